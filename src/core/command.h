@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+#include "core/app_context.h"
+
+namespace kestrel {
+
+// How a command ended.
+enum class Outcome {
+  kDone,       // ended with its success message
+  kStopped,    // ended early with a message of its own, or refused
+  kCancelled,  // a dialog was cancelled; no message
+};
+
+// Runs a command body at the command boundary: a KestrelError thrown inside is shown with
+// ShowMessage and gives kStopped. Files are closed by their owners' destructors on the way out.
+Outcome RunCommand(AppContext& ctx, const std::function<Outcome()>& body);
+
+}  // namespace kestrel

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "core/bytes.h"
+
+namespace kestrel {
+
+// Size of a regular file; nullopt when the path is missing or is not a regular file.
+std::optional<std::uint64_t> RegularFileSize(const std::filesystem::path& path);
+
+// The overwrite-warning rule: a file stands at `path` and is longer than 2 bytes.
+bool ExistsLongerThan2Bytes(const std::filesystem::path& path);
+
+// A path as UTF-8 text, for messages.
+std::string PathText(const std::filesystem::path& path);
+
+// A UTF-8 text as a path (UTF-16 on Windows, never through a narrow code page).
+std::filesystem::path PathFromText(std::string_view utf8);
+
+// The folder of a path chosen in a save dialog: everything up to its last "\" or "/".
+// A path without a separator gives the empty path (the current folder).
+std::filesystem::path FolderOf(const std::filesystem::path& chosen);
+
+// The whole file; throws KestrelError naming the file when it cannot be read.
+Bytes ReadWholeFile(const std::filesystem::path& path);
+
+// A file read at offsets through a buffer of its own; nothing is read past its end.
+class InputFile {
+ public:
+  // Throws KestrelError naming the file when it is missing, not a regular file, or unreadable.
+  explicit InputFile(const std::filesystem::path& path);
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  std::uint64_t size() const { return size_; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // Copies up to n bytes from `offset` on into dest; returns how many the file holds there.
+  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dest, std::size_t n);
+  // Up to n bytes from `offset` on (fewer at the end of the file).
+  Bytes ReadAt(std::uint64_t offset, std::size_t n);
+
+ private:
+  void Fill(std::uint64_t offset);
+
+  std::filesystem::path path_;
+  std::ifstream stream_;
+  std::uint64_t size_ = 0;
+  Bytes buffer_;
+  std::uint64_t bufferStart_ = 0;
+  std::size_t bufferLength_ = 0;
+};
+
+// An output file written beside its final name and moved over it by Commit(), so a good file
+// is never half-overwritten. Without Commit the temporary file is removed and any earlier file
+// of the final name stays as it was. A final path that exists and is not a regular file (a
+// device, a pipe) is written in place.
+class OutputFile {
+ public:
+  // Throws KestrelError naming the file when it cannot be created.
+  explicit OutputFile(const std::filesystem::path& finalPath);
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  void Write(const std::uint8_t* data, std::size_t n);
+  void Write(const Bytes& bytes) { Write(bytes.data(), bytes.size()); }
+  void WriteZeros(std::size_t n);
+  std::uint64_t written() const { return written_; }
+  const std::filesystem::path& path() const { return finalPath_; }
+
+  // Closes the file and moves it over the final name; throws KestrelError on failure.
+  void Commit();
+
+ private:
+  void Fail(const char* what);
+
+  std::filesystem::path finalPath_;
+  std::filesystem::path tempPath_;  // empty when written in place
+  std::ofstream stream_;
+  std::uint64_t written_ = 0;
+  bool open_ = false;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,31 @@
+#include "core/model_profile.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::string_view kS75Notice =
+    "Создание PIT таблицы для этой модели пока не поддерживается";
+
+constexpr std::array<ModelProfile, kModelCount> kModels = {{
+    {"C75", "0F80024", "0F82B6C", "106569E", 1365, ".gpf", 2401, ""},
+    {"CX70", "0DA0024", "0DA2A44", "0E9C079", 1328, ".gpf", 131, ""},
+    {"CX75", "10C0024", "10C2B74", "11AF58E", 1366, ".gpf", 2401, ""},
+    {"E71", "1B01958", "1B07068", "1FA3957", 1700, ".gpf2", 846, ""},
+    {"EL71", "1B01958", "1B07068", "1FEBA47", 1700, ".gpf2", 846, ""},
+    {"S65", "0DA0024", "0DA2784", "0E78710", 1240, ".gpf", 131, ""},
+    {"S75", "19A17EC", "19A5854", "1BB40DA", 1755, ".gpf", 277, kS75Notice},
+}};
+
+}  // namespace
+
+const std::array<ModelProfile, kModelCount>& ModelTable() { return kModels; }
+
+std::optional<std::size_t> FindModelRow(std::string_view name) {
+  for (std::size_t row = 0; row < kModels.size(); ++row) {
+    if (kModels[row].name == name) return row;
+  }
+  return std::nullopt;
+}
+
+}  // namespace kestrel

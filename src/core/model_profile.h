@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace kestrel {
+
+// One row of the built-in table of phone models.
+struct ModelProfile {
+  std::string_view name;
+  std::string_view startPIT;  // 7 upper-case hex digits, fullflash offset of PIT entry 0
+  std::string_view startPB;   // 7 hex digits, first byte of the picture block
+  std::string_view endPB;     // 7 hex digits, end of the picture block of a clean firmware
+  int picnum;                 // number of the last picture (pictures 0..picnum)
+  std::string_view gpf;       // ".gpf" or ".gpf2"
+  int lastplen;               // length in bytes of picture picnum
+  std::string_view notice;    // shown before the profile is applied; empty for none
+};
+
+inline constexpr std::size_t kModelCount = 7;
+inline constexpr std::size_t kDefaultModelRow = 3;  // E71, 0-based
+
+// The seven rows, in the order of the model dialog's options (Option1..Option7).
+const std::array<ModelProfile, kModelCount>& ModelTable();
+
+// Row (0-based) whose name equals `name` exactly, case-sensitive.
+std::optional<std::size_t> FindModelRow(std::string_view name);
+
+}  // namespace kestrel

@@ -1,0 +1,42 @@
+#include "core/model_selection.h"
+
+#include <string>
+
+#include "core/user_seam.h"
+#include "core/work_settings.h"
+
+namespace kestrel {
+
+void ApplyProfile(const ModelProfile& row, WorkSettings& settings, UserSeam& seam) {
+  if (!row.notice.empty()) seam.ShowMessage(row.notice);
+  settings.startPIT = std::string(row.startPIT);
+  settings.startPB = std::string(row.startPB);
+  settings.endPB = std::string(row.endPB);
+  settings.picnum = row.picnum;
+  settings.gpf = std::string(row.gpf);
+  settings.lastplen = row.lastplen;
+  settings.mn = std::string(row.name);
+  seam.SetMobile(settings.mn);
+}
+
+void ModelSelection::Load(WorkSettings& settings, UserSeam& seam) {
+  loaded_ = true;
+  selected_ = kDefaultModelRow;
+  Changed();
+  ApplyProfile(ModelTable()[kDefaultModelRow], settings, seam);
+}
+
+void ModelSelection::Select(std::size_t row, WorkSettings& settings, UserSeam& seam) {
+  if (!loaded_) Load(settings, seam);
+  if (row == selected_ || row >= kModelCount) return;
+  selected_ = row;
+  Changed();
+  ApplyProfile(ModelTable()[row], settings, seam);
+}
+
+void ModelSelection::Unload() {
+  loaded_ = false;
+  Changed();
+}
+
+}  // namespace kestrel

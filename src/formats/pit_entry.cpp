@@ -1,0 +1,74 @@
+#include "formats/pit_entry.h"
+
+#include <algorithm>
+#include <istream>
+#include <iterator>
+#include <ostream>
+
+#include "core/codecs.h"
+#include "core/work_settings.h"
+
+namespace kestrel {
+
+PitEntry ParsePitEntry(const std::uint8_t* bytes, std::string_view gpfType) {
+  PitEntry entry;
+  if (IsGpfMagic(gpfType)) {
+    entry = {bytes[0], bytes[1], {bytes[2], bytes[3]}, {bytes[4], bytes[5], bytes[6], bytes[7]}};
+  } else {
+    entry = {bytes[0], bytes[2], {bytes[4], bytes[5]}, {bytes[8], bytes[9], bytes[10], bytes[11]}};
+  }
+  return entry;
+}
+
+std::size_t EncodePitEntry(const PitEntry& entry, std::string_view gpfType, std::uint8_t* out) {
+  if (IsGpfMagic(gpfType)) {
+    const std::uint8_t bytes[8] = {entry.sX,      entry.sY,      entry.pType[0], entry.pType[1],
+                                   entry.pAdr[0], entry.pAdr[1], entry.pAdr[2],  entry.pAdr[3]};
+    std::copy(std::begin(bytes), std::end(bytes), out);
+    return 8;
+  }
+  const std::uint8_t bytes[12] = {entry.sX,
+                                  0,
+                                  entry.sY,
+                                  0,
+                                  entry.pType[0],
+                                  entry.pType[1],
+                                  0,
+                                  0,
+                                  entry.pAdr[0],
+                                  entry.pAdr[1],
+                                  entry.pAdr[2],
+                                  entry.pAdr[3]};
+  std::copy(std::begin(bytes), std::end(bytes), out);
+  return 12;
+}
+
+std::optional<PitEntry> LoadPIT(std::istream& in, std::string_view gpfType) {
+  std::uint8_t bytes[12] = {};
+  const auto size = static_cast<std::streamsize>(PitEntrySize(gpfType));
+  in.read(reinterpret_cast<char*>(bytes), size);
+  if (in.gcount() != size) return std::nullopt;
+  return ParsePitEntry(bytes, gpfType);
+}
+
+void SavePIT(std::ostream& out, std::string_view gpfType, const PitEntry& entry) {
+  std::uint8_t bytes[12];
+  const std::size_t size = EncodePitEntry(entry, gpfType, bytes);
+  out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+}
+
+std::uint32_t FullflashOffset(const std::array<std::uint8_t, 4>& pAdr) {
+  return static_cast<std::uint32_t>(valHEX(RevAdr2HEXAdr(pAdr).substr(1)));
+}
+
+std::array<std::uint8_t, 4> AddressBytes(std::uint32_t a, std::uint8_t topByte) {
+  return {static_cast<std::uint8_t>(a & 0xFF), static_cast<std::uint8_t>((a >> 8) & 0xFF),
+          static_cast<std::uint8_t>((a >> 16) & 0xFF), topByte};
+}
+
+std::uint64_t PitEntryOffset(const WorkSettings& settings, std::uint32_t n) {
+  const auto start = static_cast<std::uint64_t>(valHEX(settings.startPIT));
+  return start + static_cast<std::uint64_t>(PitEntrySize(MagicForKind(settings.gpf))) * n;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app_context.h"
+#include "core/user_seam.h"
+
+namespace kestrel::testing {
+
+// A user seam for tests: dialogs are answered from a queue, every call is recorded in order.
+// A dialog that the script did not expect (queue empty, or of another kind) fails the test and
+// is answered as cancelled.
+class ScriptedSeam : public UserSeam {
+ public:
+  enum class Kind {
+    kOpenDialog,
+    kSaveDialog,
+    kFolder,
+    kModelDialog,
+    kMessage,
+    kStatus,
+    kStatus2,
+    kMobile
+  };
+
+  struct Event {
+    Kind kind;
+    std::string text;      // message text, status text, dialog title, folder prompt
+    std::string title;     // message title
+    std::string filter;    // file dialogs
+    std::string fileName;  // file dialogs: the default name passed in
+  };
+
+  // Answers for the next dialogs, in order. nullopt / empty path = the user cancels.
+  void AnswerOpen(std::optional<std::filesystem::path> answer);
+  void AnswerSave(std::optional<std::filesystem::path> answer);
+  void AnswerFolder(std::filesystem::path answer);
+  // The model dialog: these model names are picked in turn, then the dialog is closed.
+  void AnswerModelDialog(std::vector<std::string> picks);
+
+  // True when every queued answer has been used.
+  bool AllAnswered() const { return answers_.empty(); }
+
+  const std::vector<Event>& events() const { return events_; }
+  std::vector<Event> EventsOf(Kind kind) const;
+  std::vector<std::string> Messages() const;  // texts of the message boxes, in order
+  std::vector<std::string> Texts(Kind kind) const;
+  std::string LastText(Kind kind) const;  // "" when there is none
+
+  // Called for every event as it is recorded (e.g. to look at the settings at that moment).
+  std::function<void(const Event&)> onEvent;
+
+  std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
+                                                std::string_view filter,
+                                                std::string_view fileName) override;
+  std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
+  using UserSeam::ShowMessage;
+  void ShowMessage(std::string_view text, std::string_view title) override;
+  void SetStatus(std::string_view text) override;
+  void SetStatus2(std::string_view text) override;
+  void SetMobile(std::string_view text) override;
+  void ShowModelDialog(AppContext& ctx) override;
+
+ private:
+  struct Answer {
+    Kind kind;
+    std::optional<std::filesystem::path> path;
+    std::vector<std::string> picks;
+  };
+  std::optional<Answer> Take(Kind kind, const std::string& what);
+  void Record(Event event);
+
+  std::deque<Answer> answers_;
+  std::vector<Event> events_;
+};
+
+}  // namespace kestrel::testing
