@@ -1,0 +1,1 @@
+// The window library; its sources come with the main window.
