@@ -29,3 +29,7 @@ kestrel_build() {
   cmake -S "$KESTREL_ROOT" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" --parallel
 }
+
+# Sanitizer options for the sanitized suite and the fuzz targets: every report ends the run.
+KESTREL_ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1"
+KESTREL_UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
