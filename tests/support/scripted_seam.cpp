@@ -73,11 +73,15 @@ std::filesystem::path ScriptedSeam::fBrowseForFolder(std::string_view prompt) {
 void ScriptedSeam::ShowMessage(std::string_view text, std::string_view title) {
   Record({Kind::kMessage, std::string(text), std::string(title), "", ""});
 }
-void ScriptedSeam::SetStatus(std::string_view text) { Record({Kind::kStatus, std::string(text)}); }
-void ScriptedSeam::SetStatus2(std::string_view text) {
-  Record({Kind::kStatus2, std::string(text)});
+void ScriptedSeam::SetStatus(std::string_view text) {
+  Record({Kind::kStatus, std::string(text), "", "", ""});
 }
-void ScriptedSeam::SetMobile(std::string_view text) { Record({Kind::kMobile, std::string(text)}); }
+void ScriptedSeam::SetStatus2(std::string_view text) {
+  Record({Kind::kStatus2, std::string(text), "", "", ""});
+}
+void ScriptedSeam::SetMobile(std::string_view text) {
+  Record({Kind::kMobile, std::string(text), "", "", ""});
+}
 
 void ScriptedSeam::ShowModelDialog(AppContext& ctx) {
   Record({Kind::kModelDialog, "", "", "", ""});
