@@ -24,8 +24,10 @@ std::array<std::uint8_t, kGpfHeaderSize> EncodeGpfHeader(const GpfHeader& header
   std::array<std::uint8_t, kGpfHeaderSize> bytes{};
   std::copy_n(header.gpfType.begin(), std::min<std::size_t>(header.gpfType.size(), 16),
               bytes.begin());
+  // The layout follows the 16 magic bytes as written, so that reading them back picks the same.
+  const std::string_view magic(reinterpret_cast<const char*>(bytes.data()), 16);
   bytes[20] = header.sX;
-  if (IsGpfMagic(header.gpfType)) {
+  if (IsGpfMagic(magic)) {
     bytes[21] = header.sY;
     bytes[22] = header.pType[0];
     bytes[23] = header.pType[1];
