@@ -1,0 +1,146 @@
+#include "formats/gpf_header.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "core/bytes.h"
+
+namespace kestrel {
+namespace {
+
+const std::string kGpf(kGpfMagic);
+const std::string kGpf2(kGpf2Magic);
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::string Text(const Bytes& bytes) { return ToText(bytes); }
+
+TEST(GpfHeaderTest, MagicsAreTheSixteenAsciiBytes) {
+  EXPECT_EQ(ToBytes(kGpfMagic), (Bytes{0x47, 0x72, 0x61, 0x70, 0x68, 0x69, 0x63, 0x50, 0x61, 0x74,
+                                       0x63, 0x68, 0x46, 0x69, 0x6C, 0x65}));
+  EXPECT_EQ(ToBytes(kGpf2Magic), (Bytes{0x47, 0x72, 0x61, 0x70, 0x68, 0x50, 0x61, 0x74, 0x63, 0x68,
+                                        0x46, 0x69, 0x6C, 0x65, 0x5F, 0x32}));
+  EXPECT_EQ(MagicForKind(".gpf"), kGpfMagic);
+  EXPECT_EQ(MagicForKind(".gpf2"), kGpf2Magic);
+}
+
+TEST(GpfHeaderTest, SaveWritesTheLayoutOfItsMagic) {
+  struct Case {
+    GpfHeader header;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {{kGpf, 0x84, 0x50, {0x85, 0x00}},
+       Concat({ToBytes(kGpf), {0, 0, 0, 0, 0x84, 0x50, 0x85, 0x00}, Bytes(8, 0)})},
+      {{kGpf2, 0x84, 0x50, {0x85, 0x00}},
+       Concat({ToBytes(kGpf2), {0, 0, 0, 0, 0x84, 0, 0x50, 0, 0x85, 0x00}, Bytes(6, 0)})},
+      {{kGpf, 0xFF, 0x00, {0x8A, 0x7F}},
+       Concat({ToBytes(kGpf), {0, 0, 0, 0, 0xFF, 0x00, 0x8A, 0x7F}, Bytes(8, 0)})},
+      // Any other magic is written as it stands, in the GPF2 layout.
+      {{"graphicpatchfile", 1, 2, {3, 4}},
+       Concat({ToBytes("graphicpatchfile"), {0, 0, 0, 0, 1, 0, 2, 0, 3, 4}, Bytes(6, 0)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header.gpfType);
+    std::ostringstream out;
+    SaveGPFhead(out, c.header);
+    EXPECT_EQ(out.str(), Text(c.bytes));
+  }
+}
+
+TEST(GpfHeaderTest, LoadReadsTheLayoutOfItsMagicAndSkipsReservedBytes) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    GpfHeader header;
+  };
+  const Case cases[] = {
+      {"gpf",
+       Concat({ToBytes(kGpf), {0, 0, 0, 0, 0x84, 0x50, 0x85, 0x00}, Bytes(8, 0)}),
+       {kGpf, 0x84, 0x50, {0x85, 0x00}}},
+      {"gpf, reserved bytes set",
+       Concat({ToBytes(kGpf), {9, 9, 9, 9, 0x84, 0x50, 0x85, 0x00}, Bytes(8, 0xEE)}),
+       {kGpf, 0x84, 0x50, {0x85, 0x00}}},
+      {"gpf2",
+       Concat({ToBytes(kGpf2), {0, 0, 0, 0, 0x84, 0, 0x50, 0, 0x85, 0x00}, Bytes(6, 0)}),
+       {kGpf2, 0x84, 0x50, {0x85, 0x00}}},
+      {"gpf2, bytes 21 and 23 and the reserved bytes set",
+       Concat({ToBytes(kGpf2), {1, 2, 3, 4, 0x84, 0x77, 0x50, 0x66, 0x85, 0x00}, Bytes(6, 0xEE)}),
+       {kGpf2, 0x84, 0x50, {0x85, 0x00}}},
+      {"lower-case magic reads as gpf2",
+       Concat({ToBytes("graphicpatchfile"),
+               {0, 0, 0, 0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66},
+               Bytes(6, 0)}),
+       {"graphicpatchfile", 0x11, 0x33, {0x55, 0x66}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.bytes.size(), kGpfHeaderSize);
+    // Data follows the header; the stream must be left at its first byte.
+    std::istringstream in(Text(c.bytes) + "DATA");
+    const auto header = LoadGPFhead(in);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(*header, c.header);
+    EXPECT_EQ(in.tellg(), 32);
+    EXPECT_EQ(ParseGpfHeader(c.bytes.data()), c.header);
+  }
+}
+
+TEST(GpfHeaderTest, RoundTripsForBothKinds) {
+  for (const std::string& magic : {kGpf, kGpf2}) {
+    for (const GpfHeader& fields :
+         {GpfHeader{"", 0, 0, {0, 0}}, GpfHeader{"", 0x84, 0x50, {0x85, 0}},
+          GpfHeader{"", 255, 255, {0xFF, 0xFF}}, GpfHeader{"", 1, 200, {0x88, 0x01}}}) {
+      GpfHeader header = fields;
+      header.gpfType = magic;
+      std::stringstream io;
+      SaveGPFhead(io, header);
+      EXPECT_EQ(io.str().size(), kGpfHeaderSize);
+      EXPECT_EQ(LoadGPFhead(io), header) << magic << ' ' << int(header.sX);
+    }
+  }
+}
+
+// A magic of another length is padded or cut to 16 bytes; the layout follows the bytes written,
+// so the header reads back with the same fields.
+TEST(GpfHeaderTest, MagicOfAnotherLengthKeepsItsFieldsReadable) {
+  for (const std::string& magic : {kGpf + "X", std::string("Short")}) {
+    const GpfHeader header{magic, 0x12, 0x34, {0x85, 0x00}};
+    std::stringstream io;
+    SaveGPFhead(io, header);
+    ASSERT_EQ(io.str().size(), kGpfHeaderSize);
+    const auto back = LoadGPFhead(io);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->gpfType, io.str().substr(0, 16));
+    EXPECT_EQ(back->sX, 0x12) << magic;
+    EXPECT_EQ(back->sY, 0x34) << magic;
+    EXPECT_EQ(back->pType, header.pType) << magic;
+  }
+}
+
+TEST(GpfHeaderTest, StreamEndingBeforeByte32GivesNothing) {
+  std::ostringstream out;
+  SaveGPFhead(out, {kGpf, 0x84, 0x50, {0x85, 0x00}});
+  const std::string whole = out.str();
+  for (std::size_t length : {0, 1, 16, 20, 24, 31}) {
+    std::istringstream in(whole.substr(0, length));
+    EXPECT_EQ(LoadGPFhead(in), std::nullopt) << length;
+  }
+}
+
+TEST(GpfHeaderTest, DataAreaIsThePictureFilledWithZerosTo16) {
+  struct Case {
+    std::size_t picture, area;
+  };
+  const Case cases[] = {{0, 0}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {846, 848}, {2401, 2416}};
+  for (const Case& c : cases) EXPECT_EQ(DataAreaLength(c.picture), c.area) << c.picture;
+}
+
+}  // namespace
+}  // namespace kestrel
