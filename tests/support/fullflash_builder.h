@@ -1,0 +1,150 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bytes.h"
+#include "core/model_profile.h"
+#include "formats/gpf_header.h"
+#include "formats/pit_entry.h"
+
+namespace kestrel::testing {
+
+// A synthetic fullflash of one of the seven models, built in memory and written as a sparse
+// file. By default it is clean: 32 MiB, the model's name as tag at 0x8FC70, a PIT of
+// picnum + 1 entries in the model's layout, and a PB whose pictures lie one behind another
+// from startPB on, the last one lastplen bytes long and ending so that
+// offset(picnum) + lastplen + 1 == endPB.
+//
+// Every picture is compressed data of type 0x85, 0x88 or 0x8A (by n % 3): count-byte packets
+// (c < 128: one pixel standing for c pixels; c >= 128: 256 - c literal pixels) that decode to
+// exactly sX * sY pixels. No byte of a picture is zero, so its data ends in a non-zero byte
+// and extracting then building gives back the very same bytes. A picture shorter than one
+// packet (1 + pixel size bytes) holds non-zero filler bytes and has sX = sY = 0.
+//
+//   FullflashBuilder ff("C75");
+//   ff.PictureLength(5, 100).MoveLast(-32).Write(dir / "ff.bin");
+//   EXPECT_EQ(ReadWholeFile(out), ff.PitBytes());
+//
+// Setters may be called in any order; the layout is worked out again on the next accessor.
+class FullflashBuilder {
+ public:
+  static constexpr std::uint64_t kDefaultFileSize = 32u << 20;
+  static constexpr std::uint64_t kTagOffset = 0x8FC70;
+
+  // One picture as the builder laid it out.
+  struct Picture {
+    std::uint8_t sX = 0;
+    std::uint8_t sY = 0;
+    std::array<std::uint8_t, 2> pType{};
+    Bytes data;                // its bytes in the PB (compressed, no zero byte)
+    std::uint64_t offset = 0;  // fullflash offset where the data was placed
+  };
+
+  // `model` is a row name of the model table ("C75" .. "S75"); throws std::invalid_argument
+  // for any other.
+  explicit FullflashBuilder(std::string_view model);
+
+  // --- Changes (each returns *this) ---
+
+  // The 4 bytes at 0x8FC70; shorter texts are filled with zero bytes ("C75" is "C75\0").
+  // Longer texts throw.
+  FullflashBuilder& Tag(std::string_view bytes);
+  // Length of the file; default 32 MiB. Everything at or beyond it is left out of the file.
+  FullflashBuilder& FileSize(std::uint64_t size);
+  // Picture n (below picnum) gets `length` data bytes; every later picture moves with it.
+  // The last picture always has lastplen bytes; use MoveLast to shift it.
+  FullflashBuilder& PictureLength(int n, std::uint64_t length);
+  // Picture n decodes to sX * sY pixels; throws std::invalid_argument when its length cannot
+  // hold that many (checked when the layout is worked out).
+  FullflashBuilder& PictureSize(int n, std::uint8_t sX, std::uint8_t sY);
+  // Picture n's pType bytes (the type code decides the pixel size: 0x85 1, 0x88 2, 0x8A 4;
+  // any other code is laid out as 1 byte a pixel).
+  FullflashBuilder& PictureType(int n, std::uint8_t code, std::uint8_t second = 0);
+  // The last picture is placed `delta` bytes later (or earlier when negative) than right
+  // behind picture picnum - 1. Its entry's address follows it.
+  FullflashBuilder& MoveLast(std::int64_t delta);
+  // Entry n's pAdr becomes this 32-bit address (stored least significant byte first), for
+  // odd PITs: equal or lower than its neighbour's, past the file, any top byte. The pictures'
+  // data stay where the layout put them.
+  FullflashBuilder& RawAddress(int n, std::uint32_t address);
+  // The reserved bytes of 12-byte entries (offsets 1, 3, 6, 7); default zero.
+  FullflashBuilder& ReservedFill(std::uint8_t value);
+
+  // --- The model ---
+
+  const ModelProfile& profile() const { return profile_; }
+  std::string_view model() const { return profile_.name; }
+  int picnum() const { return profile_.picnum; }
+  std::uint64_t startPIT() const { return startPIT_; }
+  std::uint64_t startPB() const { return startPB_; }
+  std::uint64_t endPB() const { return endPB_; }
+  std::string_view magic() const;  // the magic of the model's picture kind
+  std::size_t entrySize() const;   // 8 or 12
+  std::uint64_t fileSize() const { return fileSize_; }
+
+  // --- Expected bytes ---
+
+  // The picnum + 1 entries exactly as they stand in the file.
+  Bytes PitBytes() const;
+  // Entry n as it stands in the PIT.
+  PitEntry Entry(int n) const;
+  // The fullflash offset that entry n gives (low 28 bits of its address).
+  std::uint64_t EntryOffset(int n) const;
+  // Entry offset of the last picture + lastplen: the end (exclusive) of the used PB.
+  std::uint64_t UsedEnd() const;
+  // The file's bytes from startPB up to UsedEnd() (empty when UsedEnd() <= startPB).
+  Bytes PbBytes() const;
+  // Picture n: header fields, data and where it was placed.
+  const Picture& picture(int n) const;
+  // The picture file of picture n in the model's kind: 32-byte header, data, zero bytes up to
+  // a multiple of 16. This is what extracting a clean fullflash writes.
+  Bytes PictureFile(int n) const;
+  // The name of that file: PictureFileStem(n) + gpf ("00C.gpf", "6A4.gpf2").
+  std::string PictureFileName(int n) const;
+  // `length` bytes of the file from `offset` on, as written: zero where nothing was put,
+  // cut short at the end of the file.
+  Bytes Read(std::uint64_t offset, std::uint64_t length) const;
+
+  // --- Output ---
+
+  // Writes the fullflash as a sparse file (only the tag, the PIT and the PB are written).
+  void Write(const std::filesystem::path& path) const;
+  // Writes PictureFile(n) for every picture into `folder` (which must exist).
+  void WritePictureFiles(const std::filesystem::path& folder) const;
+
+ private:
+  struct Block {
+    std::uint64_t offset;
+    Bytes bytes;
+  };
+  void Layout() const;
+  const std::vector<Block>& Blocks() const;
+
+  const ModelProfile& profile_;
+  std::uint64_t startPIT_;
+  std::uint64_t startPB_;
+  std::uint64_t endPB_;
+  std::array<std::uint8_t, 4> tag_{};
+  std::uint64_t fileSize_ = kDefaultFileSize;
+  std::map<int, std::uint64_t> lengths_;
+  std::map<int, std::array<std::uint8_t, 2>> sizes_;
+  std::map<int, std::array<std::uint8_t, 2>> types_;
+  std::map<int, std::uint32_t> rawAddresses_;
+  std::int64_t lastShift_ = 0;
+  std::uint8_t reserved_ = 0;
+
+  // Worked out on demand.
+  mutable bool dirty_ = true;
+  mutable std::vector<Picture> pictures_;
+  mutable Bytes pit_;
+  mutable std::vector<Block> blocks_;  // in writing order: PIT, PB, tag
+};
+
+}  // namespace kestrel::testing
