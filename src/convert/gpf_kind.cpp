@@ -1,7 +1,64 @@
 #include "convert/convert_commands.h"
+#include "core/file_io.h"
+#include "formats/gpf_header.h"
 
 namespace kestrel {
 
-Outcome ConvertGpfKind(AppContext&) { return Outcome::kCancelled; }  // not built yet
+namespace {
+
+constexpr std::string_view kOpenTitle = "Выбирете файл GPF для конвертирования:";
+constexpr std::string_view kOpenFilter =
+    "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2";
+constexpr std::string_view kOpenName = "xxx";
+constexpr std::string_view kSaveTitle = "Выбирете файл GPF для сохранения:";
+constexpr std::string_view kGpfFilter = "Graphic Patch File (*.gpf)|*.gpf";
+constexpr std::string_view kGpfName = "xxx.gpf";
+constexpr std::string_view kGpf2Filter = "Graphic Patch File 2(*.gpf2)|*.gpf2";
+constexpr std::string_view kGpf2Name = "xxx.gpf2";
+constexpr std::string_view kFilePrefix = "Файл ";
+constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
+constexpr std::string_view kTooShortSuffix = " слишком короткий для файла GPF";
+constexpr std::string_view kDoneMessage = "Типа всё гуд";
+
+}  // namespace
+
+Outcome ConvertGpfKind(AppContext& ctx) {
+  return RunCommand(ctx, [&ctx] {
+    UserSeam& seam = ctx.seam;
+    const auto inputPath = seam.OSdialog(DialogType::kOpen, kOpenTitle, kOpenFilter, kOpenName);
+    if (!inputPath) return Outcome::kCancelled;
+
+    // Read whole and closed before the output is written, so the input may be the output.
+    const Bytes input = ReadWholeFile(*inputPath);
+    if (input.size() < kGpfHeaderSize) {
+      seam.ShowMessage(std::string(kFilePrefix) + PathText(*inputPath) +
+                       std::string(kTooShortSuffix));
+      return Outcome::kStopped;
+    }
+    GpfHeader header = ParseGpfHeader(input.data());
+    const bool toGpf = header.gpfType == kGpf2Magic;
+    header.gpfType = std::string(toGpf ? kGpfMagic : kGpf2Magic);
+
+    const auto outputPath =
+        seam.OSdialog(DialogType::kSave, kSaveTitle, toGpf ? kGpfFilter : kGpf2Filter,
+                      toGpf ? kGpfName : kGpf2Name);
+    if (!outputPath) return Outcome::kCancelled;
+    if (ExistsLongerThan2Bytes(*outputPath)) {
+      seam.ShowMessage(std::string(kFilePrefix) + PathText(*outputPath) +
+                       std::string(kExistsSuffix));
+    }
+
+    // The data area is copied whole; a last part block is filled with zero bytes to 16.
+    const std::size_t dataLength = input.size() - kGpfHeaderSize;
+    const auto encoded = EncodeGpfHeader(header);
+    OutputFile out(*outputPath);
+    out.Write(encoded.data(), encoded.size());
+    out.Write(input.data() + kGpfHeaderSize, dataLength);
+    out.WriteZeros(DataAreaLength(dataLength) - dataLength);
+    out.Commit();
+    seam.ShowMessage(kDoneMessage);
+    return Outcome::kDone;
+  });
+}
 
 }  // namespace kestrel

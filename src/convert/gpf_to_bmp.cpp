@@ -1,7 +1,60 @@
+#include "convert/bmp_image.h"
 #include "convert/convert_commands.h"
+#include "convert/picture_decoder.h"
+#include "core/file_io.h"
 
 namespace kestrel {
 
-Outcome ConvertGpfToBmp(AppContext&) { return Outcome::kCancelled; }  // not built yet
+namespace {
+
+constexpr std::string_view kNotice =
+    "Умеет конвертировать только 8bit, 16bit GPFки\r24bit - косяк с полупрозрачностью";
+constexpr std::string_view kOpenTitle = "Выбирете файл GPF для конвертирования:";
+constexpr std::string_view kOpenFilter =
+    "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2";
+constexpr std::string_view kOpenName = "xxx";
+constexpr std::string_view kNotDecodable = "Это не 8, 16 или 18битная GPF!";
+constexpr std::string_view kSaveTitle = "Выбирете файл BMP для сохранения:";
+constexpr std::string_view kSaveFilter = "BitMap File (*.bmp)|*.bmp";
+constexpr std::string_view kSaveName = "xxx.bmp";
+constexpr std::string_view kFilePrefix = "Файл ";
+constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
+constexpr std::string_view kTooShortSuffix = " слишком короткий для файла GPF";
+constexpr std::string_view kDoneMessage = "Типа всё гуд";
+
+}  // namespace
+
+Outcome ConvertGpfToBmp(AppContext& ctx) {
+  return RunCommand(ctx, [&ctx] {
+    UserSeam& seam = ctx.seam;
+    seam.ShowMessage(kNotice);
+    const auto inputPath = seam.OSdialog(DialogType::kOpen, kOpenTitle, kOpenFilter, kOpenName);
+    if (!inputPath) return Outcome::kCancelled;
+
+    // The picture is read whole and closed before the bitmap is written.
+    const Bytes input = ReadWholeFile(*inputPath);
+    if (input.size() < kGpfHeaderSize) {
+      seam.ShowMessage(std::string(kFilePrefix) + PathText(*inputPath) +
+                       std::string(kTooShortSuffix));
+      return Outcome::kStopped;
+    }
+    const auto picture = DecodePicture(input);
+    if (!picture) {
+      seam.ShowMessage(kNotDecodable);
+      return Outcome::kStopped;
+    }
+
+    const auto bmpPath = seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, kSaveName);
+    if (!bmpPath) return Outcome::kCancelled;
+    if (ExistsLongerThan2Bytes(*bmpPath)) {
+      seam.ShowMessage(std::string(kFilePrefix) + PathText(*bmpPath) + std::string(kExistsSuffix));
+    }
+    OutputFile out(*bmpPath);
+    out.Write(EncodeBmp(*picture));
+    out.Commit();
+    seam.ShowMessage(kDoneMessage);
+    return Outcome::kDone;
+  });
+}
 
 }  // namespace kestrel

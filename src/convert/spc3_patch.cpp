@@ -1,7 +1,206 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "convert/convert_commands.h"
+#include "core/codecs.h"
+#include "core/file_io.h"
+#include "formats/gpf_header.h"
 
 namespace kestrel {
 
-Outcome ConvertSpc3Patch(AppContext&) { return Outcome::kCancelled; }  // not built yet
+namespace {
+
+constexpr std::string_view kPatchTitle = "Выбирете патч для конвертирования:";
+constexpr std::string_view kPatchFilter = "SiemensPictureChange3 patch(*.vkp)|*.vkp";
+constexpr std::string_view kPatchName = "xxx.vkp";
+constexpr std::string_view kFolderTitle = "Выбирете папку для сохранения GPGок:";
+constexpr std::string_view kFolderFilter = "Graphic Patch File (*.gpf or *.gpf2)|*.*";
+constexpr std::string_view kFolderName = "xxx.gpf";
+constexpr std::string_view kFilePrefix = "Файл ";
+constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
+constexpr std::string_view kDoneMessage = "Типа всё гуд";
+
+constexpr std::string_view kMarker = "; ##### Picture ";
+constexpr std::size_t kNumberDigits = 4;
+constexpr std::size_t kEntryEnd = 33;    // the entry's six characters end at this column
+constexpr std::size_t kEntryLength = 6;  // width, height, type code: two digits each
+constexpr std::size_t kLinePrefix = 11;  // address, colon and the two blanks of a patch line
+
+// The lines of a patch. A line ends at a carriage return, a carriage return with a line feed,
+// or a line feed alone; the line end is not part of the line.
+class PatchLines {
+ public:
+  explicit PatchLines(std::string_view text) : text_(text) {}
+
+  std::optional<std::string_view> Next() {
+    if (pos_ >= text_.size()) return std::nullopt;
+    const std::size_t end = std::min(text_.find_first_of("\r\n", pos_), text_.size());
+    const std::string_view line = text_.substr(pos_, end - pos_);
+    pos_ = end;
+    if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    return line;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+bool IsMarkerLine(std::string_view line) { return line.substr(0, kMarker.size()) == kMarker; }
+
+// Up to 4 characters from column 17 on, ending before the first blank; its leading digits.
+std::uint32_t PictureNumber(std::string_view markerLine) {
+  std::string_view text = markerLine.substr(kMarker.size(), kNumberDigits);
+  text = text.substr(0, text.find(' '));
+  std::uint32_t number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    number = number * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return number;
+}
+
+std::uint8_t PairByte(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  return static_cast<std::uint8_t>(valHEX(text.substr(at, 2)));
+}
+
+// Width, height and type from the six characters ending at column 33 (the last six, or the
+// whole line, for a shorter line).
+GpfHeader EntryHeader(std::string_view entryLine) {
+  const std::size_t end = std::min(entryLine.size(), kEntryEnd);
+  const std::size_t start = end > kEntryLength ? end - kEntryLength : 0;
+  const std::string_view six = entryLine.substr(start, end - start);
+  GpfHeader header;
+  header.sX = PairByte(six, 0);
+  header.sY = PairByte(six, 2);
+  header.pType = {PairByte(six, 4), 0};
+  return header;
+}
+
+// Number of value characters at the end of a data line: (length - 11) / 2 to the nearest
+// integer, a half to the even neighbour. Lines shorter than 11 characters have none.
+std::size_t ValueLength(std::size_t lineLength) {
+  if (lineLength < kLinePrefix) return 0;
+  const std::size_t twice = lineLength - kLinePrefix;
+  const std::size_t whole = twice / 2;
+  if (twice % 2 == 0) return whole;
+  return whole % 2 == 0 ? whole : whole + 1;
+}
+
+// Appends a data line's new bytes, zero-filled to 16, to `data`. Returns true when the line
+// holds the end marker 0F 0F; the marker and what follows it are not taken.
+bool AppendDataLine(std::string_view line, Bytes& data) {
+  const std::string_view value = line.substr(line.size() - ValueLength(line.size()));
+  const std::size_t start = data.size();
+  bool endSeen = false;
+  for (std::size_t at = 0; at + 2 <= value.size(); at += 2) {
+    data.push_back(PairByte(value, at));
+    const std::size_t n = data.size() - start;
+    if (n >= 2 && data[data.size() - 2] == 0x0F && data.back() == 0x0F) {
+      data.resize(data.size() - 2);
+      endSeen = true;
+      break;
+    }
+  }
+  const std::size_t given = data.size() - start;
+  if (given > 0 && given < kDataBlock) data.resize(start + kDataBlock, 0);
+  return endSeen;
+}
+
+void WritePictureFile(const std::filesystem::path& path, const GpfHeader& header,
+                      const Bytes& data) {
+  const auto encoded = EncodeGpfHeader(header);
+  OutputFile out(path);
+  out.Write(encoded.data(), encoded.size());
+  out.Write(data);
+  out.Commit();
+}
+
+class PatchConverter {
+ public:
+  PatchConverter(UserSeam& seam, std::filesystem::path folder, std::string_view patch)
+      : seam_(seam), folder_(std::move(folder)), lines_(patch) {}
+
+  void Run() {
+    std::optional<std::string_view> line = lines_.Next();
+    while (line) {
+      if (!IsMarkerLine(*line)) {
+        line = lines_.Next();
+        continue;
+      }
+      line = ConvertPicture(*line);
+    }
+  }
+
+ private:
+  // Converts the picture of one marker line. Returns the line to go on with: a marker line read
+  // in place of the line skipped after an end marker starts the next picture; otherwise the
+  // next unread line.
+  std::optional<std::string_view> ConvertPicture(std::string_view markerLine) {
+    const std::string stem = PictureFileStem(PictureNumber(markerLine));
+    const std::string gpfName = stem + ".gpf";
+    const std::string gpf2Name = stem + ".gpf2";
+
+    // A marker without an entry line gives no picture, and replaces no file with an empty one.
+    const auto entryLine = lines_.Next();
+    if (!entryLine) return std::nullopt;
+    WarnIfExists(gpfName);
+    GpfHeader header = EntryHeader(*entryLine);
+    WarnIfExists(gpf2Name);
+
+    Bytes data;
+    std::optional<std::string_view> next;
+    if (lines_.Next()) {  // the line after the entry line is skipped
+      while (const auto dataLine = lines_.Next()) {
+        if (dataLine->empty()) break;
+        if (AppendDataLine(*dataLine, data)) {
+          const auto after = lines_.Next();
+          if (after && IsMarkerLine(*after)) next = after;
+          break;
+        }
+      }
+    }
+    if (!next) next = lines_.Next();
+
+    header.gpfType = std::string(kGpfMagic);
+    WritePictureFile(folder_ / PathFromText(gpfName), header, data);
+    header.gpfType = std::string(kGpf2Magic);
+    WritePictureFile(folder_ / PathFromText(gpf2Name), header, data);
+    return next;
+  }
+
+  void WarnIfExists(const std::string& name) {
+    if (ExistsLongerThan2Bytes(folder_ / PathFromText(name))) {
+      seam_.ShowMessage(std::string(kFilePrefix) + name + std::string(kExistsSuffix));
+    }
+  }
+
+  UserSeam& seam_;
+  std::filesystem::path folder_;
+  PatchLines lines_;
+};
+
+}  // namespace
+
+Outcome ConvertSpc3Patch(AppContext& ctx) {
+  return RunCommand(ctx, [&ctx] {
+    UserSeam& seam = ctx.seam;
+    const auto patchPath = seam.OSdialog(DialogType::kOpen, kPatchTitle, kPatchFilter, kPatchName);
+    if (!patchPath) return Outcome::kCancelled;
+    const auto chosen = seam.OSdialog(DialogType::kSave, kFolderTitle, kFolderFilter, kFolderName);
+    if (!chosen) return Outcome::kCancelled;
+
+    const Bytes patch = ReadWholeFile(*patchPath);
+    const std::string_view text(reinterpret_cast<const char*>(patch.data()), patch.size());
+    PatchConverter converter(seam, FolderOf(*chosen), text);
+    converter.Run();
+    seam.ShowMessage(kDoneMessage);
+    return Outcome::kDone;
+  });
+}
 
 }  // namespace kestrel

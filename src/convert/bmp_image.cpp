@@ -1,0 +1,55 @@
+#include "convert/bmp_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/codecs.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::uint32_t kPixelsPerMetre = 5906;
+
+void Put16(Bytes& bytes, std::size_t at, std::uint16_t value) {
+  bytes[at] = static_cast<std::uint8_t>(value);
+  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// A size field: the bytes of the value's hexadecimal text, least significant first, over the
+// zeros already in the 4-byte field.
+void PutSize(Bytes& bytes, std::size_t at, std::uint32_t value) {
+  const Bytes field = HEXAdr2RevAdr(HexText(value));
+  std::copy(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+}  // namespace
+
+Bytes EncodeBmp(const DecodedPicture& picture) {
+  const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
+  const std::size_t length = kBmpHeaderSize + rowBytes * static_cast<std::size_t>(picture.height);
+  Bytes bmp(length, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  PutSize(bmp, 2, static_cast<std::uint32_t>(length));
+  bmp[10] = static_cast<std::uint8_t>(kBmpHeaderSize);
+  bmp[14] = 40;
+  PutSize(bmp, 18, static_cast<std::uint32_t>(picture.width));
+  PutSize(bmp, 22, static_cast<std::uint32_t>(picture.height));
+  Put16(bmp, 26, 1);
+  Put16(bmp, 28, 32);
+  PutSize(bmp, 34, static_cast<std::uint32_t>(length - kBmpHeaderSize));
+  if (picture.header.pType[0] == kType32Bit) {
+    PutSize(bmp, 38, kPixelsPerMetre);
+    PutSize(bmp, 42, kPixelsPerMetre);
+  }
+  if (rowBytes == 0) return bmp;
+  std::uint8_t* out = bmp.data() + kBmpHeaderSize;
+  for (int row = picture.height - 1; row >= 0; --row) {
+    std::memcpy(out, picture.pixels.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+    out += rowBytes;
+  }
+  return bmp;
+}
+
+}  // namespace kestrel

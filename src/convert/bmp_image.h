@@ -1,0 +1,15 @@
+#pragma once
+
+#include "convert/picture_decoder.h"
+#include "core/bytes.h"
+
+namespace kestrel {
+
+inline constexpr std::size_t kBmpHeaderSize = 54;
+
+// A 32-bit bitmap of a decoded picture: the 54-byte header, no colour table, then the rows
+// bottom-up (the picture's top row ends the file). 32-bit pictures carry 5906 pixels per metre
+// on both axes, the others 0.
+Bytes EncodeBmp(const DecodedPicture& picture);
+
+}  // namespace kestrel
