@@ -1,6 +1,7 @@
 #include "core/file_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -117,49 +118,94 @@ Bytes InputFile::ReadAt(std::uint64_t offset, std::size_t n) {
   return bytes;
 }
 
+namespace {
+
+// The temporary name beside `target`: "NAME.kestrel-tmp", with a number added while a file of
+// that name is already there, so that nothing of the user's is truncated.
+fs::path TempPathFor(const fs::path& target) {
+  for (int n = 0;; ++n) {
+    fs::path candidate = target;
+    candidate += ".kestrel-tmp";
+    if (n > 0) candidate += std::to_string(n);
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(candidate, error)) || n >= 1000) return candidate;
+  }
+}
+
+std::string WriteFailure(const fs::path& path, int errorNumber) {
+  std::string text = "Не удалось записать файл " + PathText(path);
+  bool full = errorNumber == ENOSPC;
+#ifdef EDQUOT
+  full = full || errorNumber == EDQUOT;
+#endif
+  if (full) text += ": на диске нет места";
+  return text;
+}
+
+}  // namespace
+
 OutputFile::OutputFile(const fs::path& finalPath) : finalPath_(finalPath) {
   std::error_code error;
-  const auto status = fs::status(finalPath, error);
-  const bool inPlace = fs::exists(status) && !fs::is_regular_file(status);
+  fs::path target = finalPath;
+  bool inPlace = false;
+  // A symbolic link stays a link: its target is replaced. /dev/stdout redirected to a file thus
+  // replaces that file and never the link; a link that leads nowhere is written through.
+  if (fs::is_symlink(fs::symlink_status(finalPath, error))) {
+    const fs::path resolved = fs::canonical(finalPath, error);
+    if (error) {
+      inPlace = true;
+    } else {
+      target = resolved;
+    }
+  }
+  const auto status = fs::status(target, error);
+  if (fs::is_directory(status))
+    throw KestrelError("Не удалось создать файл " + PathText(finalPath));
+  // A device or a pipe cannot be replaced by a rename: it is written as it stands.
+  if (fs::exists(status) && !fs::is_regular_file(status)) inPlace = true;
+
   if (inPlace) {
-    if (fs::is_directory(status))
-      throw KestrelError("Не удалось создать файл " + PathText(finalPath));
     stream_.open(finalPath, std::ios::binary | std::ios::out);
   } else {
-    tempPath_ = finalPath;
-    tempPath_ += ".kestrel-tmp";
+    tempPath_ = TempPathFor(target);
+    targetPath_ = target;
     stream_.open(tempPath_, std::ios::binary | std::ios::out | std::ios::trunc);
   }
   if (!stream_) {
     tempPath_.clear();
     throw KestrelError("Не удалось создать файл " + PathText(finalPath));
   }
-  open_ = true;
+  // The new file keeps the access rights of the one that it replaces.
+  if (!tempPath_.empty() && fs::is_regular_file(status)) fs::permissions(tempPath_, status.permissions(), error);
+  state_ = State::kOpen;
 }
 
 OutputFile::~OutputFile() {
-  if (!open_) return;
+  if (state_ != State::kOpen) return;
   stream_.close();
-  if (!tempPath_.empty()) {
-    std::error_code ignored;
-    fs::remove(tempPath_, ignored);
-  }
+  RemoveTemp();
 }
 
-void OutputFile::Fail(const char* what) {
+void OutputFile::RemoveTemp() {
+  if (tempPath_.empty()) return;
+  std::error_code ignored;
+  fs::remove(tempPath_, ignored);
+  tempPath_.clear();
+}
+
+void OutputFile::Fail(int errorNumber) {
   stream_.close();
-  open_ = false;
-  if (!tempPath_.empty()) {
-    std::error_code ignored;
-    fs::remove(tempPath_, ignored);
-  }
-  throw KestrelError(std::string(what) + PathText(finalPath_));
+  state_ = State::kFailed;
+  RemoveTemp();
+  throw KestrelError(WriteFailure(finalPath_, errorNumber));
 }
 
 void OutputFile::Write(const std::uint8_t* data, std::size_t n) {
+  if (state_ != State::kOpen) Fail(0);
   if (n == 0) return;
+  errno = 0;
   stream_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
-  if (!stream_) Fail("Не удалось записать файл ");
+  if (!stream_) Fail(errno);
   written_ += n;
 }
 
@@ -173,19 +219,21 @@ void OutputFile::WriteZeros(std::size_t n) {
 }
 
 void OutputFile::Commit() {
-  if (!open_) return;
+  if (state_ == State::kCommitted) return;
+  if (state_ != State::kOpen) Fail(0);
+  // A failing disk often tells only when the buffer is flushed or the file closed.
+  errno = 0;
   stream_.flush();
-  if (!stream_) Fail("Не удалось записать файл ");
+  if (!stream_) Fail(errno);
   stream_.close();
-  if (stream_.fail()) Fail("Не удалось записать файл ");
-  open_ = false;
-  if (tempPath_.empty()) return;
-  std::error_code error;
-  fs::rename(tempPath_, finalPath_, error);
-  if (error) {
-    fs::remove(tempPath_, error);
-    throw KestrelError("Не удалось записать файл " + PathText(finalPath_));
+  if (stream_.fail()) Fail(errno);
+  if (!tempPath_.empty()) {
+    std::error_code error;
+    fs::rename(tempPath_, targetPath_, error);
+    if (error) Fail(error.value());
+    tempPath_.clear();
   }
+  state_ = State::kCommitted;
 }
 
 }  // namespace kestrel

@@ -58,9 +58,10 @@ class InputFile {
 };
 
 // An output file written beside its final name and moved over it by Commit(), so a good file
-// is never half-overwritten. Without Commit the temporary file is removed and any earlier file
-// of the final name stays as it was. A final path that exists and is not a regular file (a
-// device, a pipe) is written in place.
+// is never half-overwritten. Without Commit, or when a write fails, the temporary file is
+// removed and any earlier file of the final name stays as it was. A final path that exists and
+// is not a regular file (a device, a pipe) is written in place; a symbolic link is kept and its
+// target replaced.
 class OutputFile {
  public:
   // Throws KestrelError naming the file when it cannot be created.
@@ -69,23 +70,29 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
+  // Each throws KestrelError naming the file when the write fails (a full disk is named as
+  // such); the temporary file is then already removed.
   void Write(const std::uint8_t* data, std::size_t n);
   void Write(const Bytes& bytes) { Write(bytes.data(), bytes.size()); }
   void WriteZeros(std::size_t n);
   std::uint64_t written() const { return written_; }
   const std::filesystem::path& path() const { return finalPath_; }
 
-  // Closes the file and moves it over the final name; throws KestrelError on failure.
+  // Closes the file and moves it over the final name; throws KestrelError on failure, also
+  // after an earlier failed write.
   void Commit();
 
  private:
-  void Fail(const char* what);
+  enum class State { kOpen, kCommitted, kFailed };
+  [[noreturn]] void Fail(int errorNumber);
+  void RemoveTemp();
 
   std::filesystem::path finalPath_;
-  std::filesystem::path tempPath_;  // empty when written in place
+  std::filesystem::path targetPath_;  // what the rename replaces: finalPath_ or a link's target
+  std::filesystem::path tempPath_;    // empty when written in place
   std::ofstream stream_;
   std::uint64_t written_ = 0;
-  bool open_ = false;
+  State state_ = State::kFailed;
 };
 
 }  // namespace kestrel

@@ -1,0 +1,87 @@
+#include "fault_fixtures.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "core/file_io.h"
+
+#ifdef __linux__
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
+
+namespace kestrel::testing {
+
+namespace fs = std::filesystem;
+
+bool MakeFullDevice(const fs::path& path) {
+#ifdef __linux__
+  if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) return false;
+  // A folder mounted without devices lets the node be made but not opened.
+  std::ofstream probe(path, std::ios::binary);
+  if (probe) return true;
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  return false;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+std::optional<std::size_t> OpenDescriptorCount() {
+#ifdef __linux__
+  std::error_code error;
+  std::size_t count = 0;
+  for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+       it.increment(error)) {
+    ++count;
+  }
+  if (error) return std::nullopt;
+  return count;
+#else
+  return std::nullopt;
+#endif
+}
+
+std::map<fs::path, Bytes> SnapshotFiles(const fs::path& folder) {
+  std::map<fs::path, Bytes> files;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file()) files[it->path()] = ReadWholeFile(it->path());
+  }
+  return files;
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+#ifdef __linux__
+  rlimit old{};
+  if (::getrlimit(RLIMIT_FSIZE, &old) != 0) return;
+  oldSoft_ = old.rlim_cur;
+  oldHard_ = old.rlim_max;
+  // Past the limit the write fails with EFBIG instead of the process being stopped.
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old;
+  limit.rlim_cur = bytes;
+  active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+#else
+  (void)bytes;
+#endif
+}
+
+FileSizeLimit::~FileSizeLimit() {
+#ifdef __linux__
+  if (!active_) return;
+  rlimit old{};
+  old.rlim_cur = oldSoft_;
+  old.rlim_max = oldHard_;
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, SIG_DFL);
+#endif
+}
+
+}  // namespace kestrel::testing

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "core/bytes.h"
+
+namespace kestrel::testing {
+
+// Makes a character device at `path` that takes no byte and answers every write with "no space
+// left on device" (the device of /dev/full, made anew in the test's own folder). False when the
+// system does not allow it (no right to make devices, a folder on a filesystem without devices):
+// the caller then skips.
+bool MakeFullDevice(const std::filesystem::path& path);
+
+// How many file descriptors the process has open; nullopt where that cannot be counted.
+std::optional<std::size_t> OpenDescriptorCount();
+
+// Every regular file under `folder` (recursively) with its bytes, by path.
+std::map<std::filesystem::path, Bytes> SnapshotFiles(const std::filesystem::path& folder);
+
+// While it lives, no file of the process may grow past `bytes`: a write beyond fails as it does
+// on a full disk. Unsupported platforms make it a no-op; active() tells which.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uint64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  bool active_ = false;
+  std::uint64_t oldSoft_ = 0;
+  std::uint64_t oldHard_ = 0;
+};
+
+}  // namespace kestrel::testing
