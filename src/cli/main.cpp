@@ -1,6 +1,79 @@
-#include <cstdio>
+// kestrel-cli: the commands of the window, with their dialogs answered from the command line.
 
-int main() {
-  std::puts("kestrel-cli");
-  return 0;
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "cli/arguments.h"
+#include "cli/cli_seam.h"
+#include "cli/console.h"
+#include "core/app_context.h"
+
+namespace {
+
+using namespace kestrel::cli;
+
+void Print(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+int Usage(const UsageError& error) {
+  std::string text = "kestrel-cli: " + std::string(error.what()) + "\n";
+  if (const Subcommand* subcommand = error.subcommand()) {
+    text += "Использование: " + UsageLine(*subcommand) + "\nПодробнее: kestrel-cli --help\n";
+  } else {
+    text += "\n" + HelpText();
+  }
+  Print(stderr, text);
+  return 2;
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  try {
+    line = ParseCommandLine(arguments);
+  } catch (const UsageError& error) {
+    return Usage(error);
+  }
+  const Invocation& invocation = line.invocation;
+  switch (line.action) {
+    case CommandLine::Action::kVersion:
+      Print(stdout, VersionText() + "\n");
+      return 0;
+    case CommandLine::Action::kHelp:
+      if (invocation.subcommand) {
+        Print(stdout, "Использование: " + UsageLine(*invocation.subcommand) + "\n" +
+                          std::string(invocation.subcommand->description) + "\n");
+      } else {
+        Print(stdout, HelpText());
+      }
+      return 0;
+    case CommandLine::Action::kRun:
+      break;
+  }
+
+  CliSeam seam({stdout, stderr, IsTerminal(stdout), IsTerminal(stderr)}, invocation.progress);
+  kestrel::AppContext ctx(seam);
+  int status = 1;
+  try {
+    status = invocation.subcommand->execute(invocation, seam, ctx);
+  } catch (const UsageError& error) {
+    seam.Finish();
+    return Usage(UsageError(error.what(), invocation.subcommand));
+  } catch (const std::exception& error) {
+    // Commands report their own failures; anything that still escapes ends the run.
+    seam.Finish();
+    Print(stderr, "kestrel-cli: " + std::string(error.what()) + "\n");
+    return 1;
+  }
+  seam.Finish();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PrepareConsole();
+  return Run(Utf8Arguments(argc, argv));
 }

@@ -1,0 +1,203 @@
+#include "cli/arguments.h"
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+#include <utility>
+
+#include "core/file_io.h"
+#include "core/model_profile.h"
+
+#ifndef KESTREL_VERSION
+#define KESTREL_VERSION "2.4"
+#endif
+
+namespace kestrel::cli {
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  while (!text.empty()) {
+    const auto blank = text.find(' ');
+    if (blank != 0) words.push_back(text.substr(0, blank));
+    if (blank == std::string_view::npos) break;
+    text.remove_prefix(blank + 1);
+  }
+  return words;
+}
+
+const Subcommand* FindSubcommand(std::string_view name) {
+  for (const Subcommand* subcommand : Subcommands()) {
+    if (subcommand->name == name) return subcommand;
+  }
+  return nullptr;
+}
+
+const OptionSpec* FindOption(const Subcommand& subcommand, std::string_view name) {
+  for (const OptionSpec& option : subcommand.options) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
+
+std::string ModelNames() {
+  std::string names;
+  for (const ModelProfile& profile : ModelTable()) {
+    names += names.empty() ? "" : ", ";
+    names += profile.name;
+  }
+  return names;
+}
+
+std::string Synopsis(const Subcommand& subcommand) {
+  std::string text(subcommand.name);
+  text += ' ';
+  text += subcommand.operands;
+  for (const OptionSpec& option : subcommand.options) {
+    const std::string spelled =
+        "--" + std::string(option.name) + " " + std::string(option.valueName);
+    text += option.required ? " " + spelled : " [" + spelled + "]";
+  }
+  return text;
+}
+
+// Characters of a UTF-8 text, for the columns of the help.
+std::size_t Width(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+}  // namespace
+
+std::string VersionText() { return "kestrel-cli " KESTREL_VERSION " alpha"; }
+
+std::string UsageLine(const Subcommand& subcommand) {
+  return "kestrel-cli " + Synopsis(subcommand) + " [--progress]";
+}
+
+std::string HelpText() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const Subcommand* subcommand : Subcommands()) {
+    rows.emplace_back(Synopsis(*subcommand), std::string(subcommand->description));
+  }
+  rows.emplace_back("--help | --version", "эта справка | версия программы");
+  std::size_t column = 0;
+  for (const auto& row : rows) column = std::max(column, Width(row.first));
+
+  std::ostringstream text;
+  text << VersionText() << ": команды Kestrel из командной строки, для скриптов.\n\n"
+       << "Использование: kestrel-cli КОМАНДА АРГУМЕНТЫ... [--progress]\n\n"
+       << "Команды:\n";
+  for (const auto& [synopsis, description] : rows) {
+    text << "  " << synopsis << std::string(column - Width(synopsis) + 2, ' ') << description
+         << '\n';
+  }
+  text << "\nПараметры:\n"
+       << "  --model NAME  модель, точно одно из имён: " << ModelNames() << '\n'
+       << "  --progress    ход работы («% completed») на stderr\n"
+       << "  --            дальше только аргументы, даже начинающиеся с «-»\n\n"
+       << "Сообщения команды печатаются на stdout, по строке на сообщение.\n"
+       << "Код выхода: 0 - команда закончилась сообщением об успехе, 1 - другим сообщением\n"
+       << "или отказом, 2 - неверные аргументы.\n";
+  return text.str();
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  Invocation& invocation = line.invocation;
+  bool help = false;
+  bool version = false;
+  bool optionsEnded = false;
+  std::optional<std::string> name;
+  std::vector<std::string> operands;
+
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+    if (!isOption) {
+      if (!name) {
+        name = argument;
+        invocation.subcommand = FindSubcommand(argument);
+        if (!invocation.subcommand && !help)
+          throw UsageError("неизвестная команда " + Quoted(argument));
+      } else {
+        operands.push_back(argument);
+      }
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help" || argument == "-h") {
+      help = true;
+    } else if (argument == "--version") {
+      version = true;
+    } else if (argument == "--progress") {
+      invocation.progress = true;
+    } else {
+      const Subcommand* subcommand = invocation.subcommand;
+      const auto equals = argument.find('=');
+      const std::string optionName = argument.substr(0, equals);
+      if (!argument.starts_with("--"))
+        throw UsageError("неизвестный параметр " + Quoted(argument), subcommand);
+      if (!subcommand) {
+        throw UsageError("неизвестный параметр " + Quoted(optionName) +
+                         " (параметры команды пишутся после её имени)");
+      }
+      if (!FindOption(*subcommand, optionName.substr(2))) {
+        throw UsageError(
+            "у команды " + std::string(subcommand->name) + " нет параметра " + optionName,
+            subcommand);
+      }
+      std::string value;
+      if (equals != std::string::npos) {
+        value = argument.substr(equals + 1);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      } else {
+        throw UsageError("у параметра " + optionName + " нет значения", subcommand);
+      }
+      if (!invocation.options.emplace(optionName.substr(2), std::move(value)).second) {
+        throw UsageError("параметр " + optionName + " указан дважды", subcommand);
+      }
+    }
+  }
+
+  if (help) {
+    if (name && !invocation.subcommand) throw UsageError("неизвестная команда " + Quoted(*name));
+    line.action = CommandLine::Action::kHelp;
+    return line;
+  }
+  if (version) {
+    line.action = CommandLine::Action::kVersion;
+    return line;
+  }
+  if (!name) throw UsageError("не указана команда");
+
+  const Subcommand& subcommand = *invocation.subcommand;
+  const auto expected = Words(subcommand.operands);
+  if (operands.size() < expected.size()) {
+    throw UsageError("не хватает аргумента " + std::string(expected[operands.size()]), &subcommand);
+  }
+  if (operands.size() > expected.size()) {
+    throw UsageError("лишний аргумент " + Quoted(operands[expected.size()]), &subcommand);
+  }
+  for (std::size_t k = 0; k < operands.size(); ++k) {
+    if (operands[k].empty())
+      throw UsageError("пустой аргумент " + std::string(expected[k]), &subcommand);
+    invocation.operands.push_back(PathFromText(operands[k]));
+  }
+  for (const OptionSpec& option : subcommand.options) {
+    if (option.required && !invocation.options.contains(option.name)) {
+      throw UsageError(
+          "нужен параметр --" + std::string(option.name) + " " + std::string(option.valueName),
+          &subcommand);
+    }
+  }
+  return line;
+}
+
+}  // namespace kestrel::cli

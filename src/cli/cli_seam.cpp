@@ -1,0 +1,137 @@
+#include "cli/cli_seam.h"
+
+#include <utility>
+
+#include "core/app_context.h"
+#include "core/file_io.h"
+
+namespace kestrel::cli {
+
+namespace {
+
+// Takes a one-shot answer.
+template <typename T>
+std::optional<T> Take(std::optional<T>& slot) {
+  return std::exchange(slot, std::nullopt);
+}
+
+// Characters of a UTF-8 text (continuation bytes are not counted).
+std::size_t Utf8Width(std::string_view text) {
+  std::size_t width = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+  }
+  return width;
+}
+
+void Write(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+}  // namespace
+
+CliSeam::CliSeam(Streams streams, bool progress) : streams_(streams), progress_(progress) {}
+
+void CliSeam::AnswerOpen(std::filesystem::path file) { open_ = std::move(file); }
+void CliSeam::AnswerSaveInFolder(std::filesystem::path folder) { saveFolder_ = std::move(folder); }
+void CliSeam::AnswerSaveAs(std::filesystem::path file) { saveFile_ = std::move(file); }
+void CliSeam::AnswerFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+void CliSeam::AnswerModelDialog(std::size_t row) { model_ = row; }
+
+void CliSeam::Unanswered(std::string_view what, std::string_view title) {
+  EndProgressLine();
+  Write(streams_.err, "kestrel-cli: ");
+  Write(streams_.err, what);
+  Write(streams_.err, " «");
+  Write(streams_.err, title);
+  Write(streams_.err, "» отменён: аргументы на него не отвечают\n");
+  std::fflush(streams_.err);
+}
+
+std::optional<std::filesystem::path> CliSeam::OSdialog(DialogType type, std::string_view title,
+                                                       std::string_view,
+                                                       std::string_view fileName) {
+  std::optional<std::filesystem::path> answer;
+  if (type == DialogType::kOpen) {
+    answer = Take(open_);
+  } else if (auto file = Take(saveFile_)) {
+    answer = std::move(file);
+  } else if (auto folder = Take(saveFolder_)) {
+    answer = *folder / PathFromText(fileName);
+  }
+  if (!answer)
+    Unanswered(type == DialogType::kOpen ? "диалог открытия" : "диалог сохранения", title);
+  return answer;
+}
+
+std::filesystem::path CliSeam::fBrowseForFolder(std::string_view prompt) {
+  auto folder = Take(folder_);
+  if (!folder) {
+    Unanswered("выбор папки", prompt);
+    return {};
+  }
+  return *folder;
+}
+
+void CliSeam::ShowModelDialog(AppContext& ctx) {
+  // As the model dialog: showing it loads the selection (E71) if needed, the pick applies at
+  // once, closing unloads. Without an answer it is closed at once; it has no cancel.
+  if (!ctx.selection.loaded()) ctx.selection.Load(ctx.settings, ctx.seam);
+  if (auto row = Take(model_)) ctx.selection.Select(*row, ctx.settings, ctx.seam);
+  ctx.selection.Unload();
+}
+
+void CliSeam::ShowMessage(std::string_view text, std::string_view) {
+  // A carriage return starts a new line, as in the message box; CR LF is one line break.
+  std::string line;
+  line.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      line += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  PrintLine(line);
+}
+
+void CliSeam::PrintLine(std::string_view text) {
+  // On a shared terminal the progress line is ended first, so the text starts a line of its own.
+  if (streams_.outIsTerminal) EndProgressLine();
+  Write(streams_.out, text);
+  Write(streams_.out, "\n");
+  std::fflush(streams_.out);
+}
+
+void CliSeam::SetStatus(std::string_view text) {
+  if (!progress_) return;
+  if (streams_.errIsTerminal) {
+    Write(streams_.err, "\r");
+    Write(streams_.err, text);
+    const std::size_t width = Utf8Width(text);
+    if (width < progressWidth_) Write(streams_.err, std::string(progressWidth_ - width, ' '));
+    progressWidth_ = width;
+    progressLineOpen_ = true;
+  } else {
+    Write(streams_.err, text);
+    Write(streams_.err, "\n");
+  }
+  std::fflush(streams_.err);
+}
+
+void CliSeam::SetStatus2(std::string_view) {}
+
+void CliSeam::SetMobile(std::string_view text) { mobile_ = std::string(text); }
+
+void CliSeam::EndProgressLine() {
+  if (!progressLineOpen_) return;
+  Write(streams_.err, "\n");
+  std::fflush(streams_.err);
+  progressLineOpen_ = false;
+  progressWidth_ = 0;
+}
+
+void CliSeam::Finish() { EndProgressLine(); }
+
+}  // namespace kestrel::cli

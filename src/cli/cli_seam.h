@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/user_seam.h"
+
+namespace kestrel::cli {
+
+// The user seam of kestrel-cli. Dialogs are answered from the command line: each answer is
+// given once, for the first dialog of its kind; any other dialog is answered as cancelled, so
+// a command never waits for input. Messages go to `out`, one line each; with progress on, the
+// Status texts go to `err`, each overwriting the last when `err` is a terminal.
+class CliSeam : public UserSeam {
+ public:
+  struct Streams {
+    std::FILE* out;
+    std::FILE* err;
+    bool outIsTerminal;
+    bool errIsTerminal;
+  };
+  CliSeam(Streams streams, bool progress);
+
+  void AnswerOpen(std::filesystem::path file);
+  // The save dialog gets this folder joined with the dialog's own default name, so the command
+  // keeps the folder.
+  void AnswerSaveInFolder(std::filesystem::path folder);
+  // The save dialog gets this file.
+  void AnswerSaveAs(std::filesystem::path file);
+  void AnswerFolder(std::filesystem::path folder);
+  // The model dialog picks this row of the model table, then closes.
+  void AnswerModelDialog(std::size_t row);
+
+  // The last text set on Mobile; nullopt while it has not been set.
+  const std::optional<std::string>& mobile() const { return mobile_; }
+
+  // One line of the program's own output on `out` (info's key: value lines).
+  void PrintLine(std::string_view text);
+  // Ends the progress line on a terminal; called once the command is over.
+  void Finish();
+
+  std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
+                                                std::string_view filter,
+                                                std::string_view fileName) override;
+  std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
+  using UserSeam::ShowMessage;
+  void ShowMessage(std::string_view text, std::string_view title) override;
+  void SetStatus(std::string_view text) override;
+  void SetStatus2(std::string_view text) override;
+  void SetMobile(std::string_view text) override;
+  void ShowModelDialog(AppContext& ctx) override;
+
+ private:
+  void Unanswered(std::string_view what, std::string_view title);
+  void EndProgressLine();
+
+  Streams streams_;
+  bool progress_;
+  std::optional<std::filesystem::path> open_;
+  std::optional<std::filesystem::path> saveFolder_;
+  std::optional<std::filesystem::path> saveFile_;
+  std::optional<std::filesystem::path> folder_;
+  std::optional<std::size_t> model_;
+  std::optional<std::string> mobile_;
+  std::size_t progressWidth_ = 0;  // characters of the progress text on the terminal line
+  bool progressLineOpen_ = false;
+};
+
+}  // namespace kestrel::cli

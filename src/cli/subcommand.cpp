@@ -1,0 +1,70 @@
+#include "cli/subcommand.h"
+
+#include "cli/cli_seam.h"
+#include "core/model_profile.h"
+#include "flash/flash_commands.h"
+
+namespace kestrel::cli {
+
+// One line per subcommand, in the order of --help.
+extern const Subcommand kInfoSubcommand;
+extern const Subcommand kExtractSubcommand;
+extern const Subcommand kSavePitPbSubcommand;
+extern const Subcommand kBuildSubcommand;
+extern const Subcommand kSpc3Subcommand;
+extern const Subcommand kConvertSubcommand;
+extern const Subcommand kBmpSubcommand;
+
+std::span<const Subcommand* const> Subcommands() {
+  static constexpr const Subcommand* kAll[] = {
+      &kInfoSubcommand, &kExtractSubcommand, &kSavePitPbSubcommand, &kBuildSubcommand,
+      &kSpc3Subcommand, &kConvertSubcommand, &kBmpSubcommand,
+  };
+  return kAll;
+}
+
+int ExitCode(Outcome outcome) { return outcome == Outcome::kDone ? 0 : 1; }
+
+std::optional<std::size_t> ModelOption(const Invocation& invocation) {
+  const auto found = invocation.options.find("model");
+  if (found == invocation.options.end()) return std::nullopt;
+  const auto row = FindModelRow(found->second);
+  if (!row) {
+    std::string names;
+    for (const ModelProfile& profile : ModelTable()) {
+      names += names.empty() ? "" : ", ";
+      names += profile.name;
+    }
+    throw UsageError("неизвестная модель «" + found->second + "»; модели: " + names);
+  }
+  return row;
+}
+
+int RunOnFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
+                   Outcome (*command)(AppContext&)) {
+  const auto row = ModelOption(invocation);
+  seam.AnswerOpen(invocation.operands[0]);
+  if (OpenFullflash(ctx) == Outcome::kCancelled) return 1;
+  // The opening command sets Mobile once it has read the tag; without that the fullflash could
+  // not be read and its message is out.
+  if (!seam.mobile()) return 1;
+  if (row) {
+    seam.AnswerModelDialog(*row);
+    seam.ShowModelDialog(ctx);
+  }
+  seam.AnswerSaveInFolder(invocation.operands[1]);
+  return ExitCode(command(ctx));
+}
+
+int RunConverter(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
+                 Outcome (*command)(AppContext&), SaveAnswer save) {
+  seam.AnswerOpen(invocation.operands[0]);
+  if (save == SaveAnswer::kFile) {
+    seam.AnswerSaveAs(invocation.operands[1]);
+  } else {
+    seam.AnswerSaveInFolder(invocation.operands[1]);
+  }
+  return ExitCode(command(ctx));
+}
+
+}  // namespace kestrel::cli

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/command.h"
+
+namespace kestrel::cli {
+
+class CliSeam;
+struct Subcommand;
+
+// An option of a subcommand, written "--name VALUE" or "--name=VALUE".
+struct OptionSpec {
+  std::string_view name;       // without the leading "--"
+  std::string_view valueName;  // as the usage shows it
+  bool required;
+};
+
+inline constexpr OptionSpec kModelOption[] = {{"model", "NAME", false}};
+inline constexpr OptionSpec kRequiredModelOption[] = {{"model", "NAME", true}};
+
+// A parsed command line that names a subcommand.
+struct Invocation {
+  const Subcommand* subcommand = nullptr;
+  std::vector<std::filesystem::path> operands;
+  std::map<std::string, std::string, std::less<>> options;  // by name without "--"
+  bool progress = false;
+};
+
+// One subcommand: its name, its operands and options, a one-line description for --help, and
+// the function that runs it and gives the exit status (0 or 1).
+struct Subcommand {
+  std::string_view name;
+  std::string_view operands;  // the operand names, separated by blanks: "FULLFLASH OUTDIR"
+  std::span<const OptionSpec> options;
+  std::string_view description;
+  int (*execute)(const Invocation& invocation, CliSeam& seam, AppContext& ctx);
+};
+
+// Wrong arguments: exit status 2, the text and the usage (of the subcommand, when known) on
+// stderr.
+class UsageError : public std::runtime_error {
+ public:
+  explicit UsageError(const std::string& text, const Subcommand* subcommand = nullptr)
+      : std::runtime_error(text), subcommand_(subcommand) {}
+  const Subcommand* subcommand() const { return subcommand_; }
+
+ private:
+  const Subcommand* subcommand_;
+};
+
+// Every subcommand, in the order of --help.
+std::span<const Subcommand* const> Subcommands();
+
+// The exit status of a command that has ended: 0 when it ended with its success message.
+int ExitCode(Outcome outcome);
+
+// The row named by --model, if given; a name that is not one of the seven is a UsageError.
+std::optional<std::size_t> ModelOption(const Invocation& invocation);
+
+// The steps of extract and save-pit-pb: open FULLFLASH, pick the --model row if given, then
+// run `command` with its save dialog answered in OUTDIR.
+int RunOnFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
+                   Outcome (*command)(AppContext&));
+
+// The steps of a converter: its open dialog gets the first operand, its save dialog the second,
+// as the file itself or as the folder of the dialog's default name.
+enum class SaveAnswer { kFile, kFolder };
+int RunConverter(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
+                 Outcome (*command)(AppContext&), SaveAnswer save);
+
+}  // namespace kestrel::cli
