@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/convert_commands.h"
+#include "fault_fixtures.h"
 #include "picture_fixture.h"
 #include "scripted_seam.h"
 #include "temp_dir.h"
@@ -9,6 +10,7 @@ namespace kestrel {
 namespace {
 
 using testing::Concat;
+using testing::FileSizeLimit;
 using testing::Hex;
 using testing::PictureFile;
 using testing::ScriptedSeam;
@@ -176,11 +178,14 @@ TEST(ConvertGpfKindTest, AFailedInPlaceWriteLeavesTheInput) {
   const auto path = dir / "Картинка.gpf";
   const Bytes input = PictureFile(kGpfMagic, 1, 1, 0x85, Sequence(16));
   WriteFile(path, input);
-  // The output's temporary file cannot be created where a folder of its name stands.
-  std::filesystem::create_directory(dir / "Картинка.gpf.kestrel-tmp");
   ScriptedSeam seam;
-  EXPECT_EQ(Convert(seam, path, path), Outcome::kStopped);
-  EXPECT_EQ(seam.Messages().back(), "Не удалось создать файл " + PathText(path));
+  {
+    // Writing the 48-byte output fails as on a full disk.
+    FileSizeLimit limit(40);
+    if (!limit.active()) GTEST_SKIP() << "no file size limit here";
+    EXPECT_EQ(Convert(seam, path, path), Outcome::kStopped);
+  }
+  EXPECT_EQ(seam.Messages().back(), "Не удалось записать файл " + PathText(path));
   EXPECT_EQ(ReadWholeFile(path), input);
 }
 
