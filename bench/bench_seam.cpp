@@ -1,0 +1,55 @@
+#include "bench_seam.h"
+
+#include "core/app_context.h"
+#include "core/model_profile.h"
+
+namespace kestrel::bench {
+
+std::optional<std::filesystem::path> BenchSeam::Next() {
+  if (paths_.empty()) {
+    unanswered_ = true;
+    return std::nullopt;
+  }
+  std::filesystem::path path = std::move(paths_.front());
+  paths_.pop_front();
+  return path;
+}
+
+std::optional<std::filesystem::path> BenchSeam::OSdialog(DialogType, std::string_view,
+                                                         std::string_view, std::string_view) {
+  return Next();
+}
+
+std::filesystem::path BenchSeam::fBrowseForFolder(std::string_view) {
+  return Next().value_or(std::filesystem::path());
+}
+
+void BenchSeam::ShowMessage(std::string_view text, std::string_view) {
+  messages_.emplace_back(text);
+}
+
+void BenchSeam::SetStatus(std::string_view text) {
+  status_.assign(text);
+  ++statusUpdates_;
+}
+
+void BenchSeam::SetStatus2(std::string_view text) {
+  status2_.assign(text);
+  ++statusUpdates_;
+}
+
+void BenchSeam::SetMobile(std::string_view text) { mobile_.assign(text); }
+
+void BenchSeam::ShowModelDialog(AppContext& ctx) {
+  if (!ctx.selection.loaded()) ctx.selection.Load(ctx.settings, ctx.seam);
+  if (const auto row = FindModelRow(model_)) ctx.selection.Select(*row, ctx.settings, ctx.seam);
+  ctx.selection.Unload();
+}
+
+void BenchSeam::Reset() {
+  messages_.clear();
+  statusUpdates_ = 0;
+  unanswered_ = false;
+}
+
+}  // namespace kestrel::bench

@@ -1,0 +1,498 @@
+// Times each command against the plainest code that moves the same bytes between the same
+// files, the two interleaved in one run, and prints one table of medians.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_seam.h"
+#include "convert/convert_commands.h"
+#include "core/app_context.h"
+#include "core/codecs.h"
+#include "core/model_profile.h"
+#include "core/model_selection.h"
+#include "flash/flash_commands.h"
+#include "fullflash_builder.h"
+#include "plain_io.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrel::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Options {
+  int runs = 7;
+  bool flush = true;
+  std::string only;
+  fs::path work;  // empty: a fresh folder under the system's temporary folder, removed at the end
+};
+
+// One side of a case: `prepare` and `finish` are not timed, `run` is.
+struct Side {
+  std::function<void(int sample)> prepare;
+  std::function<void(int sample)> run;
+  std::function<void(int sample)> finish;
+};
+
+struct Case {
+  std::string name;
+  double goal;
+  Side kestrel;
+  Side baseline;
+};
+
+struct Result {
+  std::string name;
+  double goal;
+  double kestrel = 0;
+  double baseline = 0;
+  std::string failure;  // why the case could not be measured; empty when it was
+};
+
+// A run that did not end as it should; the case is reported as failed.
+struct CaseFailed {
+  std::string what;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double TimeOnce(const Side& side, int sample, bool flush) {
+  if (side.prepare) side.prepare(sample);
+  if (flush) FlushFileSystem();
+  const auto start = Clock::now();
+  side.run(sample);
+  const auto stop = Clock::now();
+  if (side.finish) side.finish(sample);
+  return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+// Warms both sides up once, then runs them interleaved, the order swapped every sample so
+// neither always runs on the other's leftovers.
+Result Measure(const Case& c, const Options& options) try {
+  TimeOnce(c.kestrel, -1, options.flush);
+  TimeOnce(c.baseline, -1, options.flush);
+  std::vector<double> kestrel;
+  std::vector<double> baseline;
+  for (int sample = 0; sample < options.runs; ++sample) {
+    if (sample % 2 == 0) {
+      kestrel.push_back(TimeOnce(c.kestrel, sample, options.flush));
+      baseline.push_back(TimeOnce(c.baseline, sample, options.flush));
+    } else {
+      baseline.push_back(TimeOnce(c.baseline, sample, options.flush));
+      kestrel.push_back(TimeOnce(c.kestrel, sample, options.flush));
+    }
+  }
+  return {c.name, c.goal, Median(kestrel), Median(baseline), {}};
+} catch (const CaseFailed& failed) {
+  return {c.name, c.goal, 0, 0, failed.what};
+}
+
+void FreshFolder(const fs::path& folder) {
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  fs::create_directories(folder);
+}
+
+// Every regular file of a folder with its bytes, by name.
+std::map<std::string, Bytes> ReadFolder(const fs::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[entry.path().filename().string()] = PlainReadWhole(entry.path());
+    }
+  }
+  return files;
+}
+
+void WriteFolder(const fs::path& folder, const std::map<std::string, Bytes>& files) {
+  for (const auto& [name, bytes] : files) PlainWriteFile(folder / name, bytes);
+}
+
+// Runs one command through the bench seam and checks that it ended as expected.
+void RunCommandChecked(const std::string& what, Outcome (*command)(AppContext&), AppContext& ctx,
+                       BenchSeam& seam, std::string_view lastMessage) {
+  seam.Reset();
+  const Outcome outcome = command(ctx);
+  const bool messageOk =
+      lastMessage.empty() || (!seam.messages().empty() && seam.messages().back() == lastMessage);
+  if (outcome != Outcome::kDone || seam.unanswered() || !messageOk) {
+    std::string text = what + ": the command did not end as expected";
+    for (const auto& message : seam.messages()) text += "; message: " + message;
+    throw CaseFailed{text};
+  }
+}
+
+// --- Fixtures ---------------------------------------------------------------------------
+
+struct Fixtures {
+  fs::path e71;
+  fs::path c75;
+  fs::path e71Pictures;
+  fs::path c75Pictures;
+  fs::path patch;
+  fs::path gpf;   // 255 x 255, type 0x8A
+  fs::path gpf2;  // the same picture as a GPF2 file
+};
+
+constexpr std::uint8_t kBigPictureSide = 255;
+constexpr std::uint64_t kBigPictureLength = 200000;  // mostly literal packets of 4-byte pixels
+constexpr int kPatchPictures = 200;
+
+std::string Hex2(std::uint8_t byte) {
+  static const char* digits = "0123456789ABCDEF";
+  return {digits[byte >> 4], digits[byte & 15]};
+}
+
+// A patch of `count` pictures as a patch program writes them: a marker line, the line that
+// changes the PIT entry (new width, height and type at columns 28 to 33), a line that is
+// skipped, then lines of 16 new bytes each, the last ending in the end marker 0F 0F.
+std::string MakePatch(const testing::FullflashBuilder& source, int count) {
+  std::string text = "; patch for the benchmarks\r\n\r\n";
+  std::uint32_t address = 0xA0F82B6C;
+  for (int n = 0; n < count; ++n) {
+    const auto& picture = source.picture(n);
+    text += "; ##### Picture " + std::to_string(n) + " #####\r\n";
+    const std::uint8_t entry[8] = {picture.sX, picture.sY, picture.pType[0], 0, 0, 0, 0, 0};
+    std::string oldHex, newHex;
+    for (std::uint8_t byte : entry) {
+      oldHex += "00";
+      newHex += Hex2(byte);
+    }
+    text += HexText(0xA0F80024u + 8u * static_cast<std::uint32_t>(n)) + ": " + oldHex + " " +
+            newHex + "\r\n";
+    text += "; data\r\n";
+    Bytes data = picture.data;
+    data.push_back(0x0F);
+    data.push_back(0x0F);
+    for (std::size_t at = 0; at < data.size(); at += 16) {
+      const std::size_t take = std::min<std::size_t>(16, data.size() - at);
+      std::string before, after;
+      for (std::size_t i = 0; i < take; ++i) {
+        before += "FF";
+        after += Hex2(data[at + i]);
+      }
+      text += HexText(address) + ": " + before + " " + after + "\r\n";
+      address += static_cast<std::uint32_t>(take);
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+Fixtures MakeFixtures(const fs::path& work) {
+  Fixtures f;
+  f.e71 = work / "E71 fullflash.bin";
+  f.c75 = work / "C75 fullflash.bin";
+  f.e71Pictures = work / "Картинки E71";
+  f.c75Pictures = work / "Картинки C75";
+  f.patch = work / "патч.vkp";
+  f.gpf = work / "большая.gpf";
+  f.gpf2 = work / "большая.gpf2";
+
+  testing::FullflashBuilder e71("E71");
+  testing::FullflashBuilder c75("C75");
+  e71.Write(f.e71);
+  c75.Write(f.c75);
+  fs::create_directories(f.e71Pictures);
+  fs::create_directories(f.c75Pictures);
+  e71.WritePictureFiles(f.e71Pictures);
+  c75.WritePictureFiles(f.c75Pictures);
+
+  const std::string patch = MakePatch(c75, kPatchPictures);
+  PlainWriteFile(f.patch, reinterpret_cast<const std::uint8_t*>(patch.data()), patch.size());
+
+  for (auto* model : {"C75", "E71"}) {
+    testing::FullflashBuilder big(model);
+    big.PictureType(0, 0x8A)
+        .PictureSize(0, kBigPictureSide, kBigPictureSide)
+        .PictureLength(0, kBigPictureLength);
+    PlainWriteFile(std::string_view(model) == "C75" ? f.gpf : f.gpf2, big.PictureFile(0));
+  }
+  return f;
+}
+
+// --- Cases ------------------------------------------------------------------------------
+
+constexpr std::string_view kDoneFlash = "Типа всё гуд;)";
+constexpr std::string_view kDoneConvert = "Типа всё гуд";
+constexpr std::string_view kCleanFull = "Видимо вы работали с чистым фулом..Всё гуд;)";
+
+const ModelProfile& Profile(const std::string& model) { return ModelTable()[*FindModelRow(model)]; }
+
+// What a case shares between its samples.
+struct State {
+  BenchSeam seam;
+  std::unique_ptr<AppContext> ctx;
+  std::map<std::string, Bytes> reference;  // the outputs of Kestrel's warm-up run
+  std::size_t statusUpdates = 0;
+
+  void NewContext() { ctx = std::make_unique<AppContext>(seam); }
+};
+
+// A fullflash opened with the model's profile in force, as opening it would leave things.
+void OpenedContext(State& s, const fs::path& fullflash, const std::string& model) {
+  s.NewContext();
+  s.ctx->settings.ffName = fullflash;
+  ApplyProfile(Profile(model), s.ctx->settings, s.seam);
+}
+
+// The finish of Kestrel's side: the warm-up run's outputs become the baseline's bytes.
+std::function<void(int)> KeepReference(const std::shared_ptr<State>& s, fs::path folder) {
+  return [s, folder](int sample) {
+    if (sample < 0) {
+      s->reference = ReadFolder(folder);
+      s->statusUpdates = s->seam.statusUpdates();
+    }
+  };
+}
+
+Case ExtractCase(const std::string& model, const fs::path& fullflash, const fs::path& work,
+                 std::size_t* updates) {
+  auto s = std::make_shared<State>();
+  const fs::path out = work / ("извлечение " + model);
+  const fs::path plain = work / ("извлечение " + model + " база");
+  const std::string gpf(Profile(model).gpf);
+  Case c{"extract " + model, 1.2, {}, {}};
+  c.kestrel.prepare = [=](int) {
+    FreshFolder(out);
+    OpenedContext(*s, fullflash, model);
+    s->seam.AnswerPath(out / ("xxx" + gpf));
+  };
+  c.kestrel.run = [=](int) {
+    RunCommandChecked(c.name, ExtractPictures, *s->ctx, s->seam, kDoneFlash);
+  };
+  c.kestrel.finish = [=](int sample) {
+    KeepReference(s, out)(sample);
+    if (updates) *updates = s->statusUpdates;
+  };
+  // The fullflash is already read: its pictures, headers and fill are the reference files.
+  c.baseline.prepare = [=](int) { FreshFolder(plain); };
+  c.baseline.run = [=](int) { WriteFolder(plain, s->reference); };
+  return c;
+}
+
+Case SavePitPbCase(const std::string& model, const fs::path& fullflash, const fs::path& work) {
+  auto s = std::make_shared<State>();
+  const fs::path out = work / ("PIT и PB " + model);
+  const fs::path plain = work / ("PIT и PB " + model + " база");
+  const ModelProfile& profile = Profile(model);
+  Case c{"save PIT and PB " + model, 1.2, {}, {}};
+  c.kestrel.prepare = [=](int) {
+    FreshFolder(out);
+    OpenedContext(*s, fullflash, model);
+    s->seam.AnswerPath(out / "xxx.bin");
+  };
+  c.kestrel.run = [=](int) {
+    RunCommandChecked(c.name, SavePitAndPb, *s->ctx, s->seam, kCleanFull);
+  };
+  c.kestrel.finish = KeepReference(s, out);
+  c.baseline.prepare = [=](int) { FreshFolder(plain); };
+  c.baseline.run = [=, &profile](int) {
+    const std::string pitName = "PIT_" + std::string(profile.name) + ".bin";
+    const std::string pbName = "PB_" + std::string(profile.name) + ".bin";
+    const std::size_t entry = profile.gpf == ".gpf2" ? 12 : 8;
+    Bytes pit(entry * static_cast<std::size_t>(profile.picnum + 1));
+    Bytes pb(s->reference.at(pbName).size());
+    const int fd = PlainOpenRead(fullflash);
+    PlainReadAt(fd, static_cast<std::uint64_t>(valHEX(profile.startPIT)), pit.data(), pit.size());
+    PlainReadAt(fd, static_cast<std::uint64_t>(valHEX(profile.startPB)), pb.data(), pb.size());
+    PlainClose(fd);
+    PlainWriteFile(plain / pitName, pit);
+    PlainWriteFile(plain / pbName, pb);
+  };
+  return c;
+}
+
+Case BuildCase(const std::string& model, const fs::path& pictures, const fs::path& work) {
+  auto s = std::make_shared<State>();
+  const fs::path out = work / ("сборка " + model);
+  const fs::path plain = work / ("сборка " + model + " база");
+  const ModelProfile& profile = Profile(model);
+  Case c{"build " + model, 1.2, {}, {}};
+  c.kestrel.prepare = [=](int) {
+    FreshFolder(out);
+    s->NewContext();
+    s->seam.AnswerPath(pictures);
+    s->seam.AnswerModel(model);
+    s->seam.AnswerPath(out / "xxx.bin");
+  };
+  c.kestrel.run = [=](int) {
+    RunCommandChecked(c.name, BuildPitAndPb, *s->ctx, s->seam, kDoneFlash);
+  };
+  c.kestrel.finish = KeepReference(s, out);
+  c.baseline.prepare = [=](int) { FreshFolder(plain); };
+  c.baseline.run = [=, &profile](int) {
+    const std::string pitName = "0" + std::string(profile.startPIT) + ".bin";
+    const std::string pbName = "0" + std::string(profile.startPB) + ".bin";
+    Bytes pb;
+    for (int n = 0; n <= profile.picnum; ++n) {
+      const Bytes file = PlainReadWhole(
+          pictures / (PictureFileStem(static_cast<std::uint32_t>(n)) + std::string(profile.gpf)));
+      pb.insert(pb.end(), file.begin() + 32, file.end());
+    }
+    PlainWriteFile(plain / pbName, pb);
+    PlainWriteFile(plain / pitName, s->reference.at(pitName));
+  };
+  return c;
+}
+
+// A converter on one input, `repeat` times a sample into fresh files, since one run is short.
+Case ConvertCase(std::string name, double goal, Outcome (*command)(AppContext&),
+                 std::string_view doneMessage, const fs::path& input, const std::string& ext,
+                 const fs::path& work, int repeat) {
+  auto s = std::make_shared<State>();
+  const fs::path out = work / (name + " Kestrel");
+  const fs::path plain = work / (name + " база");
+  Case c{std::move(name), goal, {}, {}};
+  c.kestrel.prepare = [=](int) {
+    FreshFolder(out);
+    s->NewContext();
+    for (int i = 0; i < repeat; ++i) {
+      s->seam.AnswerPath(input);
+      s->seam.AnswerPath(out / ("файл " + std::to_string(i) + ext));
+    }
+  };
+  const std::string what = c.name;
+  c.kestrel.run = [=](int) {
+    for (int i = 0; i < repeat; ++i)
+      RunCommandChecked(what, command, *s->ctx, s->seam, doneMessage);
+  };
+  c.kestrel.finish = KeepReference(s, out);
+  c.baseline.prepare = [=](int) { FreshFolder(plain); };
+  c.baseline.run = [=](int) {
+    for (const auto& [fileName, bytes] : s->reference) {
+      const Bytes in = PlainReadWhole(input);
+      PlainWriteFile(plain / fileName, bytes);
+    }
+  };
+  return c;
+}
+
+Case PatchCase(const fs::path& patch, const fs::path& work) {
+  auto s = std::make_shared<State>();
+  const fs::path out = work / "патч";
+  const fs::path plain = work / "патч база";
+  Case c{"SPC3 patch, " + std::to_string(kPatchPictures) + " pictures", 1.5, {}, {}};
+  c.kestrel.prepare = [=](int) {
+    FreshFolder(out);
+    s->NewContext();
+    s->seam.AnswerPath(patch);
+    s->seam.AnswerPath(out / "xxx.gpf");
+  };
+  c.kestrel.run = [=](int) {
+    RunCommandChecked(c.name, ConvertSpc3Patch, *s->ctx, s->seam, kDoneConvert);
+  };
+  c.kestrel.finish = KeepReference(s, out);
+  c.baseline.prepare = [=](int) { FreshFolder(plain); };
+  c.baseline.run = [=](int) {
+    const Bytes in = PlainReadWhole(patch);
+    WriteFolder(plain, s->reference);
+  };
+  return c;
+}
+
+// --- Main -------------------------------------------------------------------------------
+
+void PrintTable(const std::vector<Result>& results, const Options& options) {
+  std::printf("\n%-28s %12s %12s %7s %6s\n", "case", "Kestrel ms", "baseline ms", "ratio", "goal");
+  for (const Result& r : results) {
+    if (!r.failure.empty()) {
+      std::printf("%-28s failed: %s\n", r.name.c_str(), r.failure.c_str());
+      continue;
+    }
+    const double ratio = r.kestrel / r.baseline;
+    std::printf("%-28s %12.3f %12.3f %7.2f %6.1f%s\n", r.name.c_str(), r.kestrel, r.baseline, ratio,
+                r.goal, ratio > r.goal ? "  over" : "");
+  }
+  std::printf("(medians of %d interleaved runs each%s)\n", options.runs,
+              options.flush ? "; the file system flushed before every run" : "");
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kestrel-bench [--runs N] [--only TEXT] [--no-flush] [--work DIR] "
+               "\n");
+  return 2;
+}
+
+int Main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--runs" && i + 1 < argc) {
+      options.runs = std::atoi(argv[++i]);
+    } else if (arg == "--only" && i + 1 < argc) {
+      options.only = argv[++i];
+    } else if (arg == "--no-flush") {
+      options.flush = false;
+    } else if (arg == "--work" && i + 1 < argc) {
+      options.work = argv[++i];
+    } else {
+      return Usage();
+    }
+  }
+  if (options.runs < 5) {
+    std::fprintf(stderr, "kestrel-bench: at least 5 runs\n");
+    return 2;
+  }
+
+  std::unique_ptr<testing::TempDir> temp;
+  fs::path work = options.work;
+  if (work.empty()) {
+    temp = std::make_unique<testing::TempDir>();
+    work = temp->path();
+  } else {
+    fs::create_directories(work);
+  }
+  std::fprintf(stderr, "fixtures in %s\n", work.string().c_str());
+  const Fixtures f = MakeFixtures(work);
+
+  std::size_t extractUpdates = 0;
+  std::vector<Case> cases;
+  cases.push_back(ExtractCase("E71", f.e71, work, &extractUpdates));
+  cases.push_back(ExtractCase("C75", f.c75, work, nullptr));
+  cases.push_back(SavePitPbCase("E71", f.e71, work));
+  cases.push_back(SavePitPbCase("C75", f.c75, work));
+  cases.push_back(BuildCase("E71", f.e71Pictures, work));
+  cases.push_back(BuildCase("C75", f.c75Pictures, work));
+  cases.push_back(PatchCase(f.patch, work));
+  cases.push_back(ConvertCase("GPF -> GPF2 255x255 (x20)", 1.5, ConvertGpfKind, kDoneConvert, f.gpf,
+                              ".gpf2", work, 20));
+  cases.push_back(ConvertCase("GPF2 -> GPF 255x255 (x20)", 1.5, ConvertGpfKind, kDoneConvert,
+                              f.gpf2, ".gpf", work, 20));
+  cases.push_back(ConvertCase("GPF -> BMP 255x255 (x20)", 1.5, ConvertGpfToBmp, kDoneConvert, f.gpf,
+                              ".bmp", work, 20));
+
+  std::vector<Result> results;
+  for (const Case& c : cases) {
+    if (!options.only.empty() && c.name.find(options.only) == std::string::npos) continue;
+    std::fprintf(stderr, "%s ...\n", c.name.c_str());
+    results.push_back(Measure(c, options));
+  }
+  PrintTable(results, options);
+  if (extractUpdates > 0) {
+    std::printf("status updates in extract E71: %zu\n", extractUpdates);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace kestrel::bench
+
+int main(int argc, char** argv) { return kestrel::bench::Main(argc, argv); }
