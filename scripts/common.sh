@@ -3,31 +3,48 @@ set -euo pipefail
 
 KESTREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# Installs the Debian packages given that are not installed yet; no apt at all when none is
-# missing, so a second run is quick.
+# Parallel jobs for building and testing; KESTREL_JOBS=4 scripts/test to use fewer.
+KESTREL_JOBS="${KESTREL_JOBS:-$(nproc)}"
+
+# Everything the build and the tests need on Debian 12: the compiler, CMake and Ninja, Qt 6
+# Widgets (its CMake files bring OpenGL, Vulkan headers and moc through its own dependencies),
+# GoogleTest and GoogleMock. The UI tests run on Qt's offscreen platform and need no display.
+KESTREL_BASE_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev googletest)
+
+# Installs the Debian packages given that are not installed yet. When none is missing, apt is
+# not run at all, so a second run is quick.
 kestrel_install() {
+  if ! command -v dpkg-query >/dev/null; then
+    echo "No dpkg here: install by hand: $*" >&2
+    return 0
+  fi
   local missing=()
-  local pkg
+  local pkg status
   for pkg in "$@"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
-      missing+=("$pkg")
+    status="$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)"
+    [[ "$status" == *"install ok installed"* ]] || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "Run as root or install sudo, or install by hand: apt-get install ${missing[*]}" >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
-
-KESTREL_BASE_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev googletest)
 
 # kestrel_build DIR [cmake options...]
 kestrel_build() {
   local dir="$1"
   shift
   cmake -S "$KESTREL_ROOT" -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" --parallel
+  cmake --build "$dir" --parallel "$KESTREL_JOBS"
 }
 
 # Sanitizer options for the sanitized suite and the fuzz targets: every report ends the run.
