@@ -1,16 +1,38 @@
 #include "core/command.h"
 
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <string>
+
 #include "core/errors.h"
+#include "core/file_io.h"
 
 namespace kestrel {
 
+namespace {
+
+constexpr const char* kFileFailure = "Ошибка при работе с файлом ";
+constexpr const char* kNoMemory = "Недостаточно памяти";
+constexpr const char* kInternalFailure = "Внутренняя ошибка программы";
+
+}  // namespace
+
 Outcome RunCommand(AppContext& ctx, const std::function<Outcome()>& body) {
+  // Our own errors carry their message; anything else the standard library throws still ends
+  // the command with a message instead of ending the program.
   try {
     return body();
   } catch (const KestrelError& error) {
     ctx.seam.ShowMessage(error.what());
-    return Outcome::kStopped;
+  } catch (const std::filesystem::filesystem_error& error) {
+    ctx.seam.ShowMessage(kFileFailure + PathText(error.path1()));
+  } catch (const std::bad_alloc&) {
+    ctx.seam.ShowMessage(kNoMemory);
+  } catch (const std::exception&) {
+    ctx.seam.ShowMessage(kInternalFailure);
   }
+  return Outcome::kStopped;
 }
 
 }  // namespace kestrel
