@@ -49,12 +49,13 @@ Bytes HEXAdr2RevAdr(std::string_view hexAdr) {
   return bytes;
 }
 
-std::string HexText(std::uint64_t value) {
+std::string HexText(std::uint64_t value, std::size_t minDigits) {
   std::string text;
   do {
     text.insert(text.begin(), kDigits[value & 0x0F]);
     value >>= 4;
   } while (value != 0);
+  if (text.size() < minDigits) text.insert(0, minDigits - text.size(), '0');
   return text;
 }
 

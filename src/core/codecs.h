@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ Bytes HEXAdr2RevAdr(std::string_view hexAdr);
 // Upper-case hex of n, at least 3 digits ("000", "00A", "6DB", "1000").
 std::string PictureFileStem(std::uint32_t n);
 
-// Upper-case hex without leading zeros ("0" for 0).
-std::string HexText(std::uint64_t value);
+// Upper-case hex without leading zeros ("0" for 0), or zero-filled to `minDigits` digits.
+std::string HexText(std::uint64_t value, std::size_t minDigits = 1);
 
 }  // namespace kestrel

@@ -1,7 +1,136 @@
+// "Слепить GPFки": a new PIT and PB from a folder of picture files.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/codecs.h"
+#include "core/errors.h"
+#include "core/file_io.h"
 #include "flash/flash_commands.h"
+#include "formats/gpf_header.h"
+#include "formats/pit_entry.h"
 
 namespace kestrel {
 
-Outcome BuildPitAndPb(AppContext&) { return Outcome::kCancelled; }  // not built yet
+namespace {
+
+constexpr std::string_view kFolderPrompt = "Выбирете папку слдержащую GPFки";
+constexpr std::string_view kDialogTitle = "Выбирете папку для сохранения PIT и PB:";
+constexpr std::string_view kFilter = "Binary file (*.bin)|*.bin";
+constexpr std::string_view kFileName = "xxx.bin";
+constexpr std::string_view kFile = "Файл ";
+constexpr std::string_view kWillBeOverwritten = " уже существует и будет перезаписан";
+constexpr std::string_view kNotFound = "Не обнаружен файл ";
+constexpr std::string_view kTooBig = "Слишком большой размер всех файлов GPF!";
+constexpr std::string_view kCompleted = "% completed";
+constexpr std::string_view kPicture = "Picture: ";
+constexpr std::string_view kFileLabel = "  File: ";
+constexpr std::string_view kAdress = "  Adress: ";
+constexpr std::string_view kDone = "Типа всё гуд;)";
+// Our own: the model dialog left no model in force.
+constexpr std::string_view kNoModel = "Модель телефона не выбрана";
+
+constexpr std::uint32_t kLow24 = 0xFFFFFF;
+
+// The picture's data less the zero bytes at the end of its last 16-byte block (the one that
+// reaches the end of the file); zero bytes of earlier blocks stay.
+std::size_t KeptLength(const Bytes& file) {
+  const std::size_t dataLength = file.size() - kGpfHeaderSize;
+  if (dataLength == 0) return 0;
+  const std::size_t lastBlock = (dataLength - 1) / kDataBlock * kDataBlock;
+  std::size_t kept = dataLength;
+  while (kept > lastBlock && file[kGpfHeaderSize + kept - 1] == 0) --kept;
+  return kept;
+}
+
+Outcome Build(AppContext& ctx) {
+  UserSeam& seam = ctx.seam;
+  const std::filesystem::path pictures = seam.fBrowseForFolder(kFolderPrompt);
+  if (pictures.empty()) return Outcome::kCancelled;
+  seam.ShowModelDialog(ctx);
+  const WorkSettings& s = ctx.settings;
+  const auto chosen = seam.OSdialog(DialogType::kSave, kDialogTitle, kFilter, kFileName);
+  if (!chosen) return Outcome::kCancelled;
+  if (!s.HasProfile()) {
+    seam.ShowMessage(kNoModel);
+    return Outcome::kStopped;
+  }
+  const std::filesystem::path folder = FolderOf(*chosen);
+
+  std::uint8_t top = s.startPIT.starts_with('0') ? 0xA0 : 0xA1;
+  const auto startPB = static_cast<std::uint32_t>(valHEX(s.startPB));
+  std::uint64_t a = startPB;
+  const auto limit = static_cast<std::uint64_t>(valHEX(s.endPB));
+
+  auto create = [&](const std::string& start) {
+    const std::string name = "0" + start + ".bin";
+    const std::filesystem::path path = folder / PathFromText(name);
+    if (ExistsLongerThan2Bytes(path)) {
+      seam.ShowMessage(std::string(kFile) + name + std::string(kWillBeOverwritten));
+    }
+    return std::make_unique<OutputFile>(path);
+  };
+  auto pbOut = create(s.startPB);
+  auto pitOut = create(s.startPIT);
+  // Both files keep what was written when the run stops, also on a read error.
+  auto keep = [&] {
+    pbOut->Commit();
+    pitOut->Commit();
+  };
+
+  const auto picnum = static_cast<std::uint32_t>(s.picnum);
+  bool completed = true;
+  try {
+    for (std::uint32_t n = 0; n <= picnum; ++n) {
+      const std::string name = PictureFileStem(n) + s.gpf;
+      const std::filesystem::path path = pictures / PathFromText(name);
+      const auto size = RegularFileSize(path);
+      if (!size || *size < kGpfHeaderSize) {
+        seam.ShowMessage(std::string(kNotFound) + name);
+        keep();
+        return Outcome::kStopped;
+      }
+      const Bytes file = ReadWholeFile(path);
+      const GpfHeader header = ParseGpfHeader(file.data());
+      const std::size_t kept = KeptLength(file);
+      pbOut->Write(file.data() + kGpfHeaderSize, kept);
+
+      if (top == 0xA0 && (a & kLow24) < startPB) top = 0xA1;
+      std::uint8_t entry[12];
+      const std::size_t entrySize = EncodePitEntry(
+          {header.sX, header.sY, header.pType, AddressBytes(static_cast<std::uint32_t>(a), top)},
+          header.gpfType, entry);
+      pitOut->Write(entry, entrySize);
+
+      const std::uint64_t dataAt = a;
+      a += kept;
+      if (a > limit) {
+        seam.ShowMessage(kTooBig);
+        completed = false;
+        break;
+      }
+      const std::uint64_t percent = picnum == 0 ? 100 : std::uint64_t{n} * 100 / picnum;
+      seam.SetStatus(" " + std::to_string(percent) + std::string(kCompleted));
+      if (n % 2 == 0) {
+        seam.SetStatus2(std::string(kPicture) + " " + std::to_string(n) + std::string(kFileLabel) +
+                        name + std::string(kAdress) + (top == 0xA0 ? "0" : "1") +
+                        HexText(dataAt & kLow24, 6));
+      }
+    }
+  } catch (const KestrelError&) {
+    keep();
+    throw;
+  }
+  keep();
+  if (!completed) return Outcome::kStopped;
+  seam.ShowMessage(kDone);
+  return Outcome::kDone;
+}
+
+}  // namespace
+
+Outcome BuildPitAndPb(AppContext& ctx) {
+  return RunCommand(ctx, [&] { return Build(ctx); });
+}
 
 }  // namespace kestrel

@@ -1,7 +1,149 @@
+// "Сохранить  PIT и PB": the PIT and the used PB of the open fullflash as two files.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/codecs.h"
+#include "core/errors.h"
+#include "core/file_io.h"
 #include "flash/flash_commands.h"
+#include "formats/gpf_header.h"
+#include "formats/pit_entry.h"
 
 namespace kestrel {
 
-Outcome SavePitAndPb(AppContext&) { return Outcome::kCancelled; }  // not built yet
+namespace {
+
+constexpr std::string_view kNoFullflash = "Выберите файл fullflash!";
+constexpr std::string_view kNoModel =
+    "Модель телефона не определена. Откройте fullflash поддерживаемой модели: ";
+constexpr std::string_view kDialogTitle = "Выбирете папку для сохранения PIT и PB:";
+constexpr std::string_view kFilter = "Binary file (*.bin)|*.bin";
+constexpr std::string_view kFileName = "xxx.bin";
+constexpr std::string_view kPitPrefix = "PIT_";
+constexpr std::string_view kPbPrefix = "PB_";
+constexpr std::string_view kBin = ".bin";
+constexpr std::string_view kFile = "Файл ";
+constexpr std::string_view kWillBeOverwritten = " уже существует и будет перезаписан";
+constexpr std::string_view kCompleted = "% completed";
+constexpr std::string_view kError = "some error occupate";
+constexpr std::string_view kCleanFlash = "Видимо вы работали с чистым фулом..Всё гуд;)";
+constexpr std::string_view kDone = "Типа всё гуд;)";
+// Our own: the fullflash ends before the PIT or the PB copy does.
+constexpr std::string_view kFlashEndsInPit = "Файл fullflash обрывается внутри PIT (смещение ";
+constexpr std::string_view kFlashEndsInPb = "Файл fullflash обрывается раньше конца PB (смещение ";
+constexpr std::string_view kClose = "): ";
+
+constexpr std::uint64_t kBlock = 16;
+constexpr std::uint64_t kChunkBlocks = (1u << 20) / kBlock;  // at most 1 MiB a read
+
+std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+
+Outcome Save(AppContext& ctx) {
+  WorkSettings& s = ctx.settings;
+  UserSeam& seam = ctx.seam;
+  if (s.ffName.empty()) {
+    seam.ShowMessage(kNoFullflash);
+    return Outcome::kStopped;
+  }
+  if (!s.HasProfile()) {
+    seam.ShowMessage(std::string(kNoModel) + PathText(s.ffName));
+    return Outcome::kStopped;
+  }
+  const auto chosen = seam.OSdialog(DialogType::kSave, kDialogTitle, kFilter, kFileName);
+  if (!chosen) return Outcome::kCancelled;
+  const std::filesystem::path folder = FolderOf(*chosen);
+
+  const auto pitStart = static_cast<std::uint64_t>(valHEX(s.startPIT));
+  const auto b = static_cast<std::uint64_t>(valHEX(s.startPB));
+  const auto e = static_cast<std::uint64_t>(valHEX(s.endPB));
+  const std::size_t entrySize = s.gpf == ".gpf2" ? 12 : 8;
+
+  bool stopped = false;
+  std::uint64_t t = 0;
+  {
+    InputFile flash(s.ffName);
+    auto create = [&](std::string_view prefix) {
+      const std::string name = std::string(prefix) + s.mn + std::string(kBin);
+      const std::filesystem::path path = folder / PathFromText(name);
+      if (ExistsLongerThan2Bytes(path)) {
+        seam.ShowMessage(std::string(kFile) + name + std::string(kWillBeOverwritten));
+      }
+      return std::make_unique<OutputFile>(path);
+    };
+    auto pitOut = create(kPitPrefix);
+    auto pbOut = create(kPbPrefix);
+
+    // The PIT byte for byte, reserved bytes included.
+    const std::size_t pitLength = (static_cast<std::size_t>(s.picnum) + 1) * entrySize;
+    const Bytes pit = flash.ReadAt(pitStart, pitLength);
+    pitOut->Write(pit);
+    pitOut->Commit();
+    if (pit.size() < pitLength) {
+      pbOut->Commit();
+      throw KestrelError(std::string(kFlashEndsInPit) + HexText(flash.size(), 7) +
+                         std::string(kClose) + PathText(s.ffName));
+    }
+
+    // T: the end of the last picture's data, plus 1.
+    std::array<std::uint8_t, 4> lastAdr;
+    std::copy(pit.end() - 4, pit.end(), lastAdr.begin());
+    t = FullflashOffset(lastAdr) + static_cast<std::uint64_t>(s.lastplen) + 1;
+
+    // Blocks of 16 from B are copied while the position has not passed E and has not reached
+    // T; the first one always is. Worked out in advance, the copy itself goes in large reads.
+    const std::uint64_t wanted = t > b ? CeilDiv(t - b, kBlock) : 1;
+    const std::uint64_t beforeStop = e >= b ? (e - b) / kBlock + 1 : 0;
+    stopped = beforeStop < wanted;
+    const std::uint64_t blocks = stopped ? beforeStop : wanted;
+
+    // The percentage after block i is (B + 16 i) * 100 / T. Each read ends where it changes,
+    // so Status shows every value it takes, once.
+    auto percent = [&](std::uint64_t i) { return (b + kBlock * i) * 100 / t; };
+    Bytes chunk;
+    std::optional<std::uint64_t> shown;
+    for (std::uint64_t done = 0; done < blocks;) {
+      std::uint64_t until = done + 1;
+      if (done > 0) {
+        const std::uint64_t nextChange = CeilDiv((percent(done) + 1) * t, 100);  // its first R
+        if (nextChange > b) until = CeilDiv(nextChange - b, kBlock);
+      }
+      until = std::clamp(until, done + 1, std::min(blocks, done + kChunkBlocks));
+      const std::uint64_t offset = b + kBlock * done;
+      const auto length = static_cast<std::size_t>(kBlock * (until - done));
+      chunk.resize(length);
+      const std::size_t got = flash.ReadAt(offset, chunk.data(), length);
+      pbOut->Write(chunk.data(), got);
+      if (got < length) {
+        pbOut->Commit();
+        throw KestrelError(std::string(kFlashEndsInPb) + HexText(flash.size(), 7) +
+                           std::string(kClose) + PathText(s.ffName));
+      }
+      done = until;
+      const std::uint64_t value = percent(done);
+      if (shown != value) {
+        seam.SetStatus(" " + std::to_string(value) + std::string(kCompleted));
+        shown = value;
+      }
+    }
+    pbOut->Commit();
+  }
+
+  if (stopped) {
+    seam.ShowMessage(kError);
+    return Outcome::kStopped;
+  }
+  seam.ShowMessage(t == e ? kCleanFlash : kDone);
+  return Outcome::kDone;
+}
+
+}  // namespace
+
+Outcome SavePitAndPb(AppContext& ctx) {
+  return RunCommand(ctx, [&] { return Save(ctx); });
+}
 
 }  // namespace kestrel

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/codecs.h"
+#include "flash/flash_commands.h"
+#include "flash_test_support.h"
+
+namespace kestrel::testing {
+namespace {
+
+using Kind = ScriptedSeam::Kind;
+
+class ExtractPicturesTest : public FlashCommandTest {
+ protected:
+  // Runs the command with the save dialog answered inside `folder`.
+  Outcome Run(const std::filesystem::path& folder) {
+    seam.AnswerSave(folder / "любое имя.gpf");
+    const Outcome outcome = ExtractPictures(ctx);
+    EXPECT_TRUE(seam.AllAnswered());
+    return outcome;
+  }
+  Bytes Extracted(const std::filesystem::path& folder, const FullflashBuilder& ff, int n) {
+    return ReadWholeFile(folder / ff.PictureFileName(n));
+  }
+};
+
+TEST_F(ExtractPicturesTest, CleanFullflashGivesEveryPictureFileAndTheProgressTexts) {
+  struct Case {
+    const char* model;
+    const char* filter;
+    const char* fileName;
+    const char* lastName;
+    std::size_t lastFileSize;
+  };
+  const Case cases[] = {
+      {"C75", "Graphic Patch File (*.gpf)|*.gpf", "xxx.gpf", "555.gpf", 2448},
+      {"E71", "Graphic Patch File 2(*.gpf2)|*.gpf2", "xxx.gpf2", "6A4.gpf2", 32 + 848},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    ScriptedSeam fresh;
+    AppContext run(fresh);
+    FullflashBuilder ff(c.model);
+    ff.ReservedFill(0x5A);  // skipped when 12-byte entries are read
+    const auto flash = dir / (std::string(c.model) + " фулл.bin");
+    ff.Write(flash);
+    PutInForce(run, c.model);
+    run.settings.ffName = flash;
+    const auto out = Folder(std::string("Картинки ") + c.model);
+    fresh.AnswerSave(out / "xxx");
+    ASSERT_EQ(ExtractPictures(run), Outcome::kDone);
+
+    const auto dialogs = fresh.EventsOf(Kind::kSaveDialog);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "Выбирете папку для сохранения GPFок:");
+    EXPECT_EQ(dialogs[0].filter, c.filter);
+    EXPECT_EQ(dialogs[0].fileName, c.fileName);
+    EXPECT_EQ(fresh.Messages(), std::vector<std::string>{"Типа всё гуд;)"});
+
+    EXPECT_EQ(FileCount(out), static_cast<std::size_t>(ff.picnum()) + 1);
+    for (int n = 0; n <= ff.picnum(); ++n) {
+      ASSERT_EQ(Extracted(out, ff, n), ff.PictureFile(n)) << n;
+    }
+    EXPECT_EQ(RegularFileSize(out / c.lastName), c.lastFileSize);
+
+    // Status after every picture, Status2 after the even ones.
+    const auto status = fresh.Texts(Kind::kStatus);
+    const auto status2 = fresh.Texts(Kind::kStatus2);
+    ASSERT_EQ(status.size(), static_cast<std::size_t>(ff.picnum()) + 1);
+    ASSERT_EQ(status2.size(), static_cast<std::size_t>(ff.picnum()) / 2 + 1);
+    for (int n = 0; n <= ff.picnum(); ++n) {
+      ASSERT_EQ(status[n], " " + std::to_string(n * 100 / ff.picnum()) + "% completed");
+      if (n % 2 == 0) {
+        ASSERT_EQ(status2[n / 2],
+                  "Picture:  " + std::to_string(n) + "  File: " + ff.PictureFileName(n));
+      }
+    }
+    // Each Status2 text comes right after the Status text of its picture.
+    const auto& events = fresh.events();
+    const auto at = std::find_if(events.begin(), events.end(), [](const auto& e) {
+      return e.kind == Kind::kStatus2 && e.text.starts_with("Picture:  12 ");
+    });
+    ASSERT_NE(at, events.end());
+    EXPECT_EQ((at - 1)->text, " 0% completed");
+  }
+}
+
+TEST_F(ExtractPicturesTest, WorkedExampleTextsForC75) {
+  Open(FullflashBuilder("C75"));
+  ASSERT_EQ(Run(Folder("Картинки")), Outcome::kDone);
+  const auto status = seam.Texts(Kind::kStatus);
+  EXPECT_EQ(status[12], " 0% completed");
+  EXPECT_EQ(status[682], " 49% completed");
+  EXPECT_EQ(status[1365], " 100% completed");
+  const auto status2 = seam.Texts(Kind::kStatus2);
+  EXPECT_EQ(status2[6], "Picture:  12  File: 00C.gpf");
+  // Odd picnum: the last Status2 shows picnum - 1.
+  EXPECT_EQ(status2.back(), "Picture:  1364  File: 554.gpf");
+}
+
+TEST_F(ExtractPicturesTest, LengthsFromTheNextEntryWithTheirArithmetic) {
+  FullflashBuilder ff("S65");
+  ff.PictureLength(10, 16).PictureLength(11, 17).PictureLength(12, 32);
+  const std::uint32_t adr20 = 0xA0000000 + static_cast<std::uint32_t>(ff.EntryOffset(20));
+  const std::uint32_t adr30 = 0xA0000000 + static_cast<std::uint32_t>(ff.EntryOffset(30));
+  ff.RawAddress(21, adr20);      // equal addresses: picture 20 has L = 0
+  ff.RawAddress(31, adr30 - 5);  // lower next address: picture 30 has L = -5
+  Open(ff);
+  const auto out = Folder("Картинки");
+  ASSERT_EQ(Run(out), Outcome::kDone);
+
+  struct Case {
+    int n;
+    std::size_t fileSize;
+    std::size_t copied;  // bytes from the picture's offset, the rest of the data area is zero
+  };
+  const Case cases[] = {
+      {10, 32 + 16, 16}, {11, 32 + 32, 17}, {12, 32 + 32, 32}, {20, 32, 0}, {30, 32 + 16, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const Bytes file = Extracted(out, ff, c.n);
+    ASSERT_EQ(file.size(), c.fileSize);
+    const Bytes data(file.begin() + 32, file.begin() + 32 + static_cast<long>(c.copied));
+    EXPECT_EQ(data, ff.Read(ff.EntryOffset(c.n), c.copied));
+    EXPECT_TRUE(std::all_of(file.begin() + 32 + static_cast<long>(c.copied), file.end(),
+                            [](std::uint8_t b) { return b == 0; }));
+    const PitEntry entry = ff.Entry(c.n);
+    EXPECT_EQ(ParseGpfHeader(file.data()),
+              (GpfHeader{"GraphicPatchFile", entry.sX, entry.sY, entry.pType}));
+  }
+  // Picture 21 starts where 20 does and runs to 22.
+  EXPECT_EQ(Extracted(out, ff, 21).size(),
+            32 + DataAreaLength(ff.EntryOffset(22) - ff.EntryOffset(20)));
+}
+
+TEST_F(ExtractPicturesTest, LastPictureIsAlwaysLastplenLong) {
+  FullflashBuilder ff("CX70");
+  ff.MoveLast(100);
+  Open(ff);
+  const auto out = Folder("Картинки");
+  ASSERT_EQ(Run(out), Outcome::kDone);
+  const int last = ff.picnum();
+  const Bytes lastFile = Extracted(out, ff, last);
+  ASSERT_EQ(lastFile.size(), 32 + DataAreaLength(131));
+  EXPECT_EQ(Bytes(lastFile.begin() + 32, lastFile.begin() + 32 + 131), ff.picture(last).data);
+  // The gap before the moved picture belongs to the one in front of it.
+  const Bytes before = Extracted(out, ff, last - 1);
+  const std::size_t length = ff.picture(last - 1).data.size() + 100;
+  EXPECT_EQ(before.size(), 32 + DataAreaLength(length));
+  EXPECT_EQ(Bytes(before.begin() + 32, before.begin() + 32 + static_cast<long>(length)),
+            ff.Read(ff.EntryOffset(last - 1), length));
+}
+
+TEST_F(ExtractPicturesTest, RefusesWithoutFullflashOrModelAndEndsOnCancel) {
+  EXPECT_EQ(ExtractPictures(ctx), Outcome::kStopped);
+  EXPECT_EQ(seam.Messages(), std::vector<std::string>{"Выберите файл fullflash!"});
+
+  // A fullflash of an unknown phone was opened: no profile in force.
+  ctx.settings.ffName = dir / "неизвестный.bin";
+  EXPECT_EQ(ExtractPictures(ctx), Outcome::kStopped);
+  ASSERT_EQ(seam.Messages().size(), 2u);
+  EXPECT_NE(seam.Messages()[1].find("неизвестный.bin"), std::string::npos);
+  EXPECT_TRUE(seam.EventsOf(Kind::kSaveDialog).empty());
+
+  Open(FullflashBuilder("E71"));
+  const auto out = Folder("Картинки");
+  seam.AnswerSave(std::nullopt);
+  EXPECT_EQ(ExtractPictures(ctx), Outcome::kCancelled);
+  EXPECT_EQ(seam.Messages().size(), 2u);
+  EXPECT_EQ(FileCount(out), 0u);
+}
+
+TEST_F(ExtractPicturesTest, FullflashThatEndsEarlyStopsAtThatPicture) {
+  struct Case {
+    const char* what;
+    int firstMissing;  // the picture whose file is not written
+    const char* named;
+  };
+  FullflashBuilder cutInData("C75");
+  cutInData.FileSize(cutInData.EntryOffset(40) + 5);
+  FullflashBuilder cutInPit("C75");
+  // Ends inside entry 7, which gives picture 6 its length; pictures 0 to 5 point below the PIT.
+  cutInPit.FileSize(cutInPit.startPIT() + 8 * 7 + 3);
+  for (int n = 0; n <= 7; ++n) cutInPit.RawAddress(n, 0xA0100000 + 16 * n);
+  FullflashBuilder pastTheFile("C75");
+  pastTheFile.RawAddress(100, 0xA3000000);
+  const std::pair<const FullflashBuilder*, Case> cases[] = {
+      {&cutInData, {"data", 40, "028.gpf"}},
+      {&cutInPit, {"PIT", 6, "PIT"}},
+      {&pastTheFile, {"address", 99, "063.gpf"}},
+  };
+  for (const auto& [ff, c] : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedSeam fresh;
+    AppContext run(fresh);
+    const auto flash = dir / (std::string("обрезанный ") + c.what + ".bin");
+    ff->Write(flash);
+    PutInForce(run, "C75");
+    run.settings.ffName = flash;
+    const auto out = Folder(std::string("Картинки ") + c.what);
+    fresh.AnswerSave(out / "xxx.gpf");
+    EXPECT_EQ(ExtractPictures(run), Outcome::kStopped);
+    ASSERT_EQ(fresh.Messages().size(), 1u);
+    const std::string message = fresh.Messages()[0];
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
+    EXPECT_NE(message.find(PathText(flash)), std::string::npos) << message;
+    // Every earlier picture is there and whole; nothing else is.
+    EXPECT_EQ(FileCount(out), static_cast<std::size_t>(c.firstMissing));
+    for (int n = 0; n < c.firstMissing; ++n) {
+      const Bytes file = Extracted(out, *ff, n);
+      const std::uint64_t length = ff->EntryOffset(n + 1) - ff->EntryOffset(n);
+      ASSERT_EQ(file.size(), 32 + DataAreaLength(length)) << n;
+      ASSERT_EQ(Bytes(file.begin() + 32, file.begin() + 32 + static_cast<long>(length)),
+                ff->Read(ff->EntryOffset(n), length))
+          << n;
+    }
+  }
+}
+
+TEST_F(ExtractPicturesTest, SecondRunWarnsOnceForEachFileWithItsBareName) {
+  FullflashBuilder ff("S65");
+  Open(ff);
+  const auto out = Folder("Картинки");
+  ASSERT_EQ(Run(out), Outcome::kDone);
+  // A file of 2 bytes is replaced without a warning.
+  WriteBytes(out / "001.gpf", {1, 2});
+  const std::size_t before = seam.Messages().size();
+  ASSERT_EQ(Run(out), Outcome::kDone);
+  const auto messages = seam.Messages();
+  ASSERT_EQ(messages.size() - before, static_cast<std::size_t>(ff.picnum()) + 1);
+  EXPECT_EQ(messages[before], "Файл 000.gpf уже существует и будет перезаписан");
+  EXPECT_EQ(messages[before + 1], "Файл 002.gpf уже существует и будет перезаписан");
+  EXPECT_EQ(messages.back(), "Типа всё гуд;)");
+  EXPECT_EQ(Extracted(out, ff, 1), ff.PictureFile(1));
+}
+
+TEST_F(ExtractPicturesTest, MissingDestinationFolderIsReportedByName) {
+  Open(FullflashBuilder("S65"));
+  seam.AnswerSave(dir / "нет такой папки" / "xxx.gpf");
+  EXPECT_EQ(ExtractPictures(ctx), Outcome::kStopped);
+  ASSERT_EQ(seam.Messages().size(), 1u);
+  EXPECT_NE(seam.Messages()[0].find("000.gpf"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrel::testing
