@@ -117,7 +117,7 @@ Outcome Build(AppContext& ctx) {
                         HexText(dataAt & kLow24, 6));
       }
     }
-  } catch (const KestrelError&) {
+  } catch (...) {
     keep();
     throw;
   }
