@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kestrel {
 
@@ -36,6 +38,11 @@ class UserSeam {
   virtual void SetStatus(std::string_view text) = 0;
   virtual void SetStatus2(std::string_view text) = 0;
   virtual void SetMobile(std::string_view text) = 0;
+
+  // A small modal dialog with one option button per text. Returns the index of the option
+  // chosen, or nullopt when the user cancelled.
+  virtual std::optional<std::size_t> ChooseOption(std::string_view title,
+                                                  const std::vector<std::string_view>& options) = 0;
 
   // Shows the model selection dialog modally over the main window and returns when it has been
   // closed. The dialog loads the selection if needed, applies each pick at once through

@@ -38,6 +38,10 @@ void ScriptedSeam::AnswerModelDialog(std::vector<std::string> picks) {
   answers_.push_back({Kind::kModelDialog, std::nullopt, std::move(picks)});
 }
 
+void ScriptedSeam::AnswerOption(std::optional<std::size_t> index) {
+  answers_.push_back({Kind::kOption, std::nullopt, {}, index});
+}
+
 std::optional<ScriptedSeam::Answer> ScriptedSeam::Take(Kind kind, const std::string& what) {
   if (answers_.empty() || answers_.front().kind != kind) {
     ADD_FAILURE() << "unexpected " << KindName(kind) << ": " << what;
@@ -100,6 +104,16 @@ void ScriptedSeam::ShowModelDialog(AppContext& ctx) {
     }
   }
   ctx.selection.Unload();
+}
+
+std::optional<std::size_t> ScriptedSeam::ChooseOption(
+    std::string_view title, const std::vector<std::string_view>& options) {
+  std::string texts;
+  for (std::string_view option : options) texts += std::string(option) + "|";
+  Record({Kind::kOption, std::string(title), "", texts, ""});
+  auto answer = Take(Kind::kOption, std::string(title));
+  if (!answer) return std::nullopt;
+  return answer->option;
 }
 
 std::vector<ScriptedSeam::Event> ScriptedSeam::EventsOf(Kind kind) const {

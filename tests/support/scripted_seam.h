@@ -43,6 +43,9 @@ class ScriptedSeam : public UserSeam {
   // The model dialog: these model names are picked in turn, then the dialog is closed.
   void AnswerModelDialog(std::vector<std::string> picks);
 
+  // The option dialog: the option of this index is chosen; nullopt cancels.
+  void AnswerOption(std::optional<std::size_t> index);
+
   // True when every queued answer has been used.
   bool AllAnswered() const { return answers_.empty(); }
 
@@ -65,12 +68,15 @@ class ScriptedSeam : public UserSeam {
   void SetStatus2(std::string_view text) override;
   void SetMobile(std::string_view text) override;
   void ShowModelDialog(AppContext& ctx) override;
+  std::optional<std::size_t> ChooseOption(std::string_view title,
+                                          const std::vector<std::string_view>& options) override;
 
  private:
   struct Answer {
     Kind kind;
     std::optional<std::filesystem::path> path;
     std::vector<std::string> picks;
+    std::optional<std::size_t> option;
   };
   std::optional<Answer> Take(Kind kind, const std::string& what);
   void Record(Event event);

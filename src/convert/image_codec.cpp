@@ -1,0 +1,87 @@
+#include "convert/image_codec.h"
+
+#include <climits>
+
+#include "core/errors.h"
+#include "core/file_io.h"
+
+// The image codec is header-only; this file is the one place that sees it.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wtype-limits"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+#include <stb_image.h>
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::string_view kUnreadable = "Не удалось прочитать изображение ";
+constexpr std::string_view kTooLarge = " больше 255 точек по ширине или высоте";
+constexpr std::string_view kImagePrefix = "Изображение ";
+
+void AppendToBytes(void* context, void* data, int size) {
+  auto* out = static_cast<Bytes*>(context);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+RgbaImage LoadImage(const std::filesystem::path& path) {
+  // Read through our own file layer so that wide (Cyrillic) paths work on every platform.
+  const Bytes file = ReadWholeFile(path);
+  if (file.size() > static_cast<std::size_t>(INT_MAX)) {
+    throw KestrelError(std::string(kUnreadable) + PathText(path));
+  }
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width,
+                                          &height, &channels, 4);
+  if (pixels == nullptr) throw KestrelError(std::string(kUnreadable) + PathText(path));
+  RgbaImage image;
+  image.width = width;
+  image.height = height;
+  image.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+  stbi_image_free(pixels);
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    throw KestrelError(std::string(kImagePrefix) + PathText(path) + std::string(kTooLarge));
+  }
+  if (channels == 2 || channels == 4) {
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+      if (image.rgba[i] != 255) {
+        image.hasAlpha = true;
+        break;
+      }
+    }
+  }
+  return image;
+}
+
+Bytes EncodePng(const RgbaImage& image) {
+  Bytes png;
+  if (image.width <= 0 || image.height <= 0) return png;
+  stbi_write_png_to_func(AppendToBytes, &png, image.width, image.height, 4, image.rgba.data(),
+                         image.width * 4);
+  return png;
+}
+
+}  // namespace kestrel

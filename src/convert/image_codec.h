@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "core/bytes.h"
+
+namespace kestrel {
+
+// An image as 8-bit RGBA, rows top to bottom.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  Bytes rgba;             // width * height * 4 bytes: red, green, blue, alpha
+  bool hasAlpha = false;  // an alpha channel with at least one pixel that is not opaque
+};
+
+inline constexpr int kMaxPictureSide = 255;
+
+// Reads a PNG or BMP image. Throws KestrelError naming the file when it cannot be read or
+// decoded, or when it is wider or higher than 255 pixels.
+RgbaImage LoadImage(const std::filesystem::path& path);
+
+// The image as a PNG file (8-bit RGBA).
+Bytes EncodePng(const RgbaImage& image);
+
+}  // namespace kestrel

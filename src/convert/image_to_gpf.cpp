@@ -1,0 +1,59 @@
+#include <array>
+#include <string_view>
+
+#include "convert/convert_commands.h"
+#include "convert/image_codec.h"
+#include "convert/picture_encoder.h"
+#include "convert/pixels.h"
+#include "core/file_io.h"
+#include "formats/gpf_header.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::string_view kOpenTitle = "Выберите картинку PNG или BMP:";
+constexpr std::string_view kOpenFilter = "Картинки PNG и BMP (*.png *.bmp)|*.png;*.bmp";
+constexpr std::string_view kOpenName = "xxx";
+constexpr std::string_view kTypeTitle = "Тип картинки:";
+constexpr std::array<std::string_view, 3> kTypeOptions = {"8 бит", "16 бит", "32 бита"};
+constexpr std::array<std::uint8_t, 3> kTypeCodes = {kType8Bit, kType16Bit, kType32Bit};
+constexpr std::string_view kSaveTitle = "Выберите файл GPF для сохранения:";
+constexpr std::string_view kSaveFilter =
+    "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2";
+constexpr std::string_view kSaveName = "xxx.gpf";
+constexpr std::string_view kExistsPrefix = "Файл ";
+constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
+constexpr std::string_view kDone = "Типа всё гуд";
+
+}  // namespace
+
+Outcome ConvertImageToGpf(AppContext& ctx) {
+  return RunCommand(ctx, [&ctx] {
+    const auto input = ctx.seam.OSdialog(DialogType::kOpen, kOpenTitle, kOpenFilter, kOpenName);
+    if (!input) return Outcome::kCancelled;
+    const RgbaImage image = LoadImage(*input);
+
+    const auto choice = ctx.seam.ChooseOption(
+        kTypeTitle, std::vector<std::string_view>(kTypeOptions.begin(), kTypeOptions.end()));
+    if (!choice || *choice >= kTypeCodes.size()) return Outcome::kCancelled;
+
+    const auto output = ctx.seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, kSaveName);
+    if (!output) return Outcome::kCancelled;
+    // The kind follows the extension of the chosen name: ".gpf2" is GPF2, anything else GPF.
+    const std::string_view magic = output->extension() == ".gpf2" ? kGpf2Magic : kGpfMagic;
+    const Bytes file = EncodePictureFile(image, kTypeCodes[*choice], magic);
+
+    if (ExistsLongerThan2Bytes(*output)) {
+      ctx.seam.ShowMessage(std::string(kExistsPrefix) + PathText(*output) +
+                           std::string(kExistsSuffix));
+    }
+    OutputFile out(*output);
+    out.Write(file);
+    out.Commit();
+    ctx.seam.ShowMessage(kDone);
+    return Outcome::kDone;
+  });
+}
+
+}  // namespace kestrel

@@ -1,0 +1,160 @@
+#include "convert/picture_encoder.h"
+
+#include <array>
+#include <cstddef>
+#include <limits>
+
+#include "convert/pixels.h"
+#include "formats/gpf_header.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::uint8_t kMarker8 = 0xC0;
+constexpr RawPixel kMarker16 = 0xE000;
+constexpr RawPixel kMarker32 = 0x00FFFFFF;
+
+constexpr int kMaxRun = 127;
+constexpr int kMaxLiteral = 128;
+
+// The code of `bits` bits whose scaled value is nearest to `value`, the lower code on a tie.
+unsigned NearestCode(int bits, std::uint8_t value) {
+  const unsigned codes = 1u << bits;
+  unsigned best = 0;
+  int bestDistance = std::numeric_limits<int>::max();
+  for (unsigned code = 0; code < codes; ++code) {
+    const int distance = ChannelScaleValue(bits, code) - value;
+    const int absolute = distance < 0 ? -distance : distance;
+    if (absolute < bestDistance) {
+      best = code;
+      bestDistance = absolute;
+    }
+  }
+  return best;
+}
+
+struct Channels {
+  int red, green, blue;
+};
+
+Channels Decoded8(unsigned code) {
+  return {ChannelScaleValue(3, code >> 5), ChannelScaleValue(3, (code >> 2) & 0x07),
+          ChannelScaleValue(2, code & 0x03)};
+}
+
+Channels Decoded16(unsigned code) {
+  return {ChannelScaleValue(5, code >> 11), ChannelScaleValue(6, (code >> 5) & 0x3F),
+          ChannelScaleValue(5, code & 0x1F)};
+}
+
+// The code other than `marker` whose decoded colour is nearest to the pixel (sum of squared
+// channel differences), the lower code on a tie.
+template <typename Decode>
+RawPixel NearestOtherCode(unsigned codes, RawPixel marker, Channels pixel, Decode decode) {
+  RawPixel best = 0;
+  long bestDistance = std::numeric_limits<long>::max();
+  for (unsigned code = 0; code < codes; ++code) {
+    if (code == marker) continue;
+    const Channels c = decode(code);
+    const long distance = static_cast<long>(c.red - pixel.red) * (c.red - pixel.red) +
+                          static_cast<long>(c.green - pixel.green) * (c.green - pixel.green) +
+                          static_cast<long>(c.blue - pixel.blue) * (c.blue - pixel.blue);
+    if (distance < bestDistance) {
+      best = code;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+void AppendPixel(Bytes& out, RawPixel pixel, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(pixel >> (8 * i)));
+}
+
+}  // namespace
+
+RawPixel EncodePixel(std::uint8_t type, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                     std::uint8_t alpha, bool transparent) {
+  const Channels pixel{red, green, blue};
+  switch (type) {
+    case kType8Bit: {
+      if (transparent) return kMarker8;
+      const RawPixel code =
+          (NearestCode(3, red) << 5) | (NearestCode(3, green) << 2) | NearestCode(2, blue);
+      return code == kMarker8 ? NearestOtherCode(256, kMarker8, pixel, Decoded8) : code;
+    }
+    case kType16Bit: {
+      if (transparent) return kMarker16;
+      const RawPixel code =
+          (NearestCode(5, red) << 11) | (NearestCode(6, green) << 5) | NearestCode(5, blue);
+      return code == kMarker16 ? NearestOtherCode(65536, kMarker16, pixel, Decoded16) : code;
+    }
+    default: {
+      if (transparent) return kMarker32;
+      // Bytes blue, green, red, alpha. An opaque pixel has alpha 128 or more, so it is never
+      // the marker (whose fourth byte is 0).
+      return static_cast<RawPixel>(blue) | (static_cast<RawPixel>(green) << 8) |
+             (static_cast<RawPixel>(red) << 16) | (static_cast<RawPixel>(alpha) << 24);
+    }
+  }
+}
+
+Bytes CompressPicture(std::uint8_t type, int width, const std::vector<RawPixel>& pixels) {
+  const std::size_t size = PixelSizeOf(type);
+  Bytes out;
+  out.reserve(pixels.size() * (size + 1) / 2 + kDataBlock);
+  const std::size_t rowLength = static_cast<std::size_t>(width > 0 ? width : 1);
+  for (std::size_t rowStart = 0; rowStart < pixels.size(); rowStart += rowLength) {
+    const std::size_t rowEnd = std::min(pixels.size(), rowStart + rowLength);
+    std::size_t i = rowStart;
+    while (i < rowEnd) {
+      std::size_t run = 1;
+      while (i + run < rowEnd && run < kMaxRun && pixels[i + run] == pixels[i]) ++run;
+      if (run >= 2) {
+        out.push_back(static_cast<std::uint8_t>(run));
+        AppendPixel(out, pixels[i], size);
+        i += run;
+        continue;
+      }
+      // A literal takes pixels up to the next pair of equal pixels or the row's end.
+      std::size_t count = 1;
+      while (i + count < rowEnd && count < kMaxLiteral &&
+             !(i + count + 1 < rowEnd && pixels[i + count] == pixels[i + count + 1])) {
+        ++count;
+      }
+      out.push_back(static_cast<std::uint8_t>(256 - count));
+      for (std::size_t k = 0; k < count; ++k) AppendPixel(out, pixels[i + k], size);
+      i += count;
+    }
+  }
+  out.resize(DataAreaLength(out.size()), 0);
+  return out;
+}
+
+Bytes EncodePictureFile(const RgbaImage& image, std::uint8_t type, std::string_view magic) {
+  std::vector<RawPixel> pixels;
+  pixels.reserve(static_cast<std::size_t>(image.width) * image.height);
+  for (std::size_t at = 0; at + 3 < image.rgba.size(); at += 4) {
+    const std::uint8_t red = image.rgba[at];
+    const std::uint8_t green = image.rgba[at + 1];
+    const std::uint8_t blue = image.rgba[at + 2];
+    const std::uint8_t alpha = image.hasAlpha ? image.rgba[at + 3] : 255;
+    // Without alpha, the colour the bitmap export gives transparent pixels stands for them.
+    const bool transparent =
+        image.hasAlpha ? alpha < 128 : (red == 0xA9 && green == 0xAB && blue == 0xA9);
+    pixels.push_back(EncodePixel(type, red, green, blue, alpha, transparent));
+  }
+  GpfHeader header;
+  header.gpfType = std::string(magic);
+  header.sX = static_cast<std::uint8_t>(image.width);
+  header.sY = static_cast<std::uint8_t>(image.height);
+  header.pType = {type, 0};
+  const auto head = EncodeGpfHeader(header);
+  Bytes file(head.begin(), head.end());
+  const Bytes data = CompressPicture(type, image.width, pixels);
+  file.insert(file.end(), data.begin(), data.end());
+  return file;
+}
+
+}  // namespace kestrel
