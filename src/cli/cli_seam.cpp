@@ -81,6 +81,15 @@ void CliSeam::ShowModelDialog(AppContext& ctx) {
   ctx.selection.Unload();
 }
 
+void CliSeam::AnswerOption(std::size_t index) { option_ = index; }
+
+std::optional<std::size_t> CliSeam::ChooseOption(std::string_view title,
+                                                 const std::vector<std::string_view>&) {
+  if (auto index = Take(option_)) return index;
+  Unanswered("option dialog", title);
+  return std::nullopt;
+}
+
 void CliSeam::ShowMessage(std::string_view text, std::string_view) {
   // A carriage return starts a new line, as in the message box; CR LF is one line break.
   std::string line;

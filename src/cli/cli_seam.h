@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/user_seam.h"
 
@@ -35,6 +36,9 @@ class CliSeam : public UserSeam {
   // The model dialog picks this row of the model table, then closes.
   void AnswerModelDialog(std::size_t row);
 
+  // The option dialog chooses the option of this index.
+  void AnswerOption(std::size_t index);
+
   // The last text set on Mobile; nullopt while it has not been set.
   const std::optional<std::string>& mobile() const { return mobile_; }
 
@@ -53,6 +57,8 @@ class CliSeam : public UserSeam {
   void SetStatus2(std::string_view text) override;
   void SetMobile(std::string_view text) override;
   void ShowModelDialog(AppContext& ctx) override;
+  std::optional<std::size_t> ChooseOption(std::string_view title,
+                                          const std::vector<std::string_view>& options) override;
 
  private:
   void Unanswered(std::string_view what, std::string_view title);
@@ -65,6 +71,7 @@ class CliSeam : public UserSeam {
   std::optional<std::filesystem::path> saveFile_;
   std::optional<std::filesystem::path> folder_;
   std::optional<std::size_t> model_;
+  std::optional<std::size_t> option_;
   std::optional<std::string> mobile_;
   std::size_t progressWidth_ = 0;  // characters of the progress text on the terminal line
   bool progressLineOpen_ = false;

@@ -21,6 +21,12 @@ inline constexpr int kMaxPictureSide = 255;
 // decoded, or when it is wider or higher than 255 pixels.
 RgbaImage LoadImage(const std::filesystem::path& path);
 
+struct RawPicture;
+
+// A decoded picture as an image: each pixel as the bitmap export converts it, with alpha 0 for
+// the type's transparency marker, the fourth byte as alpha for 32-bit pictures, opaque else.
+RgbaImage PictureToRgba(const RawPicture& picture);
+
 // The image as a PNG file (8-bit RGBA).
 Bytes EncodePng(const RgbaImage& image);
 

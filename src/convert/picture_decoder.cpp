@@ -11,15 +11,10 @@ namespace {
 
 constexpr std::size_t kEndZone = 17;  // a zero count byte this close to the end ends the data
 
-BmpPixel Convert(std::uint8_t typeCode, const std::uint8_t* p) {
-  switch (typeCode) {
-    case kType8Bit:
-      return BIT8toRGBbin(p[0]);
-    case kType16Bit:
-      return BIT16toRGBbin(p[0], p[1]);
-    default:
-      return BIT24toRGBbin({p[0], p[1], p[2], p[3]});
-  }
+RawPixel Read(const std::uint8_t* p, std::size_t size) {
+  RawPixel pixel = 0;
+  for (std::size_t i = 0; i < size; ++i) pixel |= static_cast<RawPixel>(p[i]) << (8 * i);
+  return pixel;
 }
 
 }  // namespace
@@ -37,9 +32,20 @@ std::size_t PixelSizeOf(std::uint8_t typeCode) {
   }
 }
 
-std::optional<DecodedPicture> DecodePicture(std::span<const std::uint8_t> file) {
+RawPixel MarkerOf(std::uint8_t typeCode) {
+  switch (typeCode) {
+    case kType8Bit:
+      return 0xC0;
+    case kType16Bit:
+      return 0xE000;
+    default:
+      return 0x00FFFFFF;
+  }
+}
+
+std::optional<RawPicture> DecodeRawPicture(std::span<const std::uint8_t> file) {
   if (file.size() < kGpfHeaderSize) return std::nullopt;
-  DecodedPicture picture;
+  RawPicture picture;
   picture.header = ParseGpfHeader(file.data());
   const std::uint8_t typeCode = picture.header.pType[0];
   const std::size_t pixelSize = PixelSizeOf(typeCode);
@@ -48,8 +54,8 @@ std::optional<DecodedPicture> DecodePicture(std::span<const std::uint8_t> file) 
   picture.height = picture.header.sY;
 
   const std::size_t wanted = static_cast<std::size_t>(picture.width) * picture.height;
-  picture.pixels.resize(wanted * 4);
-  std::uint8_t* out = picture.pixels.data();
+  picture.pixels.resize(wanted);
+  RawPixel* out = picture.pixels.data();
   std::size_t filled = 0;  // pixels decoded into rows so far
 
   const std::size_t size = file.size();
@@ -61,19 +67,16 @@ std::optional<DecodedPicture> DecodePicture(std::span<const std::uint8_t> file) 
     ++pos;
     if (count < 128) {
       if (size - pos < pixelSize) break;
-      const BmpPixel pixel = Convert(typeCode, file.data() + pos);
+      const RawPixel pixel = Read(file.data() + pos, pixelSize);
       pos += pixelSize;
-      for (std::size_t n = std::min<std::size_t>(count, wanted - filled); n > 0; --n) {
-        std::memcpy(out + filled * 4, pixel.data(), 4);
-        ++filled;
-      }
+      const std::size_t n = std::min<std::size_t>(count, wanted - filled);
+      std::fill_n(out + filled, n, pixel);
+      filled += n;
     } else {
       const std::size_t run = 256 - count;
       const std::size_t present = std::min(run, (size - pos) / pixelSize);
       for (std::size_t n = 0; n < present && filled < wanted; ++n) {
-        const BmpPixel pixel = Convert(typeCode, file.data() + pos + n * pixelSize);
-        std::memcpy(out + filled * 4, pixel.data(), 4);
-        ++filled;
+        out[filled++] = Read(file.data() + pos + n * pixelSize, pixelSize);
       }
       if (present < run) break;  // cut short by the end of the file
       pos += run * pixelSize;
@@ -82,8 +85,40 @@ std::optional<DecodedPicture> DecodePicture(std::span<const std::uint8_t> file) 
 
   // Rows the data did not complete, an unfinished last row included, are transparent.
   const std::size_t complete = picture.width == 0 ? 0 : filled / picture.width * picture.width;
-  for (std::size_t i = complete; i < wanted; ++i) {
-    std::memcpy(out + i * 4, kTransparencyColour.data(), 4);
+  std::fill(out + complete, out + wanted, MarkerOf(typeCode));
+  return picture;
+}
+
+BmpPixel ConvertPixel(std::uint8_t typeCode, RawPixel pixel) {
+  const auto byte = [pixel](int i) { return static_cast<std::uint8_t>(pixel >> (8 * i)); };
+  switch (typeCode) {
+    case kType8Bit:
+      return BIT8toRGBbin(byte(0));
+    case kType16Bit:
+      return BIT16toRGBbin(byte(0), byte(1));
+    default:
+      return BIT24toRGBbin({byte(0), byte(1), byte(2), byte(3)});
+  }
+}
+
+std::optional<DecodedPicture> DecodePicture(std::span<const std::uint8_t> file) {
+  const auto raw = DecodeRawPicture(file);
+  if (!raw) return std::nullopt;
+  DecodedPicture picture;
+  picture.header = raw->header;
+  picture.width = raw->width;
+  picture.height = raw->height;
+  picture.pixels.resize(raw->pixels.size() * 4);
+  const std::uint8_t typeCode = raw->header.pType[0];
+  // Equal neighbours are common (runs): convert each distinct pixel once.
+  RawPixel last = 0;
+  BmpPixel converted = ConvertPixel(typeCode, last);
+  for (std::size_t i = 0; i < raw->pixels.size(); ++i) {
+    if (raw->pixels[i] != last) {
+      last = raw->pixels[i];
+      converted = ConvertPixel(typeCode, last);
+    }
+    std::memcpy(picture.pixels.data() + i * 4, converted.data(), 4);
   }
   return picture;
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include "convert/pixels.h"
 #include "core/bytes.h"
 #include "formats/gpf_header.h"
 
@@ -17,6 +19,27 @@ inline constexpr std::uint8_t kType32Bit = 0x8A;
 
 // Bytes of one pixel in the picture data for a type code; 0 for a code that cannot be decoded.
 std::size_t PixelSizeOf(std::uint8_t typeCode);
+
+// A raw picture pixel: its 1, 2 or 4 bytes as they stand in the data, the first byte lowest.
+using RawPixel = std::uint32_t;
+
+// The transparency marker of a type as a raw pixel (C0; 00 E0; FF FF FF 00).
+RawPixel MarkerOf(std::uint8_t typeCode);
+
+// A picture's pixels as the data holds them: exactly height rows of width raw pixels, top row
+// first; every row the data does not complete holds the type's transparency marker.
+struct RawPicture {
+  GpfHeader header;
+  int width = 0;
+  int height = 0;
+  std::vector<RawPixel> pixels;  // width * height
+};
+
+// The packets of a whole picture file decoded into raw pixels, with the rules of DecodePicture.
+std::optional<RawPicture> DecodeRawPicture(std::span<const std::uint8_t> file);
+
+// One raw pixel as a bitmap pixel, through the type's pixel converter.
+BmpPixel ConvertPixel(std::uint8_t typeCode, RawPixel pixel);
 
 // A decoded picture: exactly height rows of width bitmap pixels (blue, green, red, fourth
 // byte), top row first.

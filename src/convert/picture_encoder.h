@@ -5,12 +5,10 @@
 #include <vector>
 
 #include "convert/image_codec.h"
+#include "convert/picture_decoder.h"
 #include "core/bytes.h"
 
 namespace kestrel {
-
-// A raw picture pixel: its 1, 2 or 4 bytes as they stand in the file, least significant first.
-using RawPixel = std::uint32_t;
 
 // The picture pixel for an image pixel, for type 0x85, 0x88 or 0x8A. A transparent pixel is the
 // type's marker; an opaque one never is (it takes the nearest other code).

@@ -23,6 +23,19 @@ constexpr auto kScale6 = ChannelScale<6>();
 
 }  // namespace
 
+std::uint8_t ChannelScaleValue(int bits, unsigned v) {
+  switch (bits) {
+    case 2:
+      return kScale2[v & 0x03];
+    case 3:
+      return kScale3[v & 0x07];
+    case 5:
+      return kScale5[v & 0x1F];
+    default:
+      return kScale6[v & 0x3F];
+  }
+}
+
 BmpPixel BIT8toRGBbin(std::uint8_t q) {
   if (q == 0xC0) return kTransparencyColour;
   return {kScale2[q & 0x03], kScale3[(q >> 2) & 0x07], kScale3[q >> 5], 0};

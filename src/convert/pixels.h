@@ -13,6 +13,10 @@ using BmpPixel = std::array<std::uint8_t, 4>;
 // What every transparency marker becomes: a light grey.
 inline constexpr BmpPixel kTransparencyColour = {0xA9, 0xAB, 0xA9, 0x00};
 
+// A channel of `bits` bits (2, 3, 5 or 6) with value v as a byte: 255 * v / (2^bits - 1),
+// to the nearest integer.
+std::uint8_t ChannelScaleValue(int bits, unsigned v);
+
 // One RGB332 byte; the marker C0 gives the transparency colour.
 BmpPixel BIT8toRGBbin(std::uint8_t q);
 // Two bytes of RGB565, little-endian; the marker 00 E0 gives the transparency colour.

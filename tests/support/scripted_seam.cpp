@@ -26,16 +26,16 @@ const char* KindName(ScriptedSeam::Kind kind) {
 }  // namespace
 
 void ScriptedSeam::AnswerOpen(std::optional<std::filesystem::path> answer) {
-  answers_.push_back({Kind::kOpenDialog, std::move(answer), {}});
+  answers_.push_back({Kind::kOpenDialog, std::move(answer), {}, std::nullopt});
 }
 void ScriptedSeam::AnswerSave(std::optional<std::filesystem::path> answer) {
-  answers_.push_back({Kind::kSaveDialog, std::move(answer), {}});
+  answers_.push_back({Kind::kSaveDialog, std::move(answer), {}, std::nullopt});
 }
 void ScriptedSeam::AnswerFolder(std::filesystem::path answer) {
-  answers_.push_back({Kind::kFolder, std::move(answer), {}});
+  answers_.push_back({Kind::kFolder, std::move(answer), {}, std::nullopt});
 }
 void ScriptedSeam::AnswerModelDialog(std::vector<std::string> picks) {
-  answers_.push_back({Kind::kModelDialog, std::nullopt, std::move(picks)});
+  answers_.push_back({Kind::kModelDialog, std::nullopt, std::move(picks), std::nullopt});
 }
 
 void ScriptedSeam::AnswerOption(std::optional<std::size_t> index) {

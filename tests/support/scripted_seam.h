@@ -22,6 +22,7 @@ class ScriptedSeam : public UserSeam {
     kSaveDialog,
     kFolder,
     kModelDialog,
+    kOption,
     kMessage,
     kStatus,
     kStatus2,

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "convert/convert_commands.h"
+#include "convert/image_codec.h"
+#include "convert/picture_decoder.h"
+#include "convert/picture_encoder.h"
+#include "picture_fixture.h"
+#include "scripted_seam.h"
+#include "temp_dir.h"
+
+namespace kestrel {
+namespace {
+
+using testing::PictureFile;
+using testing::ScriptedSeam;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct TypeCase {
+  std::uint8_t type;
+  std::size_t option;  // index in the type dialog: 8, 16, 32 bits
+};
+constexpr TypeCase kTypes[] = {{kType8Bit, 0}, {kType16Bit, 1}, {kType32Bit, 2}};
+constexpr std::string_view kMagics[] = {kGpfMagic, kGpf2Magic};
+
+// Random raw pixels of a type with some runs and some transparent pixels; 32-bit pixels are
+// opaque (alpha 128 or more) unless they are the marker.
+std::vector<RawPixel> RandomPixels(std::uint8_t type, std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<RawPixel> pixels;
+  while (pixels.size() < count) {
+    RawPixel pixel = random();
+    if (type == kType8Bit) pixel &= 0xFF;
+    if (type == kType16Bit) pixel &= 0xFFFF;
+    if (type == kType32Bit) pixel |= 0x80000000;
+    if (random() % 8 == 0) pixel = MarkerOf(type);
+    const std::size_t run = random() % 4 == 0 ? 1 + random() % 6 : 1;
+    for (std::size_t i = 0; i < run && pixels.size() < count; ++i) pixels.push_back(pixel);
+  }
+  return pixels;
+}
+
+Bytes RandomPictureFile(std::uint8_t type, std::string_view magic, int width, int height,
+                        unsigned seed) {
+  const auto pixels = RandomPixels(type, static_cast<std::size_t>(width) * height, seed);
+  return PictureFile(magic, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height),
+                     type, CompressPicture(type, width, pixels));
+}
+
+std::vector<RawPixel> RawPixelsOf(const std::filesystem::path& file) {
+  const auto picture = DecodeRawPicture(ReadWholeFile(file));
+  EXPECT_TRUE(picture.has_value());
+  return picture ? picture->pixels : std::vector<RawPixel>{};
+}
+
+Outcome ToPng(const std::filesystem::path& gpf, const std::filesystem::path& png,
+              ScriptedSeam& seam) {
+  AppContext ctx(seam);
+  seam.AnswerOpen(gpf);
+  seam.AnswerSave(png);
+  return ConvertGpfToPng(ctx);
+}
+
+Outcome ToBmp(const std::filesystem::path& gpf, const std::filesystem::path& bmp) {
+  ScriptedSeam seam;
+  AppContext ctx(seam);
+  seam.AnswerOpen(gpf);
+  seam.AnswerSave(bmp);
+  return ConvertGpfToBmp(ctx);
+}
+
+Outcome Import(const std::filesystem::path& image, std::size_t option,
+               const std::filesystem::path& gpf, ScriptedSeam& seam) {
+  AppContext ctx(seam);
+  seam.AnswerOpen(image);
+  seam.AnswerOption(option);
+  seam.AnswerSave(gpf);
+  return ConvertImageToGpf(ctx);
+}
+
+TEST(ImageRoundTripTest, GpfToPngToGpfKeepsThePixels) {
+  TempDir dir;
+  unsigned seed = 1;
+  for (const TypeCase& t : kTypes) {
+    for (std::string_view magic : kMagics) {
+      SCOPED_TRACE(::testing::Message() << "type " << int(t.type) << " " << magic);
+      const auto original = dir / "Исходная картинка.gpf";
+      WriteFile(original, RandomPictureFile(t.type, magic, 37, 23, seed++));
+      const auto png = dir / "Картинка.png";
+      const bool gpf2 = magic == kGpf2Magic;
+      const auto back = dir / (gpf2 ? "Обратно.gpf2" : "Обратно.gpf");
+      ScriptedSeam seam;
+      ASSERT_EQ(ToPng(original, png, seam), Outcome::kDone);
+      ASSERT_EQ(Import(png, t.option, back, seam), Outcome::kDone);
+      EXPECT_EQ(seam.Messages().back(), "Типа всё гуд");
+
+      EXPECT_EQ(RawPixelsOf(back), RawPixelsOf(original));
+      const GpfHeader header = ParseGpfHeader(ReadWholeFile(back).data());
+      EXPECT_EQ(header.gpfType, magic);
+      EXPECT_EQ(header.sX, 37);
+      EXPECT_EQ(header.sY, 23);
+      EXPECT_EQ(header.pType, (std::array<std::uint8_t, 2>{t.type, 0}));
+    }
+  }
+}
+
+TEST(ImageRoundTripTest, BmpExportComesBackAsThePicture) {
+  TempDir dir;
+  unsigned seed = 100;
+  for (const TypeCase& t : kTypes) {
+    SCOPED_TRACE(::testing::Message() << "type " << int(t.type));
+    const auto original = dir / "Картинка.gpf2";
+    WriteFile(original, RandomPictureFile(t.type, kGpf2Magic, 19, 31, seed++));
+    const auto bmp = dir / "Картинка.bmp";
+    const auto back = dir / "Обратно.gpf2";
+    ASSERT_EQ(ToBmp(original, bmp), Outcome::kDone);
+    ScriptedSeam seam;
+    ASSERT_EQ(Import(bmp, t.option, back, seam), Outcome::kDone);
+    EXPECT_EQ(RawPixelsOf(back), RawPixelsOf(original));
+  }
+}
+
+// An image on the type's colour grid: every channel a value the type can hold exactly.
+RgbaImage GridImage(std::uint8_t type, int width, int height, unsigned seed) {
+  std::mt19937 random(seed);
+  const auto channel = [&](int bits) {
+    return type == kType32Bit ? static_cast<std::uint8_t>(random())
+                              : ChannelScaleValue(bits, random() % (1u << bits));
+  };
+  const int redBits = type == kType8Bit ? 3 : 5;
+  const int greenBits = type == kType8Bit ? 3 : 6;
+  const int blueBits = type == kType8Bit ? 2 : 5;
+  RgbaImage image{width, height, {}, true};
+  for (int i = 0; i < width * height; ++i) {
+    const bool transparent = random() % 6 == 0;
+    image.rgba.push_back(transparent ? 0xA9 : channel(redBits));
+    image.rgba.push_back(transparent ? 0xAB : channel(greenBits));
+    image.rgba.push_back(transparent ? 0xA9 : channel(blueBits));
+    const std::uint8_t alpha =
+        type == kType32Bit ? static_cast<std::uint8_t>(128 + random() % 128) : 255;
+    image.rgba.push_back(transparent ? 0 : alpha);
+  }
+  return image;
+}
+
+TEST(ImageRoundTripTest, PngToGpfToPngKeepsGridColours) {
+  TempDir dir;
+  unsigned seed = 200;
+  for (const TypeCase& t : kTypes) {
+    for (std::string_view magic : kMagics) {
+      SCOPED_TRACE(::testing::Message() << "type " << int(t.type) << " " << magic);
+      RgbaImage image = GridImage(t.type, 41, 17, seed++);
+      // 8- and 16-bit codes that would be the marker are avoided, so leave them out.
+      for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        const RawPixel code =
+            EncodePixel(t.type, image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], 255, false);
+        const BmpPixel decoded = ConvertPixel(t.type, code);
+        const bool exact = decoded[2] == image.rgba[i] && decoded[1] == image.rgba[i + 1] &&
+                           decoded[0] == image.rgba[i + 2];
+        if (image.rgba[i + 3] != 0 && t.type != kType32Bit && !exact) image.rgba[i] = 0;
+      }
+      const auto png = dir / "Картинка.png";
+      WriteFile(png, EncodePng(image));
+      const auto gpf = dir / (magic == kGpf2Magic ? "Картинка.gpf2" : "Картинка.gpf");
+      const auto back = dir / "Обратно.png";
+      ScriptedSeam seam;
+      ASSERT_EQ(Import(png, t.option, gpf, seam), Outcome::kDone);
+      ASSERT_EQ(ToPng(gpf, back, seam), Outcome::kDone);
+      const Bytes result = LoadImage(back).rgba;
+      ASSERT_EQ(result.size(), image.rgba.size());
+      for (std::size_t i = 0; i < result.size(); ++i) {
+        ASSERT_EQ(int(result[i]), int(image.rgba[i])) << "byte " << i;
+      }
+    }
+  }
+}
+
+TEST(ImageImportTest, RefusesUnreadableAndOversizedImages) {
+  TempDir dir;
+  const auto garbage = dir / "Не картинка.png";
+  WriteFile(garbage, Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+  const auto large = dir / "Большая.png";
+  WriteFile(large, EncodePng(RgbaImage{256, 1, Bytes(256 * 4, 255), false}));
+  struct Case {
+    std::filesystem::path image;
+    std::string message;
+  };
+  const Case cases[] = {
+      {garbage, "Не удалось прочитать изображение " + PathText(garbage)},
+      {large, "Изображение " + PathText(large) + " больше 255 точек по ширине или высоте"},
+      {dir / "Нет такой.png", "Не удалось открыть файл " + PathText(dir / "Нет такой.png")},
+  };
+  for (const Case& c : cases) {
+    ScriptedSeam seam;
+    AppContext ctx(seam);
+    seam.AnswerOpen(c.image);
+    EXPECT_EQ(ConvertImageToGpf(ctx), Outcome::kStopped);
+    EXPECT_EQ(seam.Messages(), std::vector<std::string>{c.message});
+    EXPECT_TRUE(seam.AllAnswered());
+  }
+}
+
+TEST(PngExportTest, TransparencyAndAlpha) {
+  // 8-bit: marker and a colour; 16-bit: marker; 32-bit: alpha taken from the fourth byte.
+  struct Case {
+    std::uint8_t type;
+    Bytes data;
+    Bytes rgba;
+  };
+  const Case cases[] = {
+      {kType8Bit, {0xFE, 0xC0, 0xE0}, {0xA9, 0xAB, 0xA9, 0, 0xFF, 0, 0, 255}},
+      {kType16Bit, {0xFE, 0x00, 0xE0, 0x1F, 0x00}, {0xA9, 0xAB, 0xA9, 0, 0, 0, 0xFF, 255}},
+      {kType32Bit,
+       {0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x12, 0x34, 0x56, 0x78},
+       {0xA9, 0xAB, 0xA9, 0, 0x56, 0x34, 0x12, 0x78}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const auto gpf = dir / "Картинка.gpf";
+    WriteFile(gpf, PictureFile(kGpfMagic, 2, 1, c.type, c.data));
+    const auto png = dir / "Картинка.png";
+    ScriptedSeam seam;
+    ASSERT_EQ(ToPng(gpf, png, seam), Outcome::kDone);
+    const RgbaImage image = LoadImage(png);
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(image.height, 1);
+    EXPECT_EQ(image.rgba, c.rgba) << int(c.type);
+  }
+}
+
+TEST(PngExportTest, RefusesPicturesWithoutPixels) {
+  TempDir dir;
+  const auto empty = dir / "Пустая.gpf";
+  WriteFile(empty, PictureFile(kGpfMagic, 0, 5, kType8Bit, Bytes(16, 0)));
+  const auto odd = dir / "Чужая.gpf";
+  WriteFile(odd, PictureFile(kGpfMagic, 1, 1, 0x01, Bytes(16, 0)));
+  struct Case {
+    std::filesystem::path gpf;
+    std::string message;
+  };
+  const Case cases[] = {
+      {empty, "Файл " + PathText(empty) + ": у картинки нулевая ширина или высота"},
+      {odd, "Это не 8-, 16- или 32-битная картинка GPF!"},
+  };
+  for (const Case& c : cases) {
+    ScriptedSeam seam;
+    AppContext ctx(seam);
+    seam.AnswerOpen(c.gpf);
+    EXPECT_EQ(ConvertGpfToPng(ctx), Outcome::kStopped);
+    EXPECT_EQ(seam.Messages(), std::vector<std::string>{c.message});
+  }
+}
+
+}  // namespace
+}  // namespace kestrel
