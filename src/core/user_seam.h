@@ -40,9 +40,13 @@ class UserSeam {
   virtual void SetMobile(std::string_view text) = 0;
 
   // A small modal dialog with one option button per text. Returns the index of the option
-  // chosen, or nullopt when the user cancelled.
+  // chosen, or nullopt when the user cancelled. A seam without such a dialog cancels.
   virtual std::optional<std::size_t> ChooseOption(std::string_view title,
-                                                  const std::vector<std::string_view>& options) = 0;
+                                                  const std::vector<std::string_view>& options) {
+    (void)title;
+    (void)options;
+    return std::nullopt;
+  }
 
   // Shows the model selection dialog modally over the main window and returns when it has been
   // closed. The dialog loads the selection if needed, applies each pick at once through
