@@ -8,7 +8,8 @@ KESTREL_JOBS="${KESTREL_JOBS:-$(nproc)}"
 
 # Everything the build and the tests need on Debian 12: the compiler, CMake and Ninja, Qt 6
 # Widgets (its CMake files bring OpenGL, Vulkan headers and moc through its own dependencies),
-# GoogleTest and GoogleMock. The UI tests run on Qt's offscreen platform and need no display.
+# GoogleTest and GoogleMock, and the header-only image codec stb. The UI tests run on Qt's
+# offscreen platform and need no display.
 KESTREL_BASE_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev googletest libstb-dev)
 
 # Installs the Debian packages given that are not installed yet. When none is missing, apt is
