@@ -72,7 +72,10 @@ InputFile::InputFile(const fs::path& path) : path_(path) {
 }
 
 void InputFile::Fill(std::uint64_t offset) {
-  if (buffer_.empty()) buffer_.resize(kReadBuffer);
+  // A small file needs no more buffer than its own length.
+  if (buffer_.empty()) {
+    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kReadBuffer, size_)));
+  }
   stream_.clear();
   stream_.seekg(static_cast<std::streamoff>(offset));
   const std::size_t want =
@@ -176,7 +179,8 @@ OutputFile::OutputFile(const fs::path& finalPath) : finalPath_(finalPath) {
     throw KestrelError("Не удалось создать файл " + PathText(finalPath));
   }
   // The new file keeps the access rights of the one that it replaces.
-  if (!tempPath_.empty() && fs::is_regular_file(status)) fs::permissions(tempPath_, status.permissions(), error);
+  if (!tempPath_.empty() && fs::is_regular_file(status))
+    fs::permissions(tempPath_, status.permissions(), error);
   state_ = State::kOpen;
 }
 
