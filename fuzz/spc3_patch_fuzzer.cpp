@@ -1,0 +1,52 @@
+// A patch of any bytes through the patch converter, as the user runs it: from a file into a
+// folder of picture files.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "convert/convert_commands.h"
+#include "core/file_io.h"
+#include "formats/gpf_header.h"
+#include "fuzz_support.h"
+
+using namespace kestrel;
+using kestrel::fuzz::Expect;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static fuzz::ScratchFolder scratch;
+  scratch.Reset({"вывод"});
+  const auto patch = scratch / "патч.vkp";
+  fuzz::WriteBytes(patch, data, size);
+
+  fuzz::FuzzSeam seam;
+  seam.openAnswer = patch;
+  seam.saveAnswer = scratch / "вывод/xxx.gpf";
+  AppContext ctx(seam);
+  const Outcome outcome = ConvertSpc3Patch(ctx);
+  Expect(outcome == Outcome::kDone, "the patch converter always ends with its message");
+  Expect(ReadWholeFile(patch) == Bytes(data, data + size), "the patch is unchanged");
+
+  // Each picture gives a GPF and a GPF2 file with the same fields and the same data.
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch / "вывод")) {
+    files[PathText(entry.path().filename())] = ReadWholeFile(entry.path());
+  }
+  for (const auto& [name, gpf] : files) {
+    if (!name.ends_with(".gpf")) continue;
+    const auto twin = files.find(name + "2");
+    Expect(twin != files.end(), "a GPF file without its GPF2 file");
+    const Bytes& gpf2 = twin->second;
+    Expect(gpf.size() >= kGpfHeaderSize && gpf.size() == gpf2.size(), "picture file lengths");
+    const GpfHeader a = ParseGpfHeader(gpf.data());
+    const GpfHeader b = ParseGpfHeader(gpf2.data());
+    Expect(a.gpfType == kGpfMagic && b.gpfType == kGpf2Magic, "picture file magics");
+    Expect(a.sX == b.sX && a.sY == b.sY && a.pType == b.pType && a.pType[1] == 0,
+           "picture file fields");
+    Expect(std::equal(gpf.begin() + kGpfHeaderSize, gpf.end(), gpf2.begin() + kGpfHeaderSize),
+           "picture data");
+  }
+  Expect(files.size() % 2 == 0, "a GPF2 file without its GPF file");
+  return 0;
+}
