@@ -1,11 +1,12 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "ui/main_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.setObjectName("Kestrel");
-  window.setWindowTitle("Kestrel 2.4 alpha");
+  QApplication::setApplicationName(QStringLiteral("Kestrel"));
+  QApplication::setDesktopFileName(QStringLiteral("kestrel"));
+  kestrel::ui::MainWindow window;
   window.show();
   return app.exec();
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/user_seam.h"
+#include "ui/user_dialogs.h"
+
+class QLabel;
+
+namespace kestrel::ui {
+
+class ModelDialogHost;
+
+// The user seam of the window: dialogs and messages through UserDialogs, the status outputs
+// as the window's labels, the model dialog through its host.
+class QtSeam : public UserSeam {
+ public:
+  QtSeam(UserDialogs& dialogs, QLabel& status, QLabel& status2, QLabel& mobile)
+      : dialogs_(dialogs), status_(status), status2_(status2), mobile_(mobile) {}
+  void SetModelDialogHost(ModelDialogHost* host) { host_ = host; }
+
+  std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
+                                                std::string_view filter,
+                                                std::string_view fileName) override {
+    return dialogs_.OSdialog(type, title, filter, fileName);
+  }
+  std::filesystem::path fBrowseForFolder(std::string_view prompt) override {
+    return dialogs_.fBrowseForFolder(prompt);
+  }
+  using UserSeam::ShowMessage;
+  void ShowMessage(std::string_view text, std::string_view title) override {
+    dialogs_.ShowMessage(text, title);
+  }
+  void SetStatus(std::string_view text) override { SetLabel(status_, text); }
+  void SetStatus2(std::string_view text) override { SetLabel(status2_, text); }
+  void SetMobile(std::string_view text) override { SetLabel(mobile_, text); }
+  void ShowModelDialog(AppContext& ctx) override;
+
+ private:
+  // The text is on the screen before the command goes on; no other event runs meanwhile.
+  static void SetLabel(QLabel& label, std::string_view text);
+
+  UserDialogs& dialogs_;
+  QLabel& status_;
+  QLabel& status2_;
+  QLabel& mobile_;
+  ModelDialogHost* host_ = nullptr;
+};
+
+}  // namespace kestrel::ui

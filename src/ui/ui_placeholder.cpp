@@ -1,1 +1,0 @@
-// The window library; its sources come with the main window.

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <optional>
+
+#include "core/model_profile.h"
+#include "ui/model_dialog.h"
+#include "ui_test_support.h"
+
+namespace kestrel::testing {
+namespace {
+
+using Kind = ScriptedSeam::Kind;
+
+struct FontCase {
+  const char* name;
+  std::optional<QFont> font;  // nullopt: the platform default
+};
+
+QFont PixelFont(int pixels) {
+  QFont font = QApplication::font();
+  font.setPixelSize(pixels);
+  return font;
+}
+QFont PointFont(int points) {
+  QFont font = QApplication::font();
+  font.setPointSize(points);
+  return font;
+}
+
+class WindowFonts : public ::testing::TestWithParam<FontCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().font) font_.emplace(*GetParam().font);
+  }
+  std::optional<AppFont> font_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Fonts, WindowFonts,
+                         ::testing::Values(FontCase{"small", PixelFont(8)},
+                                           FontCase{"platform", std::nullopt},
+                                           FontCase{"large", PointFont(20)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ControlRow {
+  const char* name;
+  const char* kind;  // class name
+  const char* caption;
+  QRect twips;
+};
+
+const ControlRow kControls[] = {
+    {"Label1", "QLabel", "Работа с Fullflash:", QRect(0, 120, 1455, 255)},
+    {"Label2", "QLabel", "Работа с файлами:", QRect(1680, 120, 1455, 255)},
+    {"Line1", "kestrel::ui::InvertedLine", "", QRect(1560, 0, 15, 2880)},
+    {"SaveGPFs", "kestrel::ui::CaptionButton", "Сохранить GPFки", QRect(120, 480, 1215, 495)},
+    {"PITextact", "kestrel::ui::CaptionButton", "Сохранить  PIT и PB", QRect(120, 1080, 1215, 495)},
+    {"Make", "kestrel::ui::CaptionButton", "Слепить GPFки", QRect(1920, 480, 1335, 495)},
+    {"Status", "QLabel", "", QRect(0, 3000, 1215, 255)},
+    {"Mobile", "QLabel", "", QRect(3000, 3000, 405, 255)},
+    {"Status2", "kestrel::ui::ClickableLabel", "", QRect(0, 3360, 3495, 255)},
+};
+
+QString CaptionOf(const QWidget* widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+  return QString();
+}
+
+TEST_P(WindowFonts, ControlsStandAtTheirPlacesWithTheirCaptions) {
+  ScriptedWindow w;
+  const double scale = w.window.layoutScale();
+  if (std::string(GetParam().name) == "small") {
+    EXPECT_EQ(scale, 1.0);
+  }
+  if (std::string(GetParam().name) == "large") {
+    EXPECT_GT(scale, 1.5);
+  }
+
+  const QWidget* client = w.window.centralWidget();
+  EXPECT_EQ(client->size(), PixelsOf(QRect(0, 0, 3465, 3570), scale).size());
+  EXPECT_EQ(w.window.minimumSize(), w.window.maximumSize());
+  for (const ControlRow& row : kControls) {
+    SCOPED_TRACE(row.name);
+    const auto* widget = client->findChild<QWidget*>(row.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->parentWidget(), client);
+    EXPECT_STREQ(widget->metaObject()->className(), row.kind);
+    EXPECT_EQ(CaptionOf(widget), QString::fromUtf8(row.caption));
+    EXPECT_EQ(widget->geometry(), PixelsOf(row.twips, scale));
+  }
+}
+
+TEST_P(WindowFonts, EveryTextIsShownWhole) {
+  ScriptedWindow w;
+  w.window.show();
+  const QWidget* client = w.window.centralWidget();
+
+  QStringList models;
+  for (const auto& model : ModelTable()) models << QString::fromUtf8(model.name.data());
+  const std::pair<const char*, QStringList> texts[] = {
+      {"Label1", {"Работа с Fullflash:"}},
+      {"Label2", {"Работа с файлами:"}},
+      {"SaveGPFs", {"Сохранить GPFки"}},
+      {"PITextact", {"Сохранить  PIT и PB"}},
+      {"Make", {"Слепить GPFки"}},
+      {"Status", {" 0% completed", " 100% completed"}},
+      {"Mobile", models},
+      {"Status2", {"Picture:  1364  File: 554.gpf", "Picture:  1700  File: 6A4.gpf2"}},
+  };
+  for (const auto& [name, samples] : texts) {
+    const auto* control = client->findChild<QWidget*>(name);
+    ASSERT_NE(control, nullptr) << name;
+    for (const QString& text : samples) {
+      EXPECT_TRUE(TextShownWhole(*control, text)) << name << ": " << text.toStdString();
+    }
+  }
+
+  // The menu bar holds all its items in one row, none pushed into an overflow.
+  QMenuBar* bar = w.window.menuBar();
+  for (QAction* action : bar->actions()) {
+    const QRect place = bar->actionGeometry(action);
+    EXPECT_FALSE(place.isEmpty()) << action->text().toStdString();
+    EXPECT_LE(place.right(), bar->width()) << action->text().toStdString();
+    EXPECT_LE(place.bottom(), bar->height()) << action->text().toStdString();
+  }
+
+  // The model dialog shares the layout factor.
+  w.window.context().selection.Load(w.window.context().settings, w.window.seam());
+  const ui::ModelDialog* dialog = w.window.modelDialogs().dialog();
+  ASSERT_NE(dialog, nullptr);
+  for (const auto& model : ModelTable()) {
+    const auto* ok = dialog->findChild<QWidget*>("Ok");
+    EXPECT_TRUE(TextShownWhole(*ok, "OK"));
+    const std::size_t row = *FindModelRow(model.name);
+    EXPECT_TRUE(TextShownWhole(*dialog->option(row), QString::fromUtf8(model.name.data())))
+        << model.name;
+  }
+}
+
+struct MenuRow {
+  const char* menu;  // "" for an item of the menu bar itself
+  const char* name;
+  const char* caption;
+};
+
+const MenuRow kMenu[] = {
+    {"", "mnuFile", "Файл"},
+    {"mnuFile", "mnuFileOpen", "Открыть Fullflash"},
+    {"mnuFile", "mnuFileExit", "Выход"},
+    {"", "mnuConvert", "Конвертер"},
+    {"mnuConvert", "mnuConvertSPC3patch", "SPC3патч в GPFки"},
+    {"mnuConvert", "mnuConvertGPF2", "GPF<->GPF2"},
+    {"mnuConvert", "mnuConvertBMP", "GPF-->BMP"},
+    {"", "mnuAbout", "О проге.."},
+};
+
+TEST(MainWindow, MenuBarHoldsItsItemsInOrderWithoutShortcuts) {
+  ScriptedWindow w;
+  // The bar and its submenus, walked in order.
+  std::vector<std::tuple<std::string, std::string, QString>> actual;
+  for (QAction* top : w.window.menuBar()->actions()) {
+    EXPECT_TRUE(top->shortcut().isEmpty()) << top->text().toStdString();
+    actual.emplace_back("", top->objectName().toStdString(), top->text());
+    if (QMenu* menu = top->menu()) {
+      EXPECT_EQ(menu->objectName(), top->objectName());
+      for (QAction* item : menu->actions()) {
+        EXPECT_TRUE(item->shortcut().isEmpty()) << item->text().toStdString();
+        EXPECT_FALSE(item->text().contains('&'));
+        actual.emplace_back(top->objectName().toStdString(), item->objectName().toStdString(),
+                            item->text());
+      }
+    }
+  }
+  ASSERT_EQ(actual.size(), std::size(kMenu));
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    SCOPED_TRACE(kMenu[i].name);
+    EXPECT_EQ(std::get<0>(actual[i]), kMenu[i].menu);
+    EXPECT_EQ(std::get<1>(actual[i]), kMenu[i].name);
+    EXPECT_EQ(std::get<2>(actual[i]), QString::fromUtf8(kMenu[i].caption));
+  }
+  EXPECT_EQ(w.window.findChild<QAction*>("mnuAbout")->menu(), nullptr);
+}
+
+TEST(MainWindow, CaptionBorderIconAndStartState) {
+  ScriptedWindow w;
+  EXPECT_EQ(w.window.objectName(), "Kestrel");
+  EXPECT_EQ(w.window.windowTitle(), "Kestrel 2.4 alpha");
+  const Qt::WindowFlags flags = w.window.windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(w.window.windowIcon().isNull());
+
+  // Nothing happens at start: empty status labels, no model, no selection, no dialog.
+  for (const char* name : {"Status", "Status2", "Mobile"}) {
+    EXPECT_EQ(w.window.findChild<QLabel*>(name)->text(), "") << name;
+  }
+  EXPECT_FALSE(w.window.context().selection.loaded());
+  EXPECT_EQ(w.window.modelDialogs().dialog(), nullptr);
+  EXPECT_EQ(w.window.context().settings.mn, "");
+  EXPECT_TRUE(w.script.events().empty());
+}
+
+TEST(MainWindow, MakeHasTheFocusAndTabGoesOnToSaveGPFsAndPITextact) {
+  ScriptedWindow w;
+  w.window.show();
+  QApplication::setActiveWindow(&w.window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+  const char* order[] = {"Make", "SaveGPFs", "PITextact", "Make"};
+  for (const char* name : order) {
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+}
+
+TEST(MainWindow, AboutShowsTheCreditsUnderItsOwnTitle) {
+  ScriptedWindow w;
+  w.window.findChild<QAction*>("mnuAbout")->trigger();
+  const auto messages = w.script.EventsOf(Kind::kMessage);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, "about Kestrel 2.4 alpha");
+  const std::string& text = messages[0].text;
+  const auto gap = text.find("\r\r");
+  ASSERT_NE(gap, std::string::npos);
+  EXPECT_GT(gap, 0u);
+  EXPECT_LT(gap + 2, text.size());
+  EXPECT_EQ(text.find('\r', gap + 2), std::string::npos) << "two credit lines";
+}
+
+TEST(MainWindow, ClickOnStatus2ShowsItsWholeText) {
+  ScriptedWindow w;
+  w.window.show();
+  auto* status2 = w.window.findChild<QLabel*>("Status2");
+  QTest::mouseClick(status2, Qt::LeftButton);
+  const std::string path = "/a/very/long/path/Картинки/fullflash of my phone.bin";
+  w.window.seam().SetStatus2(path);
+  QTest::mouseClick(status2, Qt::LeftButton);
+
+  const auto messages = w.script.EventsOf(Kind::kMessage);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].text, "");
+  EXPECT_EQ(messages[0].title, "Kestrel");
+  EXPECT_EQ(messages[1].text, path);
+  EXPECT_EQ(messages[1].title, "Kestrel");
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(MainWindow, StatusOutputsAreOnTheScreenBeforeTheCallerGoesOn) {
+  ScriptedWindow w;
+  w.window.show();
+  QApplication::processEvents();
+  using Setter = void (UserSeam::*)(std::string_view);
+  const std::pair<const char*, Setter> outputs[] = {
+      {"Status", &UserSeam::SetStatus},
+      {"Status2", &UserSeam::SetStatus2},
+      {"Mobile", &UserSeam::SetMobile},
+  };
+  for (const auto& [name, set] : outputs) {
+    SCOPED_TRACE(name);
+    auto* label = w.window.findChild<QLabel*>(name);
+    PaintCounter counter;
+    label->installEventFilter(&counter);
+    // No event is processed in between: each text is painted as it is set.
+    (w.window.seam().*set)(" 1% completed");
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(label->text(), " 1% completed");
+    (w.window.seam().*set)("Картинка");
+    EXPECT_EQ(counter.paints, 2);
+    EXPECT_EQ(label->text(), "Картинка");
+    label->removeEventFilter(&counter);
+  }
+}
+
+// Exit and the close box both end the program, also with the model dialog loaded but hidden.
+TEST(MainWindow, ExitAndTheCloseBoxEndTheProgramAndTheHiddenModelDialog) {
+  for (const bool byMenu : {true, false}) {
+    SCOPED_TRACE(byMenu ? "Выход" : "close box");
+    ScriptedWindow w;
+    AppContext& ctx = w.window.context();
+    ctx.selection.Select(*FindModelRow("C75"), ctx.settings, ctx.seam);
+    ASSERT_NE(w.window.modelDialogs().dialog(), nullptr);
+    EXPECT_FALSE(w.window.modelDialogs().dialog()->isVisible());
+    w.window.show();
+
+    bool ended = false;
+    QTimer::singleShot(0, [&] {
+      if (byMenu) {
+        w.window.findChild<QAction*>("mnuFileExit")->trigger();
+      } else {
+        w.window.close();
+      }
+    });
+    QTimer::singleShot(5000, [] { QApplication::exit(1); });
+    ended = QApplication::exec() == 0;
+
+    EXPECT_TRUE(ended) << "the event loop did not end";
+    EXPECT_FALSE(w.window.isVisible());
+    EXPECT_EQ(w.window.modelDialogs().dialog(), nullptr);
+    EXPECT_FALSE(ctx.selection.loaded());
+    EXPECT_EQ(ctx.settings.mn, "C75");
+    EXPECT_TRUE(w.script.Messages().empty());
+  }
+}
+
+}  // namespace
+}  // namespace kestrel::testing

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "scripted_seam.h"
+#include "ui/main_window.h"
+#include "ui/user_dialogs.h"
+
+class QWidget;
+
+namespace kestrel::testing {
+
+// The window's dialogs and messages answered and recorded by a ScriptedSeam, while the labels
+// and the model dialog stay real widgets.
+class ScriptedDialogs : public ui::UserDialogs {
+ public:
+  explicit ScriptedDialogs(ScriptedSeam& script) : script_(script) {}
+  std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
+                                                std::string_view filter,
+                                                std::string_view fileName) override {
+    return script_.OSdialog(type, title, filter, fileName);
+  }
+  std::filesystem::path fBrowseForFolder(std::string_view prompt) override {
+    return script_.fBrowseForFolder(prompt);
+  }
+  void ShowMessage(std::string_view text, std::string_view title) override {
+    script_.ShowMessage(text, title);
+  }
+
+ private:
+  ScriptedSeam& script_;
+};
+
+// A main window whose dialogs are scripted.
+struct ScriptedWindow {
+  ScriptedWindow() : window(std::make_unique<ScriptedDialogs>(script)) {}
+  ScriptedSeam script;
+  ui::MainWindow window;
+};
+
+// The application font for one test; the previous one comes back at the end.
+class AppFont {
+ public:
+  explicit AppFont(const QFont& font);
+  ~AppFont();
+
+ private:
+  QFont previous_;
+};
+
+// The rectangle in pixels of a rectangle in twips at a layout scale.
+QRect PixelsOf(const QRect& twips, double scale);
+
+// Runs `steps` on the modal window once one is open (from inside its event loop). A modal
+// window still open after the steps fails the test and is closed.
+void WhenModal(std::function<void(QWidget* modal)> steps);
+
+// Whether the text of a control is drawn whole in the room it gives: labels and their given
+// texts, option buttons, wrapped button captions.
+bool TextShownWhole(const QWidget& control, const QString& text);
+
+}  // namespace kestrel::testing

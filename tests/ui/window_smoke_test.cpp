@@ -1,9 +1,0 @@
-#include <gtest/gtest.h>
-
-#include <QWidget>
-
-TEST(WindowSmoke, QtRuns) {
-  QWidget widget;
-  widget.show();
-  EXPECT_TRUE(widget.isVisible());
-}
