@@ -14,11 +14,14 @@ extern const Subcommand kBuildSubcommand;
 extern const Subcommand kSpc3Subcommand;
 extern const Subcommand kConvertSubcommand;
 extern const Subcommand kBmpSubcommand;
+extern const Subcommand kPngSubcommand;
+extern const Subcommand kImportSubcommand;
 
 std::span<const Subcommand* const> Subcommands() {
   static constexpr const Subcommand* kAll[] = {
-      &kInfoSubcommand, &kExtractSubcommand, &kSavePitPbSubcommand, &kBuildSubcommand,
-      &kSpc3Subcommand, &kConvertSubcommand, &kBmpSubcommand,
+      &kInfoSubcommand,  &kExtractSubcommand, &kSavePitPbSubcommand,
+      &kBuildSubcommand, &kSpc3Subcommand,    &kConvertSubcommand,
+      &kBmpSubcommand,   &kPngSubcommand,     &kImportSubcommand,
   };
   return kAll;
 }

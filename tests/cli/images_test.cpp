@@ -1,0 +1,78 @@
+// kestrel-cli png and import as processes: a picture out as PNG and back in as GPF or GPF2.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "cli_process.h"
+#include "convert/picture_decoder.h"
+#include "core/file_io.h"
+#include "fullflash_builder.h"
+#include "temp_dir.h"
+
+namespace kestrel::testing {
+namespace {
+
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(CliImages, PictureOutAsPngAndBackInBothKinds) {
+  TempDir dir;
+  // Picture 1 of the builder is of type 0x88 (16 bits a pixel).
+  const FullflashBuilder ff("C75");
+  ASSERT_EQ(ff.picture(1).pType[0], kType16Bit);
+  const auto gpf = dir / "001.gpf";
+  WriteBytes(gpf, ff.PictureFile(1));
+  const auto png = dir / "Картинка 001.png";
+
+  CliRun run = RunCli({"png", PathText(gpf), PathText(png)});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Типа всё гуд\n");
+
+  for (const char* name : {"обратно.gpf", "обратно.gpf2"}) {
+    const auto back = dir / name;
+    run = RunCli({"import", PathText(png), PathText(back), "--type", "16"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Типа всё гуд\n");
+    const auto before = DecodeRawPicture(ReadWholeFile(gpf));
+    const auto after = DecodeRawPicture(ReadWholeFile(back));
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(after->pixels, before->pixels);
+    EXPECT_EQ(after->header.gpfType, std::string(name).ends_with("2") ? kGpf2Magic : kGpfMagic);
+  }
+}
+
+TEST(CliImages, ErrorsAndUsage) {
+  TempDir dir;
+  const auto missing = dir / "нет.png";
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"import", PathText(missing), PathText(dir / "x.gpf"), "--type", "16"},
+       1,
+       "Не удалось открыть файл " + PathText(missing) + "\n"},
+      {{"png", PathText(dir / "нет.gpf"), PathText(dir / "x.png")},
+       1,
+       "Не удалось открыть файл " + PathText(dir / "нет.gpf") + "\n"},
+      {{"import", PathText(missing), PathText(dir / "x.gpf"), "--type", "24"}, 2, ""},
+      {{"import", PathText(missing), PathText(dir / "x.gpf")}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    if (c.status == 2) {
+      EXPECT_NE(run.err.find("import"), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.gpf"));
+}
+
+}  // namespace
+}  // namespace kestrel::testing
