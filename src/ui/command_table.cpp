@@ -17,6 +17,8 @@ constexpr MenuCommand kMenuCommands[] = {
     {"mnuConvert", "mnuConvertSPC3patch", "SPC3патч в GPFки", &ConvertSpc3Patch},
     {"mnuConvert", "mnuConvertGPF2", "GPF<->GPF2", &ConvertGpfKind},
     {"mnuConvert", "mnuConvertBMP", "GPF-->BMP", &ConvertGpfToBmp},
+    {"mnuConvert", "mnuConvertPNG", "GPF-->PNG", &ConvertGpfToPng},
+    {"mnuConvert", "mnuConvertImage", "PNG/BMP-->GPF", &ConvertImageToGpf},
 };
 
 // Positions in twips within the client area.

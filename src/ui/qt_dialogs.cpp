@@ -1,6 +1,11 @@
 #include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "ui/qt_text.h"
 #include "ui/user_dialogs.h"
@@ -43,6 +48,28 @@ void QtDialogs::ShowMessage(std::string_view text, std::string_view title) {
   box.setText(MessageText(text));
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
+}
+
+std::optional<std::size_t> QtDialogs::ChooseOption(std::string_view title,
+                                                   const std::vector<std::string_view>& options) {
+  QDialog dialog(Parent());
+  dialog.setWindowTitle(ToQString(title));
+  auto* layout = new QVBoxLayout(&dialog);
+  QButtonGroup group;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    auto* option = new QRadioButton(ToQString(options[i]), &dialog);
+    option->setObjectName(QStringLiteral("Option%1").arg(i + 1));
+    option->setChecked(i == 0);
+    group.addButton(option, static_cast<int>(i));
+    layout->addWidget(option);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  dialog.setFixedSize(dialog.sizeHint());
+  if (dialog.exec() != QDialog::Accepted || group.checkedId() < 0) return std::nullopt;
+  return static_cast<std::size_t>(group.checkedId());
 }
 
 }  // namespace kestrel::ui

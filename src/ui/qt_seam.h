@@ -33,6 +33,10 @@ class QtSeam : public UserSeam {
   void SetStatus2(std::string_view text) override { SetLabel(status2_, text); }
   void SetMobile(std::string_view text) override { SetLabel(mobile_, text); }
   void ShowModelDialog(AppContext& ctx) override;
+  std::optional<std::size_t> ChooseOption(std::string_view title,
+                                          const std::vector<std::string_view>& options) override {
+    return dialogs_.ChooseOption(title, options);
+  }
 
  private:
   // The text is on the screen before the command goes on; no other event runs meanwhile.

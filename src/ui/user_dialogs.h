@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/user_seam.h"
 
@@ -21,6 +23,8 @@ class UserDialogs {
                                                         std::string_view fileName) = 0;
   virtual std::filesystem::path fBrowseForFolder(std::string_view prompt) = 0;
   virtual void ShowMessage(std::string_view text, std::string_view title) = 0;
+  virtual std::optional<std::size_t> ChooseOption(std::string_view title,
+                                                  const std::vector<std::string_view>& options) = 0;
 };
 
 // The real dialogs: QFileDialog and QMessageBox, owned by the topmost modal window or, when
@@ -33,6 +37,9 @@ class QtDialogs : public UserDialogs {
                                                 std::string_view fileName) override;
   std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
   void ShowMessage(std::string_view text, std::string_view title) override;
+  // A small modal dialog: one option button per text, the first one checked, OK and Cancel.
+  std::optional<std::size_t> ChooseOption(std::string_view title,
+                                          const std::vector<std::string_view>& options) override;
 
  private:
   QWidget* Parent() const;

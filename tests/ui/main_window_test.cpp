@@ -160,6 +160,8 @@ const MenuRow kMenu[] = {
     {"mnuConvert", "mnuConvertSPC3patch", "SPC3патч в GPFки"},
     {"mnuConvert", "mnuConvertGPF2", "GPF<->GPF2"},
     {"mnuConvert", "mnuConvertBMP", "GPF-->BMP"},
+    {"mnuConvert", "mnuConvertPNG", "GPF-->PNG"},
+    {"mnuConvert", "mnuConvertImage", "PNG/BMP-->GPF"},
     {"", "mnuAbout", "О проге.."},
 };
 

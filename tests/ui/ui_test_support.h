@@ -30,6 +30,10 @@ class ScriptedDialogs : public ui::UserDialogs {
   void ShowMessage(std::string_view text, std::string_view title) override {
     script_.ShowMessage(text, title);
   }
+  std::optional<std::size_t> ChooseOption(std::string_view title,
+                                          const std::vector<std::string_view>& options) override {
+    return script_.ChooseOption(title, options);
+  }
 
  private:
   ScriptedSeam& script_;

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "convert/picture_decoder.h"
+#include "core/file_io.h"
+#include "formats/gpf_header.h"
+#include "temp_dir.h"
+#include "ui/qt_text.h"
+#include "ui/user_dialogs.h"
+#include "ui_test_support.h"
+
+namespace kestrel::testing {
+namespace {
+
+// A 2x1 picture of type 0x88: the marker, then blue.
+Bytes PictureFileBytes() {
+  GpfHeader header{std::string(kGpfMagic), 2, 1, {kType16Bit, 0}};
+  const auto head = EncodeGpfHeader(header);
+  Bytes file(head.begin(), head.end());
+  const Bytes data = {0xFE, 0x00, 0xE0, 0x1F, 0x00};
+  file.insert(file.end(), data.begin(), data.end());
+  file.resize(48, 0);
+  return file;
+}
+
+TEST(ImageMenuTest, ExportAsPngAndImportBackFromTheConverterMenu) {
+  TempDir dir;
+  const auto gpf = dir / "Картинка.gpf";
+  {
+    OutputFile out(gpf);
+    out.Write(PictureFileBytes());
+    out.Commit();
+  }
+  const auto png = dir / "Картинка.png";
+  const auto back = dir / "Обратно.gpf2";
+  ScriptedWindow w;
+  w.script.AnswerOpen(gpf);
+  w.script.AnswerSave(png);
+  w.window.findChild<QAction*>("mnuConvertPNG")->trigger();
+  QImage image(ui::ToQString(PathText(png)));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+  EXPECT_EQ(image.pixel(1, 0), qRgba(0, 0, 255, 255));
+
+  w.script.AnswerOpen(png);
+  w.script.AnswerOption(1);  // "16 бит"
+  w.script.AnswerSave(back);
+  w.window.findChild<QAction*>("mnuConvertImage")->trigger();
+  EXPECT_TRUE(w.script.AllAnswered());
+  const auto option = w.script.EventsOf(ScriptedSeam::Kind::kOption);
+  ASSERT_EQ(option.size(), 1u);
+  EXPECT_EQ(option[0].text, "Тип картинки:");
+  EXPECT_EQ(option[0].filter, "8 бит|16 бит|32 бита|");
+  const auto picture = DecodeRawPicture(ReadWholeFile(back));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->header.gpfType, kGpf2Magic);
+  EXPECT_EQ(picture->pixels, (std::vector<RawPixel>{0xE000, 0x001F}));
+}
+
+TEST(ImageMenuTest, TypeDialogOffersThreeOptionsAndCancels) {
+  QWidget owner;
+  ui::QtDialogs dialogs(&owner);
+  const std::vector<std::string_view> options = {"8 бит", "16 бит", "32 бита"};
+  struct Case {
+    const char* pick;  // object name of the option clicked, or nullptr
+    bool ok;
+    std::optional<std::size_t> result;
+  };
+  const Case cases[] = {{nullptr, true, 0}, {"Option3", true, 2}, {"Option2", false, std::nullopt}};
+  for (const Case& c : cases) {
+    WhenModal([&](QWidget* modal) {
+      const auto buttons = modal->findChildren<QRadioButton*>();
+      ASSERT_EQ(buttons.size(), 3);
+      EXPECT_EQ(buttons[2]->text(), "32 бита");
+      if (c.pick) modal->findChild<QRadioButton*>(c.pick)->click();
+      auto* box = modal->findChild<QDialogButtonBox*>();
+      box->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(dialogs.ChooseOption("Тип картинки:", options), c.result);
+  }
+}
+
+}  // namespace
+}  // namespace kestrel::testing
