@@ -23,31 +23,52 @@ void PutSize(Bytes& bytes, std::size_t at, std::uint32_t value) {
   std::copy(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-}  // namespace
-
-Bytes EncodeBmp(const DecodedPicture& picture) {
-  const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
-  const std::size_t length = kBmpHeaderSize + rowBytes * static_cast<std::size_t>(picture.height);
+// A bitmap of the picture's size with its header filled in and its rows still zero.
+Bytes EmptyBmp(int width, int height, std::uint8_t typeCode) {
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  const std::size_t length = kBmpHeaderSize + rowBytes * static_cast<std::size_t>(height);
   Bytes bmp(length, 0);
   bmp[0] = 'B';
   bmp[1] = 'M';
   PutSize(bmp, 2, static_cast<std::uint32_t>(length));
   bmp[10] = static_cast<std::uint8_t>(kBmpHeaderSize);
   bmp[14] = 40;
-  PutSize(bmp, 18, static_cast<std::uint32_t>(picture.width));
-  PutSize(bmp, 22, static_cast<std::uint32_t>(picture.height));
+  PutSize(bmp, 18, static_cast<std::uint32_t>(width));
+  PutSize(bmp, 22, static_cast<std::uint32_t>(height));
   Put16(bmp, 26, 1);
   Put16(bmp, 28, 32);
   PutSize(bmp, 34, static_cast<std::uint32_t>(length - kBmpHeaderSize));
-  if (picture.header.pType[0] == kType32Bit) {
+  if (typeCode == kType32Bit) {
     PutSize(bmp, 38, kPixelsPerMetre);
     PutSize(bmp, 42, kPixelsPerMetre);
   }
+  return bmp;
+}
+
+}  // namespace
+
+Bytes EncodeBmp(const DecodedPicture& picture) {
+  Bytes bmp = EmptyBmp(picture.width, picture.height, picture.header.pType[0]);
+  const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
   if (rowBytes == 0) return bmp;
   std::uint8_t* out = bmp.data() + kBmpHeaderSize;
   for (int row = picture.height - 1; row >= 0; --row) {
     std::memcpy(out, picture.pixels.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
     out += rowBytes;
+  }
+  return bmp;
+}
+
+Bytes EncodeBmp(const RawPicture& picture) {
+  const std::uint8_t typeCode = picture.header.pType[0];
+  Bytes bmp = EmptyBmp(picture.width, picture.height, typeCode);
+  const auto width = static_cast<std::size_t>(picture.width);
+  if (width == 0) return bmp;
+  std::uint8_t* out = bmp.data() + kBmpHeaderSize;
+  for (int row = picture.height - 1; row >= 0; --row) {
+    ConvertPixels(typeCode, picture.pixels.data() + static_cast<std::size_t>(row) * width, width,
+                  out);
+    out += width * 4;
   }
   return bmp;
 }

@@ -11,5 +11,7 @@ inline constexpr std::size_t kBmpHeaderSize = 54;
 // bottom-up (the picture's top row ends the file). 32-bit pictures carry 5906 pixels per metre
 // on both axes, the others 0.
 Bytes EncodeBmp(const DecodedPicture& picture);
+// The same bitmap from raw pixels, converted straight into the bitmap's rows.
+Bytes EncodeBmp(const RawPicture& picture);
 
 }  // namespace kestrel

@@ -38,7 +38,7 @@ Outcome ConvertGpfToBmp(AppContext& ctx) {
                        std::string(kTooShortSuffix));
       return Outcome::kStopped;
     }
-    const auto picture = DecodePicture(input);
+    const auto picture = DecodeRawPicture(input);
     if (!picture) {
       seam.ShowMessage(kNotDecodable);
       return Outcome::kStopped;

@@ -40,6 +40,8 @@ std::optional<RawPicture> DecodeRawPicture(std::span<const std::uint8_t> file);
 
 // One raw pixel as a bitmap pixel, through the type's pixel converter.
 BmpPixel ConvertPixel(std::uint8_t typeCode, RawPixel pixel);
+// n raw pixels as 4n bytes of bitmap pixels at `out`, as ConvertPixel gives each.
+void ConvertPixels(std::uint8_t typeCode, const RawPixel* raw, std::size_t n, std::uint8_t* out);
 
 // A decoded picture: exactly height rows of width bitmap pixels (blue, green, red, fourth
 // byte), top row first.
