@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 #include "cli_process.h"
@@ -113,6 +114,169 @@ TEST(CliBuild, ProgressOnATerminalRewritesOneLine) {
   EXPECT_EQ(returns, fixture.ff.picnum() + 1);
 }
 #endif
+
+constexpr char kNotSupported[] = "FullFlash от этого телефона пока не поддерживается\n";
+constexpr char kS75Notice[] = "Создание PIT таблицы для этой модели пока не поддерживается\n";
+
+// A fullflash of the builder's, written on Write(), and an empty output folder beside it.
+struct FlashFixture {
+  explicit FlashFixture(std::string_view model) : ff(model) { fs::create_directory(out); }
+  std::string Write() {
+    ff.Write(flash);
+    return PathText(flash);
+  }
+  TempDir dir;
+  FullflashBuilder ff;
+  fs::path flash = dir / "фулл флеш.bin";
+  fs::path out = dir / "Картинки";
+};
+
+TEST(CliInfo, PrintsTheTagTheModelAndItsProfile) {
+  struct Case {
+    const char* model;               // of the builder
+    std::optional<std::string> tag;  // the model's own when not given
+    int status;
+    std::string out;
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"C75", std::nullopt, 0,
+       "tag: C75\nmodel: C75\nstartPIT: 0F80024\nstartPB: 0F82B6C\nendPB: 106569E\n"
+       "picnum: 1365\ngpf: .gpf\nlastplen: 2401\n"},
+      {"E71", std::nullopt, 0,
+       "tag: E71\nmodel: E71\nstartPIT: 1B01958\nstartPB: 1B07068\nendPB: 1FA3957\n"
+       "picnum: 1700\ngpf: .gpf2\nlastplen: 846\n"},
+      {"S75", std::nullopt, 0,
+       kS75Notice + "tag: S75\nmodel: S75\nstartPIT: 19A17EC\nstartPB: 19A5854\nendPB: 1BB40DA\n"
+                    "picnum: 1755\ngpf: .gpf\nlastplen: 277\n"s},
+      // Not recognised: the window's message, the tag as read, no model in force.
+      {"C75", "c75", 1, kNotSupported + "tag: c75\n"s},
+      {"C75", "C7\0005"s, 1, kNotSupported + "tag: C7\\x005\n"s},
+      {"C75", ""s, 1, "tag: \n"},  // an empty tag with no model yet: no message
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " tag " + c.tag.value_or("(own)"));
+    FlashFixture fixture(c.model);
+    if (c.tag) fixture.ff.Tag(*c.tag);
+    const CliRun run = RunCli({"info", fixture.Write()});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(CliInfo, AnUnreadableFullflashEndsWithStatus1AndItsMessage) {
+  FlashFixture fixture("C75");
+  fixture.ff.FileSize(0x8FC70 + 2);  // too short for the tag
+  const std::string flash = fixture.Write();
+  const std::string missing = PathText(fixture.dir / "нет.bin");
+  for (const std::string& path : {flash, missing}) {
+    SCOPED_TRACE(path);
+    const CliRun run = RunCli({"info", path});
+    EXPECT_EQ(run.status, 1);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+  }
+}
+
+TEST(CliExtract, WritesEveryPictureIntoOutdir) {
+  FlashFixture fixture("C75");
+  const CliRun run = RunCli({"extract", fixture.Write(), PathText(fixture.out), "--progress"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "Типа всё гуд;)\n");
+  const auto names = FileNames(fixture.out);
+  ASSERT_EQ(names.size(), 1366u);
+  for (int n = 0; n <= fixture.ff.picnum(); n += 97) {
+    EXPECT_EQ(ReadWholeFile(fixture.out / fixture.ff.PictureFileName(n)), fixture.ff.PictureFile(n))
+        << n;
+  }
+  EXPECT_EQ(names.back(), "555.gpf");
+  EXPECT_TRUE(run.err.ends_with(" 100% completed\n"));
+}
+
+TEST(CliExtract, TheModelOptionStandsInForAnUnknownTag) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> model;  // the --model arguments
+    int status;
+    std::string out;
+    std::size_t files;
+  };
+  // The tag is not a model name: without --model the command finds no layout in force.
+  const Case cases[] = {
+      {"with --model",
+       {"--model", "CX70"},
+       0,
+       kNotSupported + std::string("Типа всё гуд;)\n"),
+       1329},
+      {"without", {}, 1, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlashFixture fixture("CX70");
+    fixture.ff.Tag("X70");
+    std::vector<std::string> arguments = {"extract", fixture.Write(), PathText(fixture.out)};
+    arguments.insert(arguments.end(), c.model.begin(), c.model.end());
+    const CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(run.out, c.out);
+    } else {
+      // The window's message, then the command's refusal.
+      const auto lines = Lines(run.out);
+      ASSERT_EQ(lines.size(), 2u) << run.out;
+      EXPECT_EQ(lines[0] + "\n", kNotSupported);
+    }
+    EXPECT_EQ(FileNames(fixture.out).size(), c.files);
+  }
+}
+
+TEST(CliExtract, AMissingFullflashEndsWithStatus1AndItsMessage) {
+  FlashFixture fixture("C75");
+  const std::string missing = PathText(fixture.dir / "нет.bin");
+  const CliRun run = RunCli({"extract", missing, PathText(fixture.out), "--model", "C75"});
+  EXPECT_EQ(run.status, 1);
+  const auto lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 1u) << run.out;
+  EXPECT_NE(lines[0].find(missing), std::string::npos);
+  EXPECT_TRUE(FileNames(fixture.out).empty());
+}
+
+TEST(CliSavePitPb, SavesBothAreasAndSaysWhetherTheLayoutIsClean) {
+  struct Case {
+    const char* what;
+    const char* model;               // of the builder
+    std::int64_t moveLast;           // the last picture moved by this many bytes
+    std::vector<std::string> extra;  // more arguments
+    int status;
+    std::string out;
+    std::string suffix;  // of the file names: "E71.bin" for PIT_E71.bin, PB_E71.bin
+  };
+  const Case cases[] = {
+      {"clean", "E71", 0, {}, 0, "Видимо вы работали с чистым фулом..Всё гуд;)\n", "E71.bin"},
+      {"last picture moved", "C75", -1000, {}, 0, "Типа всё гуд;)\n", "C75.bin"},
+      // EL71 has E71's layout but another endPB; the files take the picked model's name.
+      {"picked model", "E71", 0, {"--model", "EL71"}, 0, "Типа всё гуд;)\n", "EL71.bin"},
+      {"PIT pointing past the PB", "E71", 100, {}, 1, "some error occupate\n", "E71.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlashFixture fixture(c.model);
+    if (c.moveLast != 0) fixture.ff.MoveLast(c.moveLast);
+    std::vector<std::string> arguments = {"save-pit-pb", fixture.Write(), PathText(fixture.out)};
+    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+    const CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(FileNames(fixture.out),
+              (std::vector<std::string>{"PB_" + c.suffix, "PIT_" + c.suffix}));
+    EXPECT_EQ(ReadWholeFile(fixture.out / ("PIT_" + c.suffix)), fixture.ff.PitBytes());
+    const Bytes pb = ReadWholeFile(fixture.out / ("PB_" + c.suffix));
+    EXPECT_EQ(pb.size() % 16, 0u);
+    EXPECT_EQ(pb, fixture.ff.Read(fixture.ff.startPB(), pb.size()));
+  }
+}
 
 }  // namespace
 }  // namespace kestrel::testing
