@@ -36,7 +36,8 @@ class PatchLines {
 
   std::optional<std::string_view> Next() {
     if (pos_ >= text_.size()) return std::nullopt;
-    const std::size_t end = std::min(text_.find_first_of("\r\n", pos_), text_.size());
+    std::size_t end = pos_;
+    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
     const std::string_view line = text_.substr(pos_, end - pos_);
     pos_ = end;
     if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
@@ -63,8 +64,21 @@ std::uint32_t PictureNumber(std::string_view markerLine) {
   return number;
 }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The byte of the pair at `at`, as valHEX reads it; two hex digits, the usual case, directly.
 std::uint8_t PairByte(std::string_view text, std::size_t at) {
   if (at >= text.size()) return 0;
+  if (at + 1 < text.size()) {
+    const int high = HexDigitValue(text[at]);
+    const int low = HexDigitValue(text[at + 1]);
+    if (high >= 0 && low >= 0) return static_cast<std::uint8_t>(high * 16 + low);
+  }
   return static_cast<std::uint8_t>(valHEX(text.substr(at, 2)));
 }
 

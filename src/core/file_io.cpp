@@ -20,8 +20,8 @@ std::string CannotOpen(const fs::path& path) { return "Не удалось от�
 }  // namespace
 
 std::optional<std::uint64_t> RegularFileSize(const fs::path& path) {
+  // file_size reports an error for anything but a regular file: one look at the file, not two.
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) return std::nullopt;
   const auto size = fs::file_size(path, error);
   if (error) return std::nullopt;
   return size;
