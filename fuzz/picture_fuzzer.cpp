@@ -1,10 +1,13 @@
-// A picture file of any bytes through the header reader and the BMP decoder and encoder.
+// A picture file of any bytes through the header reader, the BMP decoder and encoder, the PNG
+// export and the picture encoder.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "convert/bmp_image.h"
+#include "convert/image_codec.h"
 #include "convert/picture_decoder.h"
+#include "convert/picture_encoder.h"
 #include "formats/gpf_header.h"
 #include "fuzz_support.h"
 
@@ -42,5 +45,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(Le32(bmp, 10) == kBmpHeaderSize, "bitmap data offset");
   Expect(Le32(bmp, 18) == header.sX && Le32(bmp, 22) == header.sY, "bitmap dimensions");
   Expect(Le32(bmp, 34) == bmp.size() - kBmpHeaderSize, "bitmap image size field");
+
+  // PNG out and back in as a picture of the same type: every pixel comes back, but a 32-bit
+  // one with an alpha below 128, which becomes the transparency marker.
+  const auto raw = DecodeRawPicture(std::span<const std::uint8_t>(data, size));
+  Expect(raw.has_value(), "raw decode");
+  if (raw->width == 0 || raw->height == 0) return 0;
+  const RgbaImage image = PictureToRgba(*raw);
+  const Bytes png = EncodePng(image);
+  const RgbaImage loaded = DecodeImage(png, "fuzz.png");
+  Expect(loaded.width == image.width && loaded.height == image.height, "png size");
+  Expect(loaded.rgba == image.rgba, "png pixels");
+  const std::uint8_t type = header.pType[0];
+  const Bytes file = EncodePictureFile(loaded, type, kGpf2Magic);
+  const auto back = DecodeRawPicture(file);
+  Expect(back.has_value() && back->pixels.size() == raw->pixels.size(), "encoded picture size");
+  const RawPixel marker = MarkerOf(type);
+  for (std::size_t i = 0; i < raw->pixels.size(); ++i) {
+    RawPixel expected = raw->pixels[i];
+    if (type == kType32Bit && (expected >> 24) < 128) expected = marker;
+    Expect(back->pixels[i] == expected, "encoded pixel");
+  }
   return 0;
 }

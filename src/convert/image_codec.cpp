@@ -47,7 +47,10 @@ void AppendToBytes(void* context, void* data, int size) {
 
 RgbaImage LoadImage(const std::filesystem::path& path) {
   // Read through our own file layer so that wide (Cyrillic) paths work on every platform.
-  const Bytes file = ReadWholeFile(path);
+  return DecodeImage(ReadWholeFile(path), path);
+}
+
+RgbaImage DecodeImage(const Bytes& file, const std::filesystem::path& path) {
   if (file.size() > static_cast<std::size_t>(INT_MAX)) {
     throw KestrelError(std::string(kUnreadable) + PathText(path));
   }
@@ -65,12 +68,15 @@ RgbaImage LoadImage(const std::filesystem::path& path) {
   if (width > kMaxPictureSide || height > kMaxPictureSide) {
     throw KestrelError(std::string(kImagePrefix) + PathText(path) + std::string(kTooLarge));
   }
-  if (channels == 2 || channels == 4) {
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
-      if (image.rgba[i] != 255) {
-        image.hasAlpha = true;
-        break;
-      }
+  const bool png =
+      file.size() >= 4 && file[0] == 0x89 && file[1] == 'P' && file[2] == 'N' && file[3] == 'G';
+  if (png) {
+    image.hasAlpha = channels == 2 || channels == 4;
+  } else if (channels == 4) {
+    // A 32-bit bitmap's fourth bytes: all 0 (as the export writes them for 8- and 16-bit
+    // pictures) come back as 255, and all of them opaque mean no alpha.
+    for (std::size_t i = 3; i < image.rgba.size() && !image.hasAlpha; i += 4) {
+      image.hasAlpha = image.rgba[i] != 255;
     }
   }
   return image;
@@ -79,6 +85,9 @@ RgbaImage LoadImage(const std::filesystem::path& path) {
 Bytes EncodePng(const RgbaImage& image) {
   Bytes png;
   if (image.width <= 0 || image.height <= 0) return png;
+  // Pictures are small: a quick deflate and one filter for every line are plenty.
+  stbi_write_png_compression_level = 1;
+  stbi_write_force_png_filter = 4;
   stbi_write_png_to_func(AppendToBytes, &png, image.width, image.height, 4, image.rgba.data(),
                          image.width * 4);
   return png;

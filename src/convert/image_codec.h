@@ -11,8 +11,9 @@ namespace kestrel {
 struct RgbaImage {
   int width = 0;
   int height = 0;
-  Bytes rgba;             // width * height * 4 bytes: red, green, blue, alpha
-  bool hasAlpha = false;  // an alpha channel with at least one pixel that is not opaque
+  Bytes rgba;  // width * height * 4 bytes: red, green, blue, alpha
+  // A PNG with an alpha channel; a BMP whose fourth bytes are not all 0 or all 255.
+  bool hasAlpha = false;
 };
 
 inline constexpr int kMaxPictureSide = 255;
@@ -20,6 +21,8 @@ inline constexpr int kMaxPictureSide = 255;
 // Reads a PNG or BMP image. Throws KestrelError naming the file when it cannot be read or
 // decoded, or when it is wider or higher than 255 pixels.
 RgbaImage LoadImage(const std::filesystem::path& path);
+// The same for the bytes of an image file; `path` only names it in messages.
+RgbaImage DecodeImage(const Bytes& file, const std::filesystem::path& path);
 
 struct RawPicture;
 

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
+#include <unordered_map>
 
 #include "convert/pixels.h"
 #include "formats/gpf_header.h"
@@ -19,19 +21,33 @@ constexpr int kMaxRun = 127;
 constexpr int kMaxLiteral = 128;
 
 // The code of `bits` bits whose scaled value is nearest to `value`, the lower code on a tie.
-unsigned NearestCode(int bits, std::uint8_t value) {
+unsigned NearestCodeSearch(int bits, unsigned value) {
   const unsigned codes = 1u << bits;
   unsigned best = 0;
   int bestDistance = std::numeric_limits<int>::max();
   for (unsigned code = 0; code < codes; ++code) {
-    const int distance = ChannelScaleValue(bits, code) - value;
-    const int absolute = distance < 0 ? -distance : distance;
-    if (absolute < bestDistance) {
+    const int distance = std::abs(ChannelScaleValue(bits, code) - static_cast<int>(value));
+    if (distance < bestDistance) {
       best = code;
-      bestDistance = absolute;
+      bestDistance = distance;
     }
   }
   return best;
+}
+
+// The same through a table of all 256 values, made once for each width.
+unsigned NearestCode(int bits, std::uint8_t value) {
+  static const auto kTables = [] {
+    std::array<std::array<std::uint8_t, 256>, 7> tables{};
+    for (int width : {2, 3, 5, 6}) {
+      for (unsigned v = 0; v < 256; ++v) {
+        tables[static_cast<std::size_t>(width)][v] =
+            static_cast<std::uint8_t>(NearestCodeSearch(width, v));
+      }
+    }
+    return tables;
+  }();
+  return kTables[static_cast<std::size_t>(bits)][value];
 }
 
 struct Channels {
@@ -68,6 +84,21 @@ RawPixel NearestOtherCode(unsigned codes, RawPixel marker, Channels pixel, Decod
   return best;
 }
 
+// NearestOtherCode for a colour whose nearest code is the marker. Few colours are, so each is
+// searched once and kept.
+template <typename Decode>
+RawPixel AvoidMarker(unsigned codes, RawPixel marker, Channels pixel, Decode decode) {
+  thread_local std::unordered_map<std::uint64_t, RawPixel> known;
+  const std::uint64_t key =
+      (std::uint64_t{marker} << 24) | (static_cast<std::uint64_t>(pixel.red) << 16) |
+      (static_cast<std::uint64_t>(pixel.green) << 8) | static_cast<std::uint64_t>(pixel.blue);
+  const auto found = known.find(key);
+  if (found != known.end()) return found->second;
+  const RawPixel code = NearestOtherCode(codes, marker, pixel, decode);
+  known.emplace(key, code);
+  return code;
+}
+
 void AppendPixel(Bytes& out, RawPixel pixel, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(pixel >> (8 * i)));
 }
@@ -82,13 +113,13 @@ RawPixel EncodePixel(std::uint8_t type, std::uint8_t red, std::uint8_t green, st
       if (transparent) return kMarker8;
       const RawPixel code =
           (NearestCode(3, red) << 5) | (NearestCode(3, green) << 2) | NearestCode(2, blue);
-      return code == kMarker8 ? NearestOtherCode(256, kMarker8, pixel, Decoded8) : code;
+      return code == kMarker8 ? AvoidMarker(256, kMarker8, pixel, Decoded8) : code;
     }
     case kType16Bit: {
       if (transparent) return kMarker16;
       const RawPixel code =
           (NearestCode(5, red) << 11) | (NearestCode(6, green) << 5) | NearestCode(5, blue);
-      return code == kMarker16 ? NearestOtherCode(65536, kMarker16, pixel, Decoded16) : code;
+      return code == kMarker16 ? AvoidMarker(65536, kMarker16, pixel, Decoded16) : code;
     }
     default: {
       if (transparent) return kMarker32;

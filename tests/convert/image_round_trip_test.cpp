@@ -177,6 +177,21 @@ TEST(ImageRoundTripTest, PngToGpfToPngKeepsGridColours) {
   }
 }
 
+TEST(ImageRoundTripTest, OpaqueTransparencyGreyStaysOpaqueThroughPng) {
+  // A 32-bit picture, all opaque, with the grey the bitmap export uses for transparency: its
+  // PNG has an alpha channel, so the grey is a colour like any other.
+  TempDir dir;
+  const auto original = dir / "Серая.gpf";
+  WriteFile(original, PictureFile(kGpfMagic, 2, 1, kType32Bit,
+                                  {0xFE, 0xA9, 0xAB, 0xA9, 0xFF, 0x01, 0x02, 0x03, 0xFF}));
+  const auto png = dir / "Серая.png";
+  const auto back = dir / "Обратно.gpf";
+  ScriptedSeam seam;
+  ASSERT_EQ(ToPng(original, png, seam), Outcome::kDone);
+  ASSERT_EQ(Import(png, 2, back, seam), Outcome::kDone);
+  EXPECT_EQ(RawPixelsOf(back), (std::vector<RawPixel>{0xFFA9ABA9, 0xFF030201}));
+}
+
 TEST(ImageImportTest, RefusesUnreadableAndOversizedImages) {
   TempDir dir;
   const auto garbage = dir / "Не картинка.png";
