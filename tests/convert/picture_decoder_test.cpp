@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "convert/bmp_image.h"
 #include "convert/pixels.h"
 #include "picture_fixture.h"
 
@@ -109,11 +110,16 @@ TEST(DecodePictureTest, PacketsGiveExactlyTheHeadersRows) {
   for (const Case& c : cases) {
     for (std::string_view magic : {kGpfMagic, kGpf2Magic}) {
       SCOPED_TRACE(std::string(c.what) + ", " + std::string(magic));
-      const auto picture = DecodePicture(PictureFile(magic, c.sX, c.sY, c.type, c.data));
+      const Bytes file = PictureFile(magic, c.sX, c.sY, c.type, c.data);
+      const auto picture = DecodePicture(file);
       ASSERT_TRUE(picture.has_value());
       EXPECT_EQ(picture->width, c.sX);
       EXPECT_EQ(picture->height, c.sY);
       EXPECT_EQ(PixelsOf(*picture), c.rows);
+      // The bitmap straight from the raw pixels is the bitmap of the converted ones.
+      const auto raw = DecodeRawPicture(file);
+      ASSERT_TRUE(raw.has_value());
+      EXPECT_EQ(EncodeBmp(*raw), EncodeBmp(*picture));
     }
   }
 }
