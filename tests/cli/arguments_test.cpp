@@ -109,8 +109,9 @@ TEST(CliArguments, WrongArgumentsAreUsageErrors) {
 
 // After "--" an operand may begin with "-"; it is a path, not an option.
 TEST(CliArguments, DoubleDashEndsTheOptions) {
-  const CliRun run = RunCli({"info", "--", "-ff.bin"});
-  EXPECT_NE(run.status, 2) << run.err;
+  const CliRun run = RunCli({"info", "--", "-нет.bin"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find("-нет.bin"), std::string::npos) << run.out;  // the open failed on it
 }
 
 }  // namespace
