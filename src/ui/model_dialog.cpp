@@ -107,10 +107,7 @@ void ModelDialogHost::Follow() {
 void ModelDialogHost::ShowModal() {
   if (!ctx_.selection.loaded()) ctx_.selection.Load(ctx_.settings, ctx_.seam);
   if (!dialog_) return;
-  if (owner_) {
-    const QRect frame = owner_->frameGeometry();
-    dialog_->move(frame.center() - dialog_->rect().center());
-  }
+  // Never moved by us, the dialog is centred on its owner by QDialog when it is shown.
   dialog_->setWindowModality(Qt::ApplicationModal);
   dialog_->exec();
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 
@@ -29,6 +30,9 @@ void WhenModal(std::function<void(QWidget* modal)> steps) {
       ADD_FAILURE() << "no modal window is open";
       return;
     }
+    // Keys go to the focus widget of the active window.
+    modal->activateWindow();
+    if (!QTest::qWaitForWindowActive(modal)) ADD_FAILURE() << "the modal window is not active";
     steps(modal);
     if (QApplication::activeModalWidget() == modal && modal->isVisible()) {
       ADD_FAILURE() << "the modal window is still open";

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "core/file_io.h"
+#include "temp_dir.h"
+#include "ui/qt_text.h"
+#include "ui/user_dialogs.h"
+#include "ui_test_support.h"
+
+namespace kestrel::testing {
+namespace {
+
+TEST(QtFilterText, FilterPairsBecomeQtNameFilters) {
+  struct Case {
+    const char* filter;
+    const char* qt;
+  };
+  const Case cases[] = {
+      {"Fullflash files (*.bin)|*.bin", "Fullflash files (*.bin)"},
+      {"Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2",
+       "Graphic Patch File (*.gpf);;Graphic Patch File 2(*.gpf2)"},
+      {"SiemensPictureChange3 patch(*.vkp)|*.vkp", "SiemensPictureChange3 patch(*.vkp)"},
+      // The description's parentheses are no pattern list; the real pattern follows.
+      {"Graphic Patch File (*.gpf or *.gpf2)|*.*", "Graphic Patch File (*.gpf or *.gpf2) (*)"},
+      {"Все файлы (*.*)|*.*", "Все файлы (*)"},
+      {"Картинки|*.png;*.bmp", "Картинки (*.png *.bmp)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ui::QtFilterText(c.filter), QString::fromUtf8(c.qt)) << c.filter;
+  }
+}
+
+TEST(QtFilterText, QtFileDialogFiltersByThePatternOfTheFilter) {
+  struct Case {
+    const char* filter;
+    QStringList patterns;
+  };
+  const Case cases[] = {
+      {"Fullflash files (*.bin)|*.bin", {"*.bin"}},
+      {"Graphic Patch File (*.gpf or *.gpf2)|*.*", {"*"}},
+      {"Graphic Patch File 2(*.gpf2)|*.gpf2", {"*.gpf2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(ui::QtFilterText(c.filter));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->nameFilters(), c.patterns);
+  }
+}
+
+TEST(MessageText, CarriageReturnStartsANewLine) {
+  EXPECT_EQ(ui::MessageText("один\rдва"), "один\nдва");
+  EXPECT_EQ(ui::MessageText("один\r\nдва"), "один\nдва");
+  EXPECT_EQ(ui::MessageText("один\r\rдва"), "один\n\nдва");
+  EXPECT_EQ(ui::MessageText("без перевода"), "без перевода");
+}
+
+TEST(QtDialogs, MessageBoxHasOneOkButtonNoIconAndTheTitle) {
+  ui::MainWindow window;  // the real dialogs
+  window.show();
+  struct Case {
+    const char* title;  // nullptr: the seam's default
+    const char* shown;
+  };
+  for (const Case c : {Case{nullptr, "Kestrel"}, Case{"about Kestrel 2.4 alpha", nullptr}}) {
+    const QString expectedTitle = QString::fromUtf8(c.title ? c.title : c.shown);
+    bool seen = false;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      seen = true;
+      EXPECT_EQ(box->windowTitle(), expectedTitle);
+      EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+      EXPECT_EQ(box->text(), "Файл <a&b>.bin\n\nготов");
+      ASSERT_EQ(box->buttons().size(), 1);
+      EXPECT_EQ(box->standardButton(box->buttons()[0]), QMessageBox::Ok);
+      box->buttons()[0]->click();
+    });
+    if (c.title) {
+      window.seam().ShowMessage("Файл <a&b>.bin\r\rготов", c.title);
+    } else {
+      window.seam().ShowMessage("Файл <a&b>.bin\r\rготов");
+    }
+    EXPECT_TRUE(seen);
+  }
+}
+
+TEST(QtDialogs, FileDialogOpensExistingFilesSavesNewNamesAndCancels) {
+  TempDir dir;
+  const auto existing = dir / "фулл флеш.bin";
+  { OutputFile(existing).Commit(); }
+  const auto fresh = dir / "новый файл.gpf";
+  ui::MainWindow window;
+  ui::QtDialogs dialogs(&window);
+
+  struct Case {
+    const char* name;
+    DialogType type;
+    std::filesystem::path answer;  // empty: cancel
+  };
+  const Case cases[] = {
+      {"open", DialogType::kOpen, existing},
+      {"open cancelled", DialogType::kOpen, {}},
+      {"save of a new name", DialogType::kSave, fresh},
+      {"save cancelled", DialogType::kSave, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle(), "Заголовок:");
+      EXPECT_EQ(dialog->nameFilters(), QStringList{"Fullflash files (*.bin)"});
+      if (c.type == DialogType::kSave) {
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+      } else {
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+      }
+      // The default name stands in the name field.
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(name->text(), "xxx.bin");
+      if (c.answer.empty()) {
+        dialog->reject();
+      } else {
+        dialog->setDirectory(ui::PathToQString(c.answer.parent_path()));
+        name->setText(ui::PathToQString(c.answer.filename()));  // as the user types it
+        static_cast<QDialog*>(dialog)->accept();                // as the Open or Save button does
+      }
+    });
+    const auto chosen =
+        dialogs.OSdialog(c.type, "Заголовок:", "Fullflash files (*.bin)|*.bin", "xxx.bin");
+    if (c.answer.empty()) {
+      EXPECT_FALSE(chosen.has_value());
+    } else {
+      ASSERT_TRUE(chosen.has_value());
+      EXPECT_EQ(*chosen, c.answer);
+    }
+  }
+}
+
+TEST(QtDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
+  TempDir dir;
+  const auto folder = dir / "Картинки";
+  std::filesystem::create_directories(folder);
+  ui::MainWindow window;
+  ui::QtDialogs dialogs(&window);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "chosen");
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle(), "Выберите папку:");
+      EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+      if (cancel) {
+        dialog->reject();
+      } else {
+        dialog->setDirectory(ui::PathToQString(folder.parent_path()));
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText("Картинки");
+        static_cast<QDialog*>(dialog)->accept();  // as the Open or Save button does
+      }
+    });
+    const auto chosen = dialogs.fBrowseForFolder("Выберите папку:");
+    EXPECT_EQ(chosen, cancel ? std::filesystem::path() : folder);
+  }
+}
+
+}  // namespace
+}  // namespace kestrel::testing
