@@ -115,7 +115,7 @@ bool AppendDataLine(std::string_view line, Bytes& data) {
     data.push_back(PairByte(value, at));
     const std::size_t n = data.size() - start;
     if (n >= 2 && data[data.size() - 2] == 0x0F && data.back() == 0x0F) {
-      data.resize(data.size() - 2);
+      data.erase(data.end() - 2, data.end());
       endSeen = true;
       break;
     }
