@@ -199,9 +199,11 @@ void OutputFile::RemoveTemp() {
 
 void OutputFile::Fail(int errorNumber) {
   stream_.close();
-  state_ = State::kFailed;
   RemoveTemp();
-  throw KestrelError(WriteFailure(finalPath_, errorNumber));
+  // The first failure names the cause; a later call on the failed file repeats it.
+  if (state_ != State::kFailed) failure_ = WriteFailure(finalPath_, errorNumber);
+  state_ = State::kFailed;
+  throw KestrelError(failure_);
 }
 
 void OutputFile::Write(const std::uint8_t* data, std::size_t n) {

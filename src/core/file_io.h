@@ -92,7 +92,8 @@ class OutputFile {
   std::filesystem::path tempPath_;    // empty when written in place
   std::ofstream stream_;
   std::uint64_t written_ = 0;
-  State state_ = State::kFailed;
+  State state_ = State::kOpen;
+  std::string failure_;  // the message of the first failed write
 };
 
 }  // namespace kestrel
