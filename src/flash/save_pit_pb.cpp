@@ -80,13 +80,13 @@ Outcome Save(AppContext& ctx) {
     // The PIT byte for byte, reserved bytes included.
     const std::size_t pitLength = (static_cast<std::size_t>(s.picnum) + 1) * entrySize;
     const Bytes pit = flash.ReadAt(pitStart, pitLength);
-    pitOut->Write(pit);
-    pitOut->Commit();
+    // A fullflash cut short replaces no earlier file: both outputs are dropped, so the PIT
+    // is moved into place only with the PB.
     if (pit.size() < pitLength) {
-      pbOut->Commit();
       throw KestrelError(std::string(kFlashEndsInPit) + HexText(flash.size(), 7) +
                          std::string(kClose) + PathText(s.ffName));
     }
+    pitOut->Write(pit);
 
     // T: the end of the last picture's data, plus 1.
     std::array<std::uint8_t, 4> lastAdr;
@@ -116,12 +116,11 @@ Outcome Save(AppContext& ctx) {
       const auto length = static_cast<std::size_t>(kBlock * (until - done));
       chunk.resize(length);
       const std::size_t got = flash.ReadAt(offset, chunk.data(), length);
-      pbOut->Write(chunk.data(), got);
       if (got < length) {
-        pbOut->Commit();
         throw KestrelError(std::string(kFlashEndsInPb) + HexText(flash.size(), 7) +
                            std::string(kClose) + PathText(s.ffName));
       }
+      pbOut->Write(chunk.data(), got);
       done = until;
       const std::uint64_t value = percent(done);
       if (shown != value) {
@@ -129,6 +128,7 @@ Outcome Save(AppContext& ctx) {
         shown = value;
       }
     }
+    pitOut->Commit();
     pbOut->Commit();
   }
 

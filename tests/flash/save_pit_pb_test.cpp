@@ -179,29 +179,21 @@ TEST_F(SavePitAndPbTest, OverwriteWarningsNameTheBareFiles) {
   EXPECT_EQ(RegularFileSize(out / "PIT_C75.bin"), 10928u);
 }
 
-TEST_F(SavePitAndPbTest, FullflashThatEndsEarlyKeepsWhatItHolds) {
-  struct Case {
-    const char* what;
-    std::uint64_t cutFromPit;  // file size - startPIT
-    std::size_t pit;
-    std::size_t pb;
-  };
+TEST_F(SavePitAndPbTest, FullflashThatEndsEarlyWritesNeitherFile) {
+  // A dump cut short must not replace PIT and PB files saved earlier: both are dropped.
   const FullflashBuilder probe("C75");
   const std::uint64_t pbFromPit = probe.startPB() - probe.startPIT();
-  const Case cases[] = {
-      {"inside the PIT", 100, 100, 0},
-      {"inside the PB", pbFromPit + 1000, 10928, 1000},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const std::uint64_t cutFromPit : {std::uint64_t{100}, pbFromPit + 1000}) {
+    SCOPED_TRACE(cutFromPit);
     FullflashBuilder ff("C75");
-    ff.FileSize(ff.startPIT() + c.cutFromPit);
-    const Result r = Save(ff);
-    EXPECT_EQ(r.outcome, Outcome::kStopped);
-    ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_NE(r.messages[0].find("фулл C75"), std::string::npos) << r.messages[0];
-    EXPECT_EQ(r.pit, ff.Read(ff.startPIT(), c.pit));
-    EXPECT_EQ(r.pb, ff.Read(ff.startPB(), c.pb));
+    ff.FileSize(ff.startPIT() + cutFromPit);
+    const auto out = Folder("PIT и PB " + std::to_string(cutFromPit));
+    Open(ff);
+    seam.AnswerSave(out / "xxx.bin");
+    EXPECT_EQ(SavePitAndPb(ctx), Outcome::kStopped);
+    ASSERT_FALSE(seam.Messages().empty());
+    EXPECT_NE(seam.Messages().back().find("фулл флеш"), std::string::npos);
+    EXPECT_EQ(FileCount(out), 0u);
   }
 }
 
