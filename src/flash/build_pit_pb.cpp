@@ -72,7 +72,8 @@ Outcome Build(AppContext& ctx) {
   };
   auto pbOut = create(s.startPB);
   auto pitOut = create(s.startPIT);
-  // Both files keep what was written when the run stops, also on a read error.
+  // Both files keep what was written when the run stops at a missing picture or at the
+  // limit. A failed read or write drops both, so no earlier file is replaced.
   auto keep = [&] {
     pbOut->Commit();
     pitOut->Commit();
@@ -80,46 +81,41 @@ Outcome Build(AppContext& ctx) {
 
   const auto picnum = static_cast<std::uint32_t>(s.picnum);
   bool completed = true;
-  try {
-    for (std::uint32_t n = 0; n <= picnum; ++n) {
-      const std::string name = PictureFileStem(n) + s.gpf;
-      const std::filesystem::path path = pictures / PathFromText(name);
-      const auto size = RegularFileSize(path);
-      if (!size || *size < kGpfHeaderSize) {
-        seam.ShowMessage(std::string(kNotFound) + name);
-        keep();
-        return Outcome::kStopped;
-      }
-      const Bytes file = ReadWholeFile(path);
-      const GpfHeader header = ParseGpfHeader(file.data());
-      const std::size_t kept = KeptLength(file);
-      pbOut->Write(file.data() + kGpfHeaderSize, kept);
-
-      if (top == 0xA0 && (a & kLow24) < startPB) top = 0xA1;
-      std::uint8_t entry[12];
-      const std::size_t entrySize = EncodePitEntry(
-          {header.sX, header.sY, header.pType, AddressBytes(static_cast<std::uint32_t>(a), top)},
-          header.gpfType, entry);
-      pitOut->Write(entry, entrySize);
-
-      const std::uint64_t dataAt = a;
-      a += kept;
-      if (a > limit) {
-        seam.ShowMessage(kTooBig);
-        completed = false;
-        break;
-      }
-      const std::uint64_t percent = picnum == 0 ? 100 : std::uint64_t{n} * 100 / picnum;
-      seam.SetStatus(" " + std::to_string(percent) + std::string(kCompleted));
-      if (n % 2 == 0) {
-        seam.SetStatus2(std::string(kPicture) + " " + std::to_string(n) + std::string(kFileLabel) +
-                        name + std::string(kAdress) + (top == 0xA0 ? "0" : "1") +
-                        HexText(dataAt & kLow24, 6));
-      }
+  for (std::uint32_t n = 0; n <= picnum; ++n) {
+    const std::string name = PictureFileStem(n) + s.gpf;
+    const std::filesystem::path path = pictures / PathFromText(name);
+    const auto size = RegularFileSize(path);
+    if (!size || *size < kGpfHeaderSize) {
+      seam.ShowMessage(std::string(kNotFound) + name);
+      keep();
+      return Outcome::kStopped;
     }
-  } catch (...) {
-    keep();
-    throw;
+    const Bytes file = ReadWholeFile(path);
+    const GpfHeader header = ParseGpfHeader(file.data());
+    const std::size_t kept = KeptLength(file);
+    pbOut->Write(file.data() + kGpfHeaderSize, kept);
+
+    if (top == 0xA0 && (a & kLow24) < startPB) top = 0xA1;
+    std::uint8_t entry[12];
+    const std::size_t entrySize = EncodePitEntry(
+        {header.sX, header.sY, header.pType, AddressBytes(static_cast<std::uint32_t>(a), top)},
+        header.gpfType, entry);
+    pitOut->Write(entry, entrySize);
+
+    const std::uint64_t dataAt = a;
+    a += kept;
+    if (a > limit) {
+      seam.ShowMessage(kTooBig);
+      completed = false;
+      break;
+    }
+    const std::uint64_t percent = picnum == 0 ? 100 : std::uint64_t{n} * 100 / picnum;
+    seam.SetStatus(" " + std::to_string(percent) + std::string(kCompleted));
+    if (n % 2 == 0) {
+      seam.SetStatus2(std::string(kPicture) + " " + std::to_string(n) + std::string(kFileLabel) +
+                      name + std::string(kAdress) + (top == 0xA0 ? "0" : "1") +
+                      HexText(dataAt & kLow24, 6));
+    }
   }
   keep();
   if (!completed) return Outcome::kStopped;
