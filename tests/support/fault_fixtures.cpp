@@ -1,7 +1,10 @@
 #include "fault_fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "core/file_io.h"
 
@@ -55,6 +58,32 @@ std::map<fs::path, Bytes> SnapshotFiles(const fs::path& folder) {
     if (it->is_regular_file()) files[it->path()] = ReadWholeFile(it->path());
   }
   return files;
+}
+
+NothingLost::NothingLost(fs::path folder)
+    : folder_(std::move(folder)),
+      before_(SnapshotFiles(folder_)),
+      descriptors_(OpenDescriptorCount()) {}
+
+void NothingLost::Check(const std::set<fs::path>& mayChange) const {
+  const auto after = SnapshotFiles(folder_);
+  for (const auto& [path, bytes] : before_) {
+    if (mayChange.count(path) != 0) continue;
+    const auto now = after.find(path);
+    if (now == after.end()) {
+      ADD_FAILURE() << "lost: " << PathText(path);
+    } else if (now->second != bytes) {
+      ADD_FAILURE() << "changed: " << PathText(path);
+    }
+  }
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder_, error), end; !error && it != end;
+       it.increment(error)) {
+    if (PathText(it->path().filename()).find(".kestrel-tmp") != std::string::npos) {
+      ADD_FAILURE() << "temporary file left: " << PathText(it->path());
+    }
+  }
+  EXPECT_EQ(OpenDescriptorCount(), descriptors_) << "file descriptors left open";
 }
 
 FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {

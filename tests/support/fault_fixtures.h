@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "core/bytes.h"
 
@@ -21,6 +22,20 @@ std::optional<std::size_t> OpenDescriptorCount();
 
 // Every regular file under `folder` (recursively) with its bytes, by path.
 std::map<std::filesystem::path, Bytes> SnapshotFiles(const std::filesystem::path& folder);
+
+// Watches a folder across a command run: afterwards every file that was there is byte for byte
+// as it was (except those named as allowed to change), no temporary output file is left, and as
+// many file descriptors are open as before. Differences are reported as test failures.
+class NothingLost {
+ public:
+  explicit NothingLost(std::filesystem::path folder);
+  void Check(const std::set<std::filesystem::path>& mayChange = {}) const;
+
+ private:
+  std::filesystem::path folder_;
+  std::map<std::filesystem::path, Bytes> before_;
+  std::optional<std::size_t> descriptors_;
+};
 
 // While it lives, no file of the process may grow past `bytes`: a write beyond fails as it does
 // on a full disk. Unsupported platforms make it a no-op; active() tells which.

@@ -1,0 +1,412 @@
+// Bad input for the fullflash commands: each case says how the command must end, with which
+// message, and which files it may change; every other file (the inputs, earlier outputs) must
+// stay byte for byte, no temporary file may be left and no descriptor open.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/codecs.h"
+#include "fault_fixtures.h"
+#include "flash/flash_commands.h"
+#include "flash_test_support.h"
+
+namespace kestrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDone = "Типа всё гуд;)";
+const Bytes kEarlier = ToBytes("earlier output that must survive a failed run");
+
+// What a case expects of its run.
+struct Expected {
+  Outcome outcome;
+  std::string message;           // the last message
+  std::set<fs::path> mayChange;  // files the command may write
+  bool skip = false;             // the case cannot be set up here
+};
+
+// A case that needs a device node where none can be made.
+Expected NoDevice() { return Expected{Outcome::kStopped, "", {}, true}; }
+
+// The fixture of the fullflash commands' tests, used as a plain object: one for each case.
+class FlashBadInputTest : public FlashCommandTest {
+ public:
+  using FlashCommandTest::ctx;
+  using FlashCommandTest::dir;
+  using FlashCommandTest::Folder;
+  using FlashCommandTest::Open;
+  using FlashCommandTest::PutInForce;
+  using FlashCommandTest::seam;
+  using FlashCommandTest::WriteBytes;
+
+  struct Case {
+    const char* name;
+    std::function<Expected(FlashBadInputTest&)> arrange;
+  };
+
+  // Runs each case in a fresh folder through `command`.
+  void RunCases(Outcome (*command)(AppContext&), const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      FlashBadInputTest run;
+      const Expected expected = c.arrange(run);
+      if (expected.skip) {
+        std::printf("[  SKIPPED ] %s: no device node can be made here\n", c.name);
+        continue;
+      }
+      const NothingLost guard(run.dir.path());
+      EXPECT_EQ(command(run.ctx), expected.outcome);
+      const auto messages = run.seam.Messages();
+      EXPECT_EQ(messages.empty() ? "" : messages.back(), expected.message);
+      EXPECT_TRUE(run.seam.AllAnswered());
+      guard.Check(expected.mayChange);
+    }
+  }
+
+  void TestBody() override {}
+
+  // An earlier output at `path`, which a failed run must leave as it is.
+  fs::path Earlier(const fs::path& path) {
+    WriteBytes(path, kEarlier);
+    return path;
+  }
+
+  // The fullflash of `ff` made the open one, with an output folder "Картинки" that already holds
+  // the first and last picture files of an earlier run; the save dialog answers into it.
+  fs::path OpenForExtract(const FullflashBuilder& ff) {
+    const fs::path flash = Open(ff);
+    const fs::path out = Folder("Картинки");
+    Earlier(out / ff.PictureFileName(0));
+    Earlier(out / ff.PictureFileName(ff.picnum()));
+    seam.AnswerSave(out / "xxx.gpf");
+    return flash;
+  }
+
+  // All picture files of the extraction folder.
+  std::set<fs::path> PictureFiles(const FullflashBuilder& ff, int from = 0, int to = -1) {
+    std::set<fs::path> files;
+    if (to < 0) to = ff.picnum();
+    for (int n = from; n <= to; ++n) files.insert(dir / "Картинки" / ff.PictureFileName(n));
+    return files;
+  }
+
+  std::string FlashText() const { return PathText(ctx.settings.ffName); }
+};
+
+// A fullflash that is not there or not a file: the model of C75 in force, the path of the open
+// fullflash set as `make` leaves it.
+std::vector<FlashBadInputTest::Case> UnreadableFullflashCases(const char* outputName) {
+  using Case = FlashBadInputTest::Case;
+  auto arrange = [outputName](std::function<void(FlashBadInputTest&, const fs::path&)> make) {
+    return [make, outputName](FlashBadInputTest& t) {
+      const fs::path flash = t.dir / "фулл флеш.bin";
+      make(t, flash);
+      t.ctx.settings.ffName = flash;
+      t.PutInForce("C75");
+      const fs::path out = t.Folder("Вывод");
+      t.Earlier(out / outputName);
+      t.seam.AnswerSave(out / "xxx.bin");
+      return Expected{Outcome::kStopped, "Не удалось открыть файл " + PathText(flash), {}};
+    };
+  };
+  return {
+      Case{"missing fullflash", arrange([](FlashBadInputTest&, const fs::path&) {})},
+      Case{"fullflash is a folder",
+           arrange([](FlashBadInputTest&, const fs::path& p) { fs::create_directory(p); })},
+  };
+}
+
+TEST(FlashBadInput, ExtractPictures) {
+  using Case = FlashBadInputTest::Case;
+  const FullflashBuilder c75("C75");
+  const std::uint64_t pitEnd = c75.startPIT() + (c75.picnum() + 1) * c75.entrySize();
+  auto endsIn = [](const std::string& name, std::uint64_t offset, const std::string& flash) {
+    return "Файл fullflash обрывается в данных картинки " + name + " (смещение " +
+           HexText(offset, 7) + "): " + flash;
+  };
+  auto endsInPit = [](std::uint64_t offset, const std::string& flash) {
+    return "Файл fullflash обрывается внутри PIT (смещение " + HexText(offset, 7) + "): " + flash;
+  };
+  std::vector<Case> cases = UnreadableFullflashCases("000.gpf");
+  const std::vector<Case> more = {
+      {"0-byte fullflash",
+       [&](FlashBadInputTest& t) {
+         t.OpenForExtract(FullflashBuilder("C75").FileSize(0));
+         return Expected{Outcome::kStopped, endsInPit(c75.startPIT(), t.FlashText()), {}};
+       }},
+      {"1 byte short of PIT entry 0",
+       [&](FlashBadInputTest& t) {
+         t.OpenForExtract(FullflashBuilder("C75").FileSize(c75.startPIT() + 7));
+         return Expected{Outcome::kStopped, endsInPit(c75.startPIT(), t.FlashText()), {}};
+       }},
+      {"1 byte short of the PIT's end",
+       [&](FlashBadInputTest& t) {
+         // The pictures lie behind the PIT, so the first one is already cut off.
+         t.OpenForExtract(FullflashBuilder("C75").FileSize(pitEnd - 1));
+         return Expected{
+             Outcome::kStopped, endsIn("000.gpf", c75.EntryOffset(0), t.FlashText()), {}};
+       }},
+      {"1 byte short of the last picture's data",
+       [&](FlashBadInputTest& t) {
+         FullflashBuilder ff("C75");
+         ff.FileSize(ff.UsedEnd() - 1);
+         t.OpenForExtract(ff);
+         return Expected{Outcome::kStopped,
+                         endsIn("555.gpf", ff.EntryOffset(ff.picnum()), t.FlashText()),
+                         t.PictureFiles(ff, 0, ff.picnum() - 1)};
+       }},
+      {"fullflash ending right behind the last picture",
+       [&](FlashBadInputTest& t) {
+         FullflashBuilder ff("C75");
+         ff.FileSize(ff.UsedEnd());
+         t.OpenForExtract(ff);
+         return Expected{Outcome::kDone, kDone, t.PictureFiles(ff)};
+       }},
+      {"address past the end of the file",
+       [&](FlashBadInputTest& t) {
+         FullflashBuilder ff("C75");
+         ff.RawAddress(5, 0xA2FFFFF0);
+         t.OpenForExtract(ff);
+         return Expected{Outcome::kStopped, endsIn("004.gpf", ff.EntryOffset(4), t.FlashText()),
+                         t.PictureFiles(ff, 0, 3)};
+       }},
+      {"addresses running backwards",
+       [&](FlashBadInputTest& t) {
+         FullflashBuilder ff("E71");
+         for (int n = 0; n <= ff.picnum(); ++n) {
+           ff.RawAddress(n, 0xA1F00000 - 40 * static_cast<std::uint32_t>(n));
+         }
+         t.OpenForExtract(ff);
+         return Expected{Outcome::kDone, kDone, t.PictureFiles(ff)};
+       }},
+      {"all addresses equal",
+       [&](FlashBadInputTest& t) {
+         FullflashBuilder ff("C75");
+         for (int n = 0; n <= ff.picnum(); ++n) ff.RawAddress(n, 0xA0F82B6C);
+         t.OpenForExtract(ff);
+         return Expected{Outcome::kDone, kDone, t.PictureFiles(ff)};
+       }},
+      {"output folder missing",
+       [&](FlashBadInputTest& t) {
+         t.Open(c75);
+         const fs::path out = t.dir / "нет папки";
+         t.seam.AnswerSave(out / "xxx.gpf");
+         return Expected{
+             Outcome::kStopped, "Не удалось создать файл " + PathText(out / "000.gpf"), {}};
+       }},
+      {"output folder is a file",
+       [&](FlashBadInputTest& t) {
+         t.Open(c75);
+         const fs::path out = t.Earlier(t.dir / "папка файл");
+         t.seam.AnswerSave(out / "xxx.gpf");
+         return Expected{
+             Outcome::kStopped, "Не удалось создать файл " + PathText(out / "000.gpf"), {}};
+       }},
+      {"output on a full disk",
+       [&](FlashBadInputTest& t) {
+         t.OpenForExtract(c75);
+         const fs::path device = t.dir / "Картинки" / "002.gpf";
+         if (!MakeFullDevice(device)) return NoDevice();
+         return Expected{Outcome::kStopped,
+                         "Не удалось записать файл " + PathText(device) + ": на диске нет места",
+                         t.PictureFiles(c75, 0, 1)};
+       }},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+  FlashBadInputTest().RunCases(ExtractPictures, cases);
+}
+
+TEST(FlashBadInput, SavePitAndPb) {
+  using Case = FlashBadInputTest::Case;
+  const FullflashBuilder c75("C75");
+  const std::uint64_t pitEnd = c75.startPIT() + (c75.picnum() + 1) * c75.entrySize();
+  // The C75 fullflash of `ff` made the open one; the output folder holds earlier PIT and PB files.
+  auto open = [](FlashBadInputTest& t, const FullflashBuilder& ff) {
+    t.Open(ff);
+    const fs::path out = t.Folder("PIT и PB");
+    t.seam.AnswerSave(out / "xxx.bin");
+    return std::set<fs::path>{t.Earlier(out / "PIT_C75.bin"), t.Earlier(out / "PB_C75.bin")};
+  };
+  auto endsInPit = [](std::uint64_t size, const std::string& flash) {
+    return "Файл fullflash обрывается внутри PIT (смещение " + HexText(size, 7) + "): " + flash;
+  };
+  auto endsInPb = [](std::uint64_t size, const std::string& flash) {
+    return "Файл fullflash обрывается раньше конца PB (смещение " + HexText(size, 7) +
+           "): " + flash;
+  };
+  std::vector<Case> cases = UnreadableFullflashCases("PIT_C75.bin");
+  const std::vector<Case> more = {
+      {"0-byte fullflash",
+       [&](FlashBadInputTest& t) {
+         open(t, FullflashBuilder("C75").FileSize(0));
+         return Expected{Outcome::kStopped, endsInPit(0, t.FlashText()), {}};
+       }},
+      {"1 byte short of the PIT's end",
+       [&](FlashBadInputTest& t) {
+         open(t, FullflashBuilder("C75").FileSize(pitEnd - 1));
+         return Expected{Outcome::kStopped, endsInPit(pitEnd - 1, t.FlashText()), {}};
+       }},
+      {"1 byte short of the PB's end",
+       [&](FlashBadInputTest& t) {
+         FullflashBuilder ff("C75");
+         ff.FileSize(ff.endPB() - 1);
+         open(t, ff);
+         return Expected{Outcome::kStopped, endsInPb(ff.endPB() - 1, t.FlashText()), {}};
+       }},
+      {"fullflash ending at the PB's last block",
+       [&](FlashBadInputTest& t) {
+         FullflashBuilder ff("C75");
+         ff.FileSize(ff.startPB() + (ff.endPB() - ff.startPB() + 15) / 16 * 16);
+         return Expected{Outcome::kDone, "Видимо вы работали с чистым фулом..Всё гуд;)",
+                         open(t, ff)};
+       }},
+      {"last address past the end of the file",
+       [&](FlashBadInputTest& t) {
+         FullflashBuilder ff("C75");
+         ff.RawAddress(ff.picnum(), 0xA1FFFFF0);
+         // The copy passes endPB long before it would reach the end of the file.
+         return Expected{Outcome::kStopped, "some error occupate", open(t, ff)};
+       }},
+      {"last address below the PB",
+       [&](FlashBadInputTest& t) {
+         FullflashBuilder ff("C75");
+         ff.RawAddress(ff.picnum(), 0xA0000010);
+         return Expected{Outcome::kDone, kDone, open(t, ff)};
+       }},
+      {"output folder missing",
+       [&](FlashBadInputTest& t) {
+         t.Open(c75);
+         const fs::path out = t.dir / "нет папки";
+         t.seam.AnswerSave(out / "xxx.bin");
+         return Expected{
+             Outcome::kStopped, "Не удалось создать файл " + PathText(out / "PIT_C75.bin"), {}};
+       }},
+      {"output folder is a file",
+       [&](FlashBadInputTest& t) {
+         t.Open(c75);
+         const fs::path out = t.Earlier(t.dir / "папка файл");
+         t.seam.AnswerSave(out / "xxx.bin");
+         return Expected{
+             Outcome::kStopped, "Не удалось создать файл " + PathText(out / "PIT_C75.bin"), {}};
+       }},
+      {"PB on a full disk",
+       [&](FlashBadInputTest& t) {
+         t.Open(c75);
+         const fs::path out = t.Folder("PIT и PB");
+         t.seam.AnswerSave(out / "xxx.bin");
+         const fs::path pit = t.Earlier(out / "PIT_C75.bin");
+         const fs::path device = out / "PB_C75.bin";
+         if (!MakeFullDevice(device)) return NoDevice();
+         return Expected{Outcome::kStopped,
+                         "Не удалось записать файл " + PathText(device) + ": на диске нет места",
+                         {pit}};
+       }},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+  FlashBadInputTest().RunCases(SavePitAndPb, cases);
+}
+
+TEST(FlashBadInput, BuildPitAndPb) {
+  using Case = FlashBadInputTest::Case;
+  const FullflashBuilder c75("C75");
+  const std::string pitName = "0" + std::string(c75.profile().startPIT) + ".bin";
+  const std::string pbName = "0" + std::string(c75.profile().startPB) + ".bin";
+  // The picture folder "Картинки" holds C75's picture files, `change` alters them; the output
+  // folder `outName` holds earlier PIT and PB files when it exists. Returns those two files.
+  auto arrange = [&](FlashBadInputTest& t, std::function<void(const fs::path&)> change,
+                     const char* outName = "Вывод блоки") {
+    const fs::path pictures = t.Folder("Картинки");
+    c75.WritePictureFiles(pictures);
+    if (change) change(pictures);
+    const fs::path out = t.dir / outName;
+    if (!fs::exists(out) && std::string_view(outName) != "нет папки") fs::create_directory(out);
+    t.seam.AnswerFolder(pictures);
+    t.seam.AnswerModelDialog({"C75"});
+    t.seam.AnswerSave(out / "xxx.bin");
+    if (!fs::is_directory(out)) return std::set<fs::path>{};
+    return std::set<fs::path>{t.Earlier(out / pitName), t.Earlier(out / pbName)};
+  };
+  auto replace = [](const std::string& name, Bytes bytes) {
+    return [name, bytes](const fs::path& pictures) {
+      fs::remove(pictures / name);
+      FlashBadInputTest::WriteBytes(pictures / name, bytes);
+    };
+  };
+  auto header = [](std::string_view magic, std::uint8_t sX, std::uint64_t dataLength) {
+    const auto h = EncodeGpfHeader({std::string(magic), sX, 4, {0x85, 0}});
+    Bytes file(h.begin(), h.end());
+    file.resize(kGpfHeaderSize + dataLength, 0x11);
+    return file;
+  };
+  const std::vector<Case> cases = {
+      {"picture file missing",
+       [&](FlashBadInputTest& t) {
+         return Expected{Outcome::kStopped, "Не обнаружен файл 003.gpf",
+                         arrange(t, [](const fs::path& p) { fs::remove(p / "003.gpf"); })};
+       }},
+      {"picture file is a folder",
+       [&](FlashBadInputTest& t) {
+         return Expected{Outcome::kStopped, "Не обнаружен файл 003.gpf",
+                         arrange(t, [](const fs::path& p) {
+                           fs::remove(p / "003.gpf");
+                           fs::create_directory(p / "003.gpf");
+                         })};
+       }},
+      {"0-byte picture file",
+       [&](FlashBadInputTest& t) {
+         return Expected{Outcome::kStopped, "Не обнаружен файл 003.gpf",
+                         arrange(t, replace("003.gpf", {}))};
+       }},
+      {"picture file 1 byte short of its header",
+       [&](FlashBadInputTest& t) {
+         return Expected{Outcome::kStopped, "Не обнаружен файл 003.gpf",
+                         arrange(t, replace("003.gpf", Bytes(31, 0x47)))};
+       }},
+      {"wrong magic, sX 0, data 1 byte short of a block",
+       [&](FlashBadInputTest& t) {
+         Bytes wrong = header(kGpfMagic, 0, 15);
+         wrong[0] = 'g';
+         return Expected{Outcome::kDone, kDone, arrange(t, replace("003.gpf", wrong))};
+       }},
+      {"pictures larger than the PB",
+       [&](FlashBadInputTest& t) {
+         return Expected{Outcome::kStopped, "Слишком большой размер всех файлов GPF!",
+                         arrange(t, replace("003.gpf", header(kGpfMagic, 8, 1 << 20)))};
+       }},
+      {"output folder missing",
+       [&](FlashBadInputTest& t) {
+         arrange(t, nullptr, "нет папки");
+         return Expected{Outcome::kStopped,
+                         "Не удалось создать файл " + PathText(t.dir / "нет папки" / pbName),
+                         {}};
+       }},
+      {"output folder is a file",
+       [&](FlashBadInputTest& t) {
+         t.Earlier(t.dir / "папка файл");
+         arrange(t, nullptr, "папка файл");
+         return Expected{Outcome::kStopped,
+                         "Не удалось создать файл " + PathText(t.dir / "папка файл" / pbName),
+                         {}};
+       }},
+      {"PB on a full disk",
+       [&](FlashBadInputTest& t) {
+         arrange(t, nullptr);
+         const fs::path device = t.dir / "Вывод блоки" / pbName;
+         fs::remove(device);
+         if (!MakeFullDevice(device)) return NoDevice();
+         return Expected{Outcome::kStopped,
+                         "Не удалось записать файл " + PathText(device) + ": на диске нет места",
+                         {}};
+       }},
+  };
+  FlashBadInputTest().RunCases(BuildPitAndPb, cases);
+}
+
+}  // namespace
+}  // namespace kestrel::testing
