@@ -84,12 +84,17 @@ TEST(ApplyProfileTest, EachRowSetsExactlyItsValuesThenMobile) {
       settings.gpf = before.gpf;
       settings.lastplen = before.lastplen;
       ScriptedSeam seam;
+      std::vector<Profile> atMobile;
+      seam.onEvent = [&](const ScriptedSeam::Event& event) {
+        if (event.kind == Kind::kMobile) atMobile.push_back(ProfileOf(settings));
+      };
 
       ApplyProfile(ModelTable()[row], settings, seam);
 
       EXPECT_EQ(ProfileOf(settings), kRows[row]);
       EXPECT_EQ(settings.ffName, "/flash/ff.bin");
-      // Mobile is the last output, after the fields; only S75 shows a notice, before it.
+      // Mobile is set once the fields are; only S75 shows a notice, before everything.
+      EXPECT_EQ(atMobile, std::vector<Profile>{kRows[row]});
       std::vector<Kind> kinds;
       for (const auto& event : seam.events()) kinds.push_back(event.kind);
       if (row == kS75Row) {
