@@ -178,9 +178,13 @@ OutputFile::OutputFile(const fs::path& finalPath) : finalPath_(finalPath) {
     tempPath_.clear();
     throw KestrelError("Не удалось создать файл " + PathText(finalPath));
   }
-  // The new file keeps the access rights of the one that it replaces.
+  // The new file keeps the access rights of the one that it replaces. On Windows the only
+  // right carried is the read-only attribute: a read-only file is not replaced there (Commit
+  // fails and names it), and a read-only temporary could not be removed after that failure.
+#ifndef _WIN32
   if (!tempPath_.empty() && fs::is_regular_file(status))
     fs::permissions(tempPath_, status.permissions(), error);
+#endif
   state_ = State::kOpen;
 }
 
