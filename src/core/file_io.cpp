@@ -55,9 +55,59 @@ fs::path FolderOf(const fs::path& chosen) {
 }
 
 Bytes ReadWholeFile(const fs::path& path) {
-  InputFile in(path);
-  Bytes bytes(static_cast<std::size_t>(in.size()));
-  if (in.ReadAt(0, bytes.data(), bytes.size()) != bytes.size()) {
+  auto bytes = ReadRegularFile(path);
+  if (!bytes) throw KestrelError(CannotOpen(path));
+  return std::move(*bytes);
+}
+
+std::optional<Bytes> ReadRegularFile(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(fs::status(path, error))) return std::nullopt;
+  auto bytes = ReadListedFile(path);
+  if (!bytes) throw KestrelError(CannotOpen(path));
+  return bytes;
+}
+
+namespace {
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+FolderListing::FolderListing(const fs::path& folder) {
+  std::error_code error;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    std::error_code ignored;
+    // The type comes with the listing; only links are followed with a query of their own.
+    if (it->is_regular_file(ignored)) names_.insert(LowerAscii(PathText(it->path().filename())));
+  }
+}
+
+bool FolderListing::MayHave(std::string_view utf8Name) const {
+  return names_.contains(LowerAscii(std::string(utf8Name)));
+}
+
+std::optional<Bytes> ReadListedFile(const fs::path& path) {
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(nullptr, 0);  // unbuffered: the bytes go straight into the result
+  in.open(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error))) return std::nullopt;
+    throw KestrelError(CannotOpen(path));
+  }
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw KestrelError("Не удалось прочитать файл " + PathText(path));
+  Bytes bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) {
     throw KestrelError("Не удалось прочитать файл " + PathText(path));
   }
   return bytes;
@@ -146,6 +196,23 @@ std::string WriteFailure(const fs::path& path, int errorNumber) {
 }
 
 }  // namespace
+
+void WriteNewFile(const fs::path& path, const std::uint8_t* data, std::size_t n) {
+  std::ofstream out;
+  out.rdbuf()->pubsetbuf(nullptr, 0);  // one write of the caller's bytes, no copy
+  out.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
+  if (!out) throw KestrelError("Не удалось создать файл " + PathText(path));
+  errno = 0;
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
+  int errorNumber = out ? 0 : errno;
+  out.close();
+  if (errorNumber == 0 && out.fail()) errorNumber = errno;
+  if (out.fail()) {
+    std::error_code ignored;
+    if (fs::is_regular_file(fs::status(path, ignored))) fs::remove(path, ignored);
+    throw KestrelError(WriteFailure(path, errorNumber));
+  }
+}
 
 OutputFile::OutputFile(const fs::path& finalPath) : finalPath_(finalPath) {
   std::error_code error;

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "core/bytes.h"
 
@@ -29,6 +31,34 @@ std::filesystem::path FolderOf(const std::filesystem::path& chosen);
 
 // The whole file; throws KestrelError naming the file when it cannot be read.
 Bytes ReadWholeFile(const std::filesystem::path& path);
+
+// The whole file when `path` is a regular file, nullopt when nothing or something else stands
+// there; throws KestrelError naming the file when it cannot be read. One status query and one
+// read, for commands that read many small files.
+std::optional<Bytes> ReadRegularFile(const std::filesystem::path& path);
+
+// The regular files of a folder from one listing, for commands that look for many files in
+// one folder without asking the file system about each. Names are compared without regard to
+// ASCII case, as some file systems do; a name that MayHave() accepts can still be absent on a
+// system that tells case apart. A folder that cannot be listed has no files.
+class FolderListing {
+ public:
+  explicit FolderListing(const std::filesystem::path& folder);
+  bool MayHave(std::string_view utf8Name) const;
+
+ private:
+  std::set<std::string> names_;
+};
+
+// Like ReadRegularFile for a file that a FolderListing has shown, without a status query first:
+// nullopt when no file of that name can be opened because none is there.
+std::optional<Bytes> ReadListedFile(const std::filesystem::path& path);
+
+// Creates the file anew (truncating any file of that name) and writes `n` bytes with one call,
+// for many small outputs whose bytes are ready before the file is opened. When the write
+// fails the partial file is removed and KestrelError names the file. Unlike OutputFile there
+// is no temporary file: an earlier file of the name is gone once the new one is created.
+void WriteNewFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t n);
 
 // A file read at offsets through a buffer of its own; nothing is read past its end.
 class InputFile {

@@ -1,6 +1,7 @@
 // "Слепить GPFки": a new PIT and PB from a folder of picture files.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/codecs.h"
@@ -31,6 +32,7 @@ constexpr std::string_view kDone = "Типа всё гуд;)";
 constexpr std::string_view kNoModel = "Модель телефона не выбрана";
 
 constexpr std::uint32_t kLow24 = 0xFFFFFF;
+constexpr std::size_t kPbChunk = 1 << 20;
 
 // The picture's data less the zero bytes at the end of its last 16-byte block (the one that
 // reaches the end of the file); zero bytes of earlier blocks stay.
@@ -72,28 +74,37 @@ Outcome Build(AppContext& ctx) {
   };
   auto pbOut = create(s.startPB);
   auto pitOut = create(s.startPIT);
+  // The PB goes out in large writes rather than one per picture.
+  Bytes pb;
+  auto flushPb = [&] {
+    pbOut->Write(pb);
+    pb.clear();
+  };
   // Both files keep what was written when the run stops at a missing picture or at the
   // limit. A failed read or write drops both, so no earlier file is replaced.
   auto keep = [&] {
+    flushPb();
     pbOut->Commit();
     pitOut->Commit();
   };
 
   const auto picnum = static_cast<std::uint32_t>(s.picnum);
+  const FolderListing listing(pictures);  // one listing instead of a query per picture
   bool completed = true;
   for (std::uint32_t n = 0; n <= picnum; ++n) {
     const std::string name = PictureFileStem(n) + s.gpf;
     const std::filesystem::path path = pictures / PathFromText(name);
-    const auto size = RegularFileSize(path);
-    if (!size || *size < kGpfHeaderSize) {
+    const std::optional<Bytes> read = listing.MayHave(name) ? ReadListedFile(path) : std::nullopt;
+    if (!read || read->size() < kGpfHeaderSize) {
       seam.ShowMessage(std::string(kNotFound) + name);
       keep();
       return Outcome::kStopped;
     }
-    const Bytes file = ReadWholeFile(path);
+    const Bytes& file = *read;
     const GpfHeader header = ParseGpfHeader(file.data());
     const std::size_t kept = KeptLength(file);
-    pbOut->Write(file.data() + kGpfHeaderSize, kept);
+    pb.insert(pb.end(), file.begin() + kGpfHeaderSize, file.begin() + kGpfHeaderSize + kept);
+    if (pb.size() >= kPbChunk) flushPb();
 
     if (top == 0xA0 && (a & kLow24) < startPB) top = 0xA1;
     std::uint8_t entry[12];

@@ -79,14 +79,15 @@ Outcome Extract(AppContext& ctx) {
     return ParsePitEntry(pit.data() + std::size_t{n} * entrySize, magic);
   };
 
+  // Only names already in the folder are looked at for the overwrite warning.
+  const FolderListing present(folder);
   Bytes file;
   for (std::uint32_t n = 0; n <= picnum; ++n) {
     const std::string name = PictureFileStem(n) + s.gpf;
     const std::filesystem::path path = folder / PathFromText(name);
-    if (ExistsLongerThan2Bytes(path)) {
+    if (present.MayHave(name) && ExistsLongerThan2Bytes(path)) {
       seam.ShowMessage(std::string(kFile) + name + std::string(kWillBeOverwritten));
     }
-    OutputFile out(path);
     const PitEntry entry = entryAt(n);
     const std::uint64_t x = FullflashOffset(entry.pAdr);
     const std::int64_t length =
@@ -104,8 +105,8 @@ Outcome Extract(AppContext& ctx) {
     file.assign(kGpfHeaderSize + DataAreaLength(static_cast<std::size_t>(copied)), 0);
     std::copy(header.begin(), header.end(), file.begin());
     flash.ReadAt(x, file.data() + kGpfHeaderSize, static_cast<std::size_t>(copied));
-    out.Write(file);
-    out.Commit();
+    // Created only now that its bytes are known to be there: a stop leaves no broken file.
+    WriteNewFile(path, file.data(), file.size());
 
     const std::uint64_t percent = picnum == 0 ? 100 : std::uint64_t{n} * 100 / picnum;
     seam.SetStatus(" " + std::to_string(percent) + std::string(kCompleted));

@@ -35,10 +35,11 @@ class BuildPitAndPbTest : public FlashCommandTest {
   Bytes Pb(const std::filesystem::path& out, const FullflashBuilder& ff) {
     return ReadWholeFile(out / PbName(ff));
   }
-  // The picture files of a clean fullflash, straight from the builder.
-  std::filesystem::path Pictures(const FullflashBuilder& ff, std::string_view name = "Картинки") {
+  // The picture files of a clean fullflash (up to picture `last`), straight from the builder.
+  std::filesystem::path Pictures(const FullflashBuilder& ff, std::string_view name = "Картинки",
+                                 int last = -1) {
     const auto folder = Folder(name);
-    ff.WritePictureFiles(folder);
+    ff.WritePictureFiles(folder, last);
     return folder;
   }
 };
@@ -227,11 +228,13 @@ TEST_F(BuildPitAndPbTest, MissingPictureStopsAndKeepsWhatWasWritten) {
     int missing;
     std::size_t fileSize;  // of the picture file left in its place; 0: none
     const char* message;
+    bool folderInstead = false;  // a folder of the picture file's name stands in its place
   };
   const Case cases[] = {
       {"picture 0 missing", "S65", 0, 0, "Не обнаружен файл 000.gpf"},
       {"31-byte file", "S65", 20, 31, "Не обнаружен файл 014.gpf"},
       {"GPF files for a GPF2 model", "E71", 0, 0, "Не обнаружен файл 000.gpf2"},
+      {"a folder of that name", "S65", 7, 0, "Не обнаружен файл 007.gpf", true},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -242,9 +245,11 @@ TEST_F(BuildPitAndPbTest, MissingPictureStopsAndKeepsWhatWasWritten) {
     // The last case offers a whole folder of GPF files (those of S65) to E71.
     const FullflashBuilder files(c.model == std::string("E71") ? "S65" : c.model);
     const std::string tag = std::to_string(run++);
-    const auto pictures = Pictures(files, "Картинки " + tag);
+    // The command stops at the missing picture: the ones up to it are enough.
+    const auto pictures = Pictures(files, "Картинки " + tag, c.missing + 1);
     const auto name = pictures / files.PictureFileName(c.missing);
     if (files.model() == ff.model()) std::filesystem::remove(name);
+    if (c.folderInstead) std::filesystem::create_directory(name);
     if (c.fileSize > 0) {
       Bytes part = files.PictureFile(c.missing);
       part.resize(c.fileSize);

@@ -171,7 +171,9 @@ FullflashBuilder::FullflashBuilder(std::string_view model)
 FullflashBuilder& FullflashBuilder::Tag(std::string_view bytes) {
   if (bytes.size() > 4) throw std::invalid_argument("a tag has 4 bytes");
   tag_ = {};
-  std::copy(bytes.begin(), bytes.end(), tag_.begin());
+  for (std::size_t i = 0; i < bytes.size() && i < tag_.size(); ++i) {
+    tag_[i] = static_cast<std::uint8_t>(bytes[i]);
+  }
   dirty_ = true;
   return *this;
 }
@@ -376,8 +378,8 @@ void FullflashBuilder::Write(const std::filesystem::path& path) const {
   std::filesystem::resize_file(path, fileSize_);
 }
 
-void FullflashBuilder::WritePictureFiles(const std::filesystem::path& folder) const {
-  for (int n = 0; n <= picnum(); ++n) {
+void FullflashBuilder::WritePictureFiles(const std::filesystem::path& folder, int last) const {
+  for (int n = 0; n <= (last < 0 ? picnum() : std::min(last, picnum())); ++n) {
     const Bytes file = PictureFile(n);
     std::ofstream out(folder / PictureFileName(n), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(file.data()),

@@ -116,8 +116,9 @@ class FullflashBuilder {
 
   // Writes the fullflash as a sparse file (only the tag, the PIT and the PB are written).
   void Write(const std::filesystem::path& path) const;
-  // Writes PictureFile(n) for every picture into `folder` (which must exist).
-  void WritePictureFiles(const std::filesystem::path& folder) const;
+  // Writes PictureFile(n) for the pictures 0 to `last` (every picture when `last` is below 0)
+  // into `folder`, which must exist.
+  void WritePictureFiles(const std::filesystem::path& folder, int last = -1) const;
 
  private:
   struct Block {
