@@ -88,9 +88,10 @@ void Place(const std::vector<Placement>& placements, double scale) {
   }
 }
 
-bool Fits(const Placement& placement, double scale) {
+bool Fits(const Placement& placement, double scale, QSize clientTwips) {
   if (!placement.checkFit) return true;
-  const QSize size = ScaledRect(placement.twips, scale).size();
+  const QRect client = ScaledRect(QRect(QPoint(0, 0), clientTwips), scale);
+  const QSize size = ScaledRect(placement.twips, scale).intersected(client).size();
   if (const auto* button = qobject_cast<const CaptionButton*>(placement.widget)) {
     return button->CaptionFits(size);
   }
@@ -109,9 +110,9 @@ bool Fits(const Placement& placement, double scale) {
   return true;
 }
 
-bool AllFit(const std::vector<Placement>& placements, double scale) {
+bool AllFit(const std::vector<Placement>& placements, double scale, QSize clientTwips) {
   for (const Placement& placement : placements) {
-    if (!Fits(placement, scale)) return false;
+    if (!Fits(placement, scale, clientTwips)) return false;
   }
   return true;
 }

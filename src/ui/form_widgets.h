@@ -66,9 +66,10 @@ struct Placement {
 QRect ScaledRect(const QRect& twips, double scale);
 void Place(const std::vector<Placement>& placements, double scale);
 
-// Whether every text of the placement (of every placement) is drawn whole at that scale.
-bool Fits(const Placement& placement, double scale);
-bool AllFit(const std::vector<Placement>& placements, double scale);
+// Whether every text of the placement (of every placement) is drawn whole at that scale, in
+// the part of the control that lies within the client area.
+bool Fits(const Placement& placement, double scale, QSize clientTwips);
+bool AllFit(const std::vector<Placement>& placements, double scale, QSize clientTwips);
 
 // The smallest scale, from 1 up in small steps, at which `fits` holds.
 double SmallestFittingScale(const std::function<bool(double)>& fits);

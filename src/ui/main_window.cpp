@@ -48,6 +48,7 @@ QLabel* NewLabel(const char* name, const QString& caption, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(name);
   label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 
@@ -97,6 +98,7 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::mov
   auto* status2 = new ClickableLabel(client);
   status2->setObjectName("Status2");
   status2->setTextFormat(Qt::PlainText);
+  status2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   status2_ = status2;
   placements_.push_back({status_, QRect(0, 3000, 1215, 255), kStatusSamples});
   placements_.push_back({mobile_, QRect(3000, 3000, 405, 255), ModelNames()});
@@ -112,8 +114,9 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::mov
   // The layout was drawn for a small narrow font; it grows as a whole until every text of
   // both windows fits the font in use.
   const ModelDialog probe(nullptr, 1.0);
-  scale_ = SmallestFittingScale(
-      [this, &probe](double scale) { return Fits(scale) && AllFit(probe.placements(), scale); });
+  scale_ = SmallestFittingScale([this, &probe](double scale) {
+    return Fits(scale) && AllFit(probe.placements(), scale, ui::ModelDialog::ClientTwips());
+  });
   Place(placements_, scale_);
   const QSize clientSize = ScaledRect(QRect(QPoint(0, 0), kClientTwips), scale_).size();
   client->setFixedSize(clientSize);
@@ -160,7 +163,7 @@ void MainWindow::BuildMenus() {
 
 bool MainWindow::Fits(double scale) const {
   const int clientWidth = ScaledRect(QRect(QPoint(0, 0), kClientTwips), scale).width();
-  return AllFit(placements_, scale) && menuBar()->sizeHint().width() <= clientWidth;
+  return AllFit(placements_, scale, kClientTwips) && menuBar()->sizeHint().width() <= clientWidth;
 }
 
 void MainWindow::Run(CommandFunction command) {

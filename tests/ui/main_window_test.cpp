@@ -45,7 +45,7 @@ class WindowFonts : public ::testing::TestWithParam<FontCase> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Fonts, WindowFonts,
-                         ::testing::Values(FontCase{"small", PixelFont(8)},
+                         ::testing::Values(FontCase{"small", PixelFont(7)},
                                            FontCase{"platform", std::nullopt},
                                            FontCase{"large", PointFont(20)}),
                          [](const auto& info) { return std::string(info.param.name); });

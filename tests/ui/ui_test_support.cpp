@@ -43,7 +43,10 @@ void WhenModal(std::function<void(QWidget* modal)> steps) {
 
 bool TextShownWhole(const QWidget& control, const QString& text) {
   const QFontMetrics metrics(control.font());
-  const QSize room = control.size();
+  // The part of the control within its window's client area.
+  const QSize room = control.parentWidget()
+                         ? control.geometry().intersected(control.parentWidget()->rect()).size()
+                         : control.size();
   if (const auto* option = qobject_cast<const QRadioButton*>(&control)) {
     QStyleOptionButton style;
     style.initFrom(option);

@@ -63,8 +63,8 @@ QRect PixelsOf(const QRect& twips, double scale);
 // window still open after the steps fails the test and is closed.
 void WhenModal(std::function<void(QWidget* modal)> steps);
 
-// Whether the text of a control is drawn whole in the room it gives: labels and their given
-// texts, option buttons, wrapped button captions.
+// Whether the text of a control is drawn whole in the room it gives within the client area:
+// labels and their given texts, option buttons, wrapped button captions.
 bool TextShownWhole(const QWidget& control, const QString& text);
 
 }  // namespace kestrel::testing
