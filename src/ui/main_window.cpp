@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <exception>
 #include <string>
 #include <string_view>
 
@@ -28,7 +27,6 @@ constexpr char kAboutText[] =
     "Сделано командой разработчиков Kestrel.";
 constexpr char kExitCaption[] = "Выход";
 constexpr char kAboutCaption[] = "О проге..";
-constexpr char kUnexpectedError[] = "Команда прервана из-за ошибки: ";
 constexpr QSize kClientTwips(3465, 3570);
 
 // The longest texts the status labels are given, so the layout leaves room for them.
@@ -170,11 +168,7 @@ void MainWindow::Run(CommandFunction command) {
   // One command at a time: a nested dialog's event loop must not start a second one.
   if (running_) return;
   running_ = true;
-  try {
-    RunCommand(*ctx_, [this, command] { return command(*ctx_); });
-  } catch (const std::exception& error) {
-    seam_->ShowMessage(std::string(kUnexpectedError) + error.what());
-  }
+  RunCommand(*ctx_, [this, command] { return command(*ctx_); });
   running_ = false;
 }
 

@@ -292,6 +292,45 @@ TEST(MainWindow, StatusOutputsAreOnTheScreenBeforeTheCallerGoesOn) {
   }
 }
 
+TEST(MainWindow, EachButtonAndMenuItemRunsItsCommand) {
+  struct Case {
+    const char* control;
+    std::vector<std::pair<Kind, std::string>> start;  // the command's first events
+  };
+  const Case cases[] = {
+      {"mnuFileOpen", {{Kind::kOpenDialog, "Выбирете файл fullflash:"}}},
+      {"SaveGPFs", {{Kind::kMessage, "Выберите файл fullflash!"}}},
+      {"PITextact", {{Kind::kMessage, "Выберите файл fullflash!"}}},
+      {"Make", {{Kind::kFolder, "Выбирете папку слдержащую GPFки"}}},
+      {"mnuConvertSPC3patch", {{Kind::kOpenDialog, "Выбирете патч для конвертирования:"}}},
+      {"mnuConvertGPF2", {{Kind::kOpenDialog, "Выбирете файл GPF для конвертирования:"}}},
+      {"mnuConvertBMP",
+       {{Kind::kMessage,
+         "Умеет конвертировать только 8bit, 16bit GPFки\r24bit - косяк с полупрозрачностью"},
+        {Kind::kOpenDialog, "Выбирете файл GPF для конвертирования:"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    ScriptedWindow w;
+    // Every dialog is cancelled.
+    for (const auto& [kind, text] : c.start) {
+      if (kind == Kind::kOpenDialog) w.script.AnswerOpen(std::nullopt);
+      if (kind == Kind::kFolder) w.script.AnswerFolder({});
+    }
+    if (auto* button = w.window.findChild<QPushButton*>(c.control)) {
+      button->click();
+    } else {
+      QAction* action = w.window.findChild<QAction*>(c.control);
+      ASSERT_NE(action, nullptr);
+      action->trigger();
+    }
+    std::vector<std::pair<Kind, std::string>> seen;
+    for (const auto& event : w.script.events()) seen.emplace_back(event.kind, event.text);
+    EXPECT_EQ(seen, c.start);
+    EXPECT_TRUE(w.script.AllAnswered());
+  }
+}
+
 // Exit and the close box both end the program, also with the model dialog loaded but hidden.
 TEST(MainWindow, ExitAndTheCloseBoxEndTheProgramAndTheHiddenModelDialog) {
   for (const bool byMenu : {true, false}) {
