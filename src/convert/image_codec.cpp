@@ -57,6 +57,13 @@ RgbaImage DecodeImage(const Bytes& file, const std::filesystem::path& path) {
   int width = 0;
   int height = 0;
   int channels = 0;
+  // The size a header declares is checked before decoding: a few bytes may claim a gigabyte
+  // of pixels.
+  if (stbi_info_from_memory(file.data(), static_cast<int>(file.size()), &width, &height,
+                            &channels) != 0 &&
+      (width > kMaxPictureSide || height > kMaxPictureSide)) {
+    throw KestrelError(std::string(kImagePrefix) + PathText(path) + std::string(kTooLarge));
+  }
   stbi_uc* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width,
                                           &height, &channels, 4);
   if (pixels == nullptr) throw KestrelError(std::string(kUnreadable) + PathText(path));
