@@ -1,0 +1,363 @@
+// Bad input for the converters: each case says how the command must end, with which message,
+// and which files it may change; every other file (the input, earlier outputs) must stay byte
+// for byte, no temporary file may be left and no descriptor open.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "convert/bmp_image.h"
+#include "convert/convert_commands.h"
+#include "convert/picture_decoder.h"
+#include "fault_fixtures.h"
+#include "picture_fixture.h"
+#include "scripted_seam.h"
+#include "temp_dir.h"
+
+namespace kestrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDone = "Типа всё гуд";
+const Bytes kEarlier = ToBytes("earlier output that must survive a failed run");
+
+struct Expected {
+  Outcome outcome;
+  std::string message;           // the last message
+  std::set<fs::path> mayChange;  // files the command may write
+  bool skip = false;             // the case cannot be set up here
+};
+
+// One run of a command, in a folder of its own.
+struct CommandRun {
+  TempDir dir;
+  ScriptedSeam seam;
+  AppContext ctx{seam};
+
+  fs::path Put(std::string_view name, const Bytes& bytes) {
+    const fs::path path = dir / name;
+    WriteFile(path, bytes);
+    return path;
+  }
+  fs::path Folder(std::string_view name) {
+    const fs::path path = dir / name;
+    fs::create_directories(path);
+    return path;
+  }
+};
+
+struct Case {
+  std::string name;
+  std::function<Expected(CommandRun&)> arrange;
+};
+
+void RunCases(Outcome (*command)(AppContext&), const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandRun run;
+    const Expected expected = c.arrange(run);
+    if (expected.skip) {
+      std::printf("[  SKIPPED ] %s: no device node can be made here\n", c.name.c_str());
+      continue;
+    }
+    const NothingLost guard(run.dir.path());
+    EXPECT_EQ(command(run.ctx), expected.outcome);
+    const auto messages = run.seam.Messages();
+    EXPECT_EQ(messages.empty() ? "" : messages.back(), expected.message);
+    EXPECT_TRUE(run.seam.AllAnswered());
+    guard.Check(expected.mayChange);
+  }
+}
+
+std::string CannotOpen(const fs::path& path) { return "Не удалось открыть файл " + PathText(path); }
+std::string CannotCreate(const fs::path& path) {
+  return "Не удалось создать файл " + PathText(path);
+}
+std::string DiskFull(const fs::path& path) {
+  return "Не удалось записать файл " + PathText(path) + ": на диске нет места";
+}
+
+// How the input is laid down: as a file of these bytes, or not as a file at all.
+enum class InputForm { kFile, kMissing, kFolder };
+
+// A converter of one picture file into one output file: open dialog, reading, save dialog.
+struct FileConverter {
+  Outcome (*command)(AppContext&);
+  const char* outputName;
+  bool asksOption = false;  // an option dialog between the two file dialogs
+};
+
+// Input rows: the input as `form` (with `bytes`), and what the run gives. The save dialog is
+// answered only for a run that ends well: every refusal comes before it.
+struct InputRow {
+  std::string name;
+  InputForm form;
+  Bytes bytes;
+  std::function<Expected(const fs::path& in, const fs::path& out)> expect;
+};
+
+std::vector<Case> InputCases(const FileConverter& converter, const std::vector<InputRow>& rows) {
+  std::vector<Case> cases;
+  for (const InputRow& row : rows) {
+    cases.push_back({row.name, [converter, row](CommandRun& run) {
+                       const fs::path in = run.dir / "Входной файл";
+                       if (row.form == InputForm::kFile) WriteFile(in, row.bytes);
+                       if (row.form == InputForm::kFolder) fs::create_directory(in);
+                       const fs::path out = run.Folder("Вывод") / converter.outputName;
+                       WriteFile(out, kEarlier);
+                       const Expected expected = row.expect(in, out);
+                       run.seam.AnswerOpen(in);
+                       if (expected.outcome == Outcome::kDone) {
+                         if (converter.asksOption) run.seam.AnswerOption(0);
+                         run.seam.AnswerSave(out);
+                       }
+                       return expected;
+                     }});
+  }
+  return cases;
+}
+
+// Output rows, each with a good input: the output folder missing or a file, the output a
+// folder or a full disk.
+std::vector<Case> OutputCases(const FileConverter& converter, const Bytes& goodInput) {
+  auto arrange = [converter, goodInput](std::function<fs::path(CommandRun&)> makeOut, bool full) {
+    return [converter, goodInput, makeOut, full](CommandRun& run) {
+      const fs::path in = run.Put("Входной файл", goodInput);
+      const fs::path out = makeOut(run);
+      if (full && !MakeFullDevice(out)) return Expected{Outcome::kStopped, "", {}, true};
+      run.seam.AnswerOpen(in);
+      if (converter.asksOption) run.seam.AnswerOption(0);
+      run.seam.AnswerSave(out);
+      return Expected{Outcome::kStopped, full ? DiskFull(out) : CannotCreate(out), {}};
+    };
+  };
+  const char* name = converter.outputName;
+  return {
+      {"output folder missing",
+       arrange([name](CommandRun& run) { return run.dir / "нет папки" / name; }, false)},
+      {"output folder is a file",
+       arrange([name](CommandRun& run) { return run.Put("папка файл", kEarlier) / name; }, false)},
+      {"output is a folder", arrange([name](CommandRun& run) { return run.Folder(name); }, false)},
+      {"output on a full disk", arrange([name](CommandRun& run) { return run.dir / name; }, true)},
+  };
+}
+
+std::vector<Case> Join(std::vector<Case> a, const std::vector<Case>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A picture of 2 x 2 pixels of type 0x85: two runs, then the zero fill.
+const Bytes kGoodGpf = PictureFile(kGpfMagic, 2, 2, 0x85,
+                                   Hex("02 E0 02 1C 00 00 00 00 00 00 00 "
+                                       "00 00 00 00 00"));
+
+Bytes WrongMagic() {
+  Bytes bytes = kGoodGpf;
+  bytes[15] = 'f';  // "GraphicPatchFilf": read in the GPF2 layout, type byte 0
+  return bytes;
+}
+
+// Rows shared by the three commands that read a picture file; the commands differ in what a
+// wrong magic and a width of 0 give.
+std::vector<InputRow> PictureRows(
+    std::function<Expected(const fs::path&, const fs::path&)> wrongMagic,
+    std::function<Expected(const fs::path&, const fs::path&)> widthZero) {
+  auto stopped = [](std::function<std::string(const fs::path&)> message) {
+    return [message](const fs::path& in, const fs::path&) {
+      return Expected{Outcome::kStopped, message(in), {}};
+    };
+  };
+  auto tooShort = [](const fs::path& in) {
+    return "Файл " + PathText(in) + " слишком короткий для файла GPF";
+  };
+  auto done = [](const fs::path&, const fs::path& out) {
+    return Expected{Outcome::kDone, kDone, {out}};
+  };
+  Bytes sXZero = kGoodGpf;
+  sXZero[20] = 0;
+  const Bytes huge = PictureFile(kGpfMagic, 255, 255, 0x88,
+                                 Hex("7F 12 34 00 00 00 00 00 00 00 00 "
+                                     "00 00 00 00 00"));
+  const Bytes cutPacket = PictureFile(kGpf2Magic, 4, 4, 0x8A, Hex("FC 11 22 33 44 55"));
+  return {
+      {"missing input", InputForm::kMissing, {}, stopped(CannotOpen)},
+      {"input is a folder", InputForm::kFolder, {}, stopped(CannotOpen)},
+      {"0-byte input", InputForm::kFile, {}, stopped(tooShort)},
+      {"input 1 byte short of the header", InputForm::kFile,
+       Bytes(kGoodGpf.begin(), kGoodGpf.begin() + 31), stopped(tooShort)},
+      {"header alone", InputForm::kFile, Bytes(kGoodGpf.begin(), kGoodGpf.begin() + 32), done},
+      {"wrong magic", InputForm::kFile, WrongMagic(), wrongMagic},
+      {"sX 0", InputForm::kFile, sXZero, widthZero},
+      {"declared size far larger than the data", InputForm::kFile, huge, done},
+      {"packet cut short by the end of the file", InputForm::kFile, cutPacket, done},
+  };
+}
+
+TEST(ConvertBadInput, GpfKind) {
+  const FileConverter converter{ConvertGpfKind, "Картинка новая.gpf2"};
+  auto done = [](const fs::path&, const fs::path& out) {
+    return Expected{Outcome::kDone, kDone, {out}};
+  };
+  RunCases(ConvertGpfKind,
+           Join(InputCases(converter, PictureRows(done, done)), OutputCases(converter, kGoodGpf)));
+}
+
+TEST(ConvertBadInput, GpfToBmp) {
+  const FileConverter converter{ConvertGpfToBmp, "Картинка.bmp"};
+  auto notDecodable = [](const fs::path&, const fs::path&) {
+    return Expected{Outcome::kStopped, "Это не 8, 16 или 18битная GPF!", {}};
+  };
+  auto done = [](const fs::path&, const fs::path& out) {
+    return Expected{Outcome::kDone, kDone, {out}};
+  };
+  RunCases(ConvertGpfToBmp, Join(InputCases(converter, PictureRows(notDecodable, done)),
+                                 OutputCases(converter, kGoodGpf)));
+}
+
+TEST(ConvertBadInput, GpfToPng) {
+  const FileConverter converter{ConvertGpfToPng, "Картинка.png"};
+  auto notDecodable = [](const fs::path&, const fs::path&) {
+    return Expected{Outcome::kStopped, "Это не 8-, 16- или 32-битная картинка GPF!", {}};
+  };
+  auto empty = [](const fs::path& in, const fs::path&) {
+    return Expected{
+        Outcome::kStopped, "Файл " + PathText(in) + ": у картинки нулевая ширина или высота", {}};
+  };
+  RunCases(ConvertGpfToPng, Join(InputCases(converter, PictureRows(notDecodable, empty)),
+                                 OutputCases(converter, kGoodGpf)));
+}
+
+TEST(ConvertBadInput, ImageToGpf) {
+  const FileConverter converter{ConvertImageToGpf, "Картинка.gpf", true};
+  const auto picture = DecodePicture(kGoodGpf);
+  ASSERT_TRUE(picture);
+  const Bytes bmp = EncodeBmp(*picture);
+  Bytes bmpLarge = bmp;  // 16000 x 16000 pixels declared (a gigabyte of them), 16 given
+  bmpLarge[18] = bmpLarge[22] = 0x80;
+  bmpLarge[19] = bmpLarge[23] = 0x3E;
+  Bytes bmpWide = bmp;  // 256 x 2: a good bitmap, too wide for a picture
+  bmpWide[18] = 0;
+  bmpWide[19] = 1;
+  bmpWide.resize(54 + 256 * 2 * 4, 0x40);
+  Bytes pngWrongMagic = {0x89, 'P', 'N', 'X', 0x0D, 0x0A, 0x1A, 0x0A};
+  pngWrongMagic.resize(64, 0);
+  auto unreadable = [](const fs::path& in, const fs::path&) {
+    return Expected{Outcome::kStopped, "Не удалось прочитать изображение " + PathText(in), {}};
+  };
+  auto cannotOpen = [](const fs::path& in, const fs::path&) {
+    return Expected{Outcome::kStopped, CannotOpen(in), {}};
+  };
+  auto done = [](const fs::path&, const fs::path& out) {
+    return Expected{Outcome::kDone, kDone, {out}};
+  };
+  auto tooLarge = [](const fs::path& in, const fs::path&) {
+    return Expected{Outcome::kStopped,
+                    "Изображение " + PathText(in) + " больше 255 точек по ширине или высоте",
+                    {}};
+  };
+  const std::vector<InputRow> rows = {
+      {"missing input", InputForm::kMissing, {}, cannotOpen},
+      {"input is a folder", InputForm::kFolder, {}, cannotOpen},
+      {"0-byte input", InputForm::kFile, {}, unreadable},
+      {"bitmap 1 byte short of its header", InputForm::kFile, Bytes(bmp.begin(), bmp.begin() + 53),
+       unreadable},
+      // The missing pixel bytes read as zero; nothing is read past the end.
+      {"bitmap 1 byte short of its pixels", InputForm::kFile, Bytes(bmp.begin(), bmp.end() - 1),
+       done},
+      {"PNG with a wrong magic", InputForm::kFile, pngWrongMagic, unreadable},
+      {"bitmap declaring 16000 x 16000 pixels", InputForm::kFile, bmpLarge, tooLarge},
+      {"bitmap wider than a picture", InputForm::kFile, bmpWide, tooLarge},
+      {"good bitmap", InputForm::kFile, bmp, done},
+  };
+  RunCases(ConvertImageToGpf, Join(InputCases(converter, rows), OutputCases(converter, bmp)));
+}
+
+TEST(ConvertBadInput, Spc3Patch) {
+  // One picture: marker, entry, skipped line, one data line with the end marker.
+  const std::string goodPatch =
+      "; ##### Picture 0 #####\r\n"
+      "A0F80024: FFFFFFFFFFFFFFFF 0202850000000000\r\n"
+      "A0F8002C: FFFFFFFF 00000000\r\n"
+      "A0F82B6C: FFFFFFFFFFFF 02E0021C0F0F\r\n"
+      "\r\n";
+  std::string longLines = "; ##### Picture 0 #####\r\n" + std::string(100000, 'A') + "\r\n" +
+                          std::string(100000, '7') + "\r\n" + std::string(100000, 'C') + "\r\n";
+  Bytes random(4096);
+  std::mt19937 generator(8);
+  for (auto& b : random) b = static_cast<std::uint8_t>(generator());
+
+  // The output folder holds the files of an earlier run; a run that ends well may replace them.
+  auto arrange =
+      [](const Bytes& patch, std::function<fs::path(CommandRun&)> makeOut, Outcome outcome,
+         std::function<std::string(const fs::path&, const fs::path&)> message, bool writes) {
+        return [=](CommandRun& run) {
+          const fs::path in = run.Put("Патч вход.vkp", patch);
+          const fs::path earlier = run.Folder("Вывод");
+          WriteFile(earlier / "000.gpf", kEarlier);
+          WriteFile(earlier / "000.gpf2", kEarlier);
+          const fs::path out = makeOut(run);
+          run.seam.AnswerOpen(in);
+          run.seam.AnswerSave(out / "xxx.gpf");
+          std::set<fs::path> mayChange;
+          if (writes) mayChange = {earlier / "000.gpf", earlier / "000.gpf2"};
+          return Expected{outcome, message(in, out), mayChange};
+        };
+      };
+  auto intoOutput = [](CommandRun& run) { return run.dir / "Вывод"; };
+  auto done = [](const fs::path&, const fs::path&) { return std::string(kDone); };
+  auto cannotCreate = [](const fs::path&, const fs::path& out) {
+    return CannotCreate(out / "000.gpf");
+  };
+  const Bytes good(goodPatch.begin(), goodPatch.end());
+  const std::vector<Case> cases = {
+      {"missing patch",
+       [&](CommandRun& run) {
+         const fs::path in = run.dir / "нет патча.vkp";
+         run.seam.AnswerOpen(in);
+         run.seam.AnswerSave(run.Folder("Вывод") / "xxx.gpf");
+         return Expected{Outcome::kStopped, CannotOpen(in), {}};
+       }},
+      {"patch is a folder",
+       [&](CommandRun& run) {
+         const fs::path in = run.Folder("папка.vkp");
+         run.seam.AnswerOpen(in);
+         run.seam.AnswerSave(run.Folder("Вывод") / "xxx.gpf");
+         return Expected{Outcome::kStopped, CannotOpen(in), {}};
+       }},
+      {"0-byte patch", arrange({}, intoOutput, Outcome::kDone, done, false)},
+      {"patch of random bytes", arrange(random, intoOutput, Outcome::kDone, done, true)},
+      {"patch with 100,000-character lines",
+       arrange(Bytes(longLines.begin(), longLines.end()), intoOutput, Outcome::kDone, done, true)},
+      {"patch cut 1 byte short of its entry line",
+       arrange(Bytes(good.begin(), good.begin() + 25), intoOutput, Outcome::kDone, done, false)},
+      {"good patch", arrange(good, intoOutput, Outcome::kDone, done, true)},
+      {"output folder missing", arrange(
+                                    good, [](CommandRun& run) { return run.dir / "нет папки"; },
+                                    Outcome::kStopped, cannotCreate, false)},
+      {"output folder is a file",
+       arrange(
+           good, [](CommandRun& run) { return run.Put("папка файл", kEarlier); }, Outcome::kStopped,
+           cannotCreate, false)},
+      {"output on a full disk",
+       [&](CommandRun& run) {
+         const fs::path in = run.Put("Патч вход.vkp", good);
+         const fs::path out = run.Folder("Вывод");
+         WriteFile(out / "000.gpf2", kEarlier);
+         if (!MakeFullDevice(out / "000.gpf")) return Expected{Outcome::kStopped, "", {}, true};
+         run.seam.AnswerOpen(in);
+         run.seam.AnswerSave(out / "xxx.gpf");
+         return Expected{Outcome::kStopped, DiskFull(out / "000.gpf"), {}};
+       }},
+  };
+  RunCases(ConvertSpc3Patch, cases);
+}
+
+}  // namespace
+}  // namespace kestrel::testing
