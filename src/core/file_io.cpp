@@ -1,11 +1,19 @@
 #include "core/file_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 #include "core/errors.h"
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace kestrel {
 
@@ -14,8 +22,54 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kReadBuffer = 1 << 20;
+constexpr std::size_t kDirectRead = 64 << 10;  // reads this large bypass the buffer
+
+constexpr std::size_t kWriteBuffer = 16 << 10;
 
 std::string CannotOpen(const fs::path& path) { return "Не удалось открыть файл " + PathText(path); }
+
+// The system's own file calls, one descriptor per file and no buffering layer in between: the
+// buffers of InputFile and OutputFile are the only ones.
+#ifdef _WIN32
+int NativeOpen(const fs::path& path, int flags) {
+  return ::_wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+int NativeClose(int fd) { return ::_close(fd); }
+long long NativeWrite(int fd, const std::uint8_t* data, std::size_t n) {
+  return ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
+}
+long long NativeReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
+  if (::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return -1;
+  return ::_read(fd, dest, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
+}
+#else
+int NativeOpen(const fs::path& path, int flags) {
+  return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+}
+int NativeClose(int fd) { return ::close(fd); }
+long long NativeWrite(int fd, const std::uint8_t* data, std::size_t n) {
+  return ::write(fd, data, n);
+}
+long long NativeReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
+  return ::pread(fd, dest, n, static_cast<off_t>(offset));
+}
+#endif
+
+// Writes all n bytes; false with errno set when the system refuses.
+bool NativeWriteAll(int fd, const std::uint8_t* data, std::size_t n) {
+  while (n > 0) {
+    errno = 0;
+    const long long done = NativeWrite(fd, data, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      if (errno == 0) errno = EIO;
+      return false;
+    }
+    data += done;
+    n -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -54,18 +108,65 @@ fs::path FolderOf(const fs::path& chosen) {
   return fs::path(native.substr(0, cut + 1));
 }
 
+namespace {
+
+// Opens a regular file for reading and gives its size; -1 when no regular file stands at
+// `path` or it cannot be opened.
+int OpenRegular(const fs::path& path, std::uint64_t& size) {
+#ifdef _WIN32
+  const auto regular = RegularFileSize(path);
+  if (!regular) return -1;
+  size = *regular;
+  return NativeOpen(path, _O_RDONLY);
+#else
+  // Opened first and then examined: one lookup of the path. O_NONBLOCK keeps a pipe from
+  // blocking the open; it is refused below, and regular files do not heed the flag.
+  const int fd = NativeOpen(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    NativeClose(fd);
+    return -1;
+  }
+  size = static_cast<std::uint64_t>(info.st_size);
+  return fd;
+#endif
+}
+
+// Reads exactly n bytes from `offset` on; false when the file gives fewer.
+bool ReadAllAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
+  while (n > 0) {
+    errno = 0;
+    const long long got = NativeReadAt(fd, offset, dest, n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    offset += static_cast<std::uint64_t>(got);
+    dest += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Bytes> ReadRegularFile(const fs::path& path) {
+  std::uint64_t size = 0;
+  const int fd = OpenRegular(path, size);
+  if (fd < 0) {
+    if (!RegularFileSize(path)) return std::nullopt;
+    throw KestrelError(CannotOpen(path));
+  }
+  Bytes bytes(static_cast<std::size_t>(size));
+  const bool read = ReadAllAt(fd, 0, bytes.data(), bytes.size());
+  NativeClose(fd);
+  if (!read) throw KestrelError("Не удалось прочитать файл " + PathText(path));
+  return bytes;
+}
+
 Bytes ReadWholeFile(const fs::path& path) {
   auto bytes = ReadRegularFile(path);
   if (!bytes) throw KestrelError(CannotOpen(path));
   return std::move(*bytes);
-}
-
-std::optional<Bytes> ReadRegularFile(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(fs::status(path, error))) return std::nullopt;
-  auto bytes = ReadListedFile(path);
-  if (!bytes) throw KestrelError(CannotOpen(path));
-  return bytes;
 }
 
 namespace {
@@ -94,31 +195,31 @@ bool FolderListing::MayHave(std::string_view utf8Name) const {
 }
 
 std::optional<Bytes> ReadListedFile(const fs::path& path) {
-  std::ifstream in;
-  in.rdbuf()->pubsetbuf(nullptr, 0);  // unbuffered: the bytes go straight into the result
-  in.open(path, std::ios::binary | std::ios::ate);
-  if (!in) {
+  std::uint64_t size = 0;
+  const int fd = OpenRegular(path, size);
+  if (fd < 0) {
     std::error_code error;
     if (!fs::exists(fs::symlink_status(path, error))) return std::nullopt;
     throw KestrelError(CannotOpen(path));
   }
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw KestrelError("Не удалось прочитать файл " + PathText(path));
   Bytes bytes(static_cast<std::size_t>(size));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) {
-    throw KestrelError("Не удалось прочитать файл " + PathText(path));
-  }
+  const bool read = ReadAllAt(fd, 0, bytes.data(), bytes.size());
+  NativeClose(fd);
+  if (!read) throw KestrelError("Не удалось прочитать файл " + PathText(path));
   return bytes;
 }
 
 InputFile::InputFile(const fs::path& path) : path_(path) {
-  const auto size = RegularFileSize(path);
-  if (!size) throw KestrelError(CannotOpen(path));
-  size_ = *size;
-  stream_.open(path, std::ios::binary);
-  if (!stream_) throw KestrelError(CannotOpen(path));
+  fd_ = OpenRegular(path, size_);
+  if (fd_ < 0) throw KestrelError(CannotOpen(path));
+}
+
+InputFile::~InputFile() { NativeClose(fd_); }
+
+void InputFile::ReadExactly(std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
+  if (!ReadAllAt(fd_, offset, dest, n)) {
+    throw KestrelError("Не удалось прочитать файл " + PathText(path_));
+  }
 }
 
 void InputFile::Fill(std::uint64_t offset) {
@@ -126,15 +227,12 @@ void InputFile::Fill(std::uint64_t offset) {
   if (buffer_.empty()) {
     buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kReadBuffer, size_)));
   }
-  stream_.clear();
-  stream_.seekg(static_cast<std::streamoff>(offset));
   const std::size_t want =
       static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size_ - offset));
-  stream_.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(want));
-  const auto got = static_cast<std::size_t>(stream_.gcount());
-  if (got != want) throw KestrelError("Не удалось прочитать файл " + PathText(path_));
+  bufferLength_ = 0;
+  ReadExactly(offset, buffer_.data(), want);
   bufferStart_ = offset;
-  bufferLength_ = got;
+  bufferLength_ = want;
 }
 
 std::size_t InputFile::ReadAt(std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
@@ -145,14 +243,10 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, std::uint8_t* dest, std::siz
     const std::uint64_t at = offset + done;
     if (at < bufferStart_ || at >= bufferStart_ + bufferLength_) {
       const std::size_t left = n - done;
-      if (left >= kReadBuffer) {
-        // A large read goes straight into the caller's memory.
-        stream_.clear();
-        stream_.seekg(static_cast<std::streamoff>(at));
-        stream_.read(reinterpret_cast<char*>(dest + done), static_cast<std::streamsize>(left));
-        if (static_cast<std::size_t>(stream_.gcount()) != left) {
-          throw KestrelError("Не удалось прочитать файл " + PathText(path_));
-        }
+      // A large read, or one that takes the rest of the file (a small file read whole), goes
+      // straight into the caller's memory.
+      if (left >= kDirectRead || at + left == size_) {
+        ReadExactly(at, dest + done, left);
         return n;
       }
       Fill(at);
@@ -197,17 +291,33 @@ std::string WriteFailure(const fs::path& path, int errorNumber) {
 
 }  // namespace
 
+namespace {
+
+#if defined(__linux__) && defined(O_TMPFILE)
+// Gives the unnamed file `fd` the name `path`; fails with EEXIST when the name is taken.
+bool LinkUnnamed(int fd, const fs::path& path) {
+  // Linking the descriptor itself takes a right that most users lack; once refused, the path
+  // of the descriptor under /proc is used from then on.
+  static bool byDescriptor = true;
+  if (byDescriptor) {
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) return false;
+    byDescriptor = false;
+  }
+  const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+#endif
+
+}  // namespace
+
 void WriteNewFile(const fs::path& path, const std::uint8_t* data, std::size_t n) {
-  std::ofstream out;
-  out.rdbuf()->pubsetbuf(nullptr, 0);  // one write of the caller's bytes, no copy
-  out.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
-  if (!out) throw KestrelError("Не удалось создать файл " + PathText(path));
+  const int fd = NativeOpen(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) throw KestrelError("Не удалось создать файл " + PathText(path));
+  int errorNumber = NativeWriteAll(fd, data, n) ? 0 : errno;
   errno = 0;
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
-  int errorNumber = out ? 0 : errno;
-  out.close();
-  if (errorNumber == 0 && out.fail()) errorNumber = errno;
-  if (out.fail()) {
+  if (NativeClose(fd) != 0 && errorNumber == 0) errorNumber = errno != 0 ? errno : EIO;
+  if (errorNumber != 0) {
     std::error_code ignored;
     if (fs::is_regular_file(fs::status(path, ignored))) fs::remove(path, ignored);
     throw KestrelError(WriteFailure(path, errorNumber));
@@ -216,11 +326,15 @@ void WriteNewFile(const fs::path& path, const std::uint8_t* data, std::size_t n)
 
 OutputFile::OutputFile(const fs::path& finalPath) : finalPath_(finalPath) {
   std::error_code error;
+  const auto linkStatus = fs::symlink_status(finalPath, error);
+  // Nothing of that name yet: nothing to protect and nothing to follow.
+  if (linkStatus.type() == fs::file_type::not_found && OpenUnnamed()) return;
+
   fs::path target = finalPath;
   bool inPlace = false;
   // A symbolic link stays a link: its target is replaced. /dev/stdout redirected to a file thus
   // replaces that file and never the link; a link that leads nowhere is written through.
-  if (fs::is_symlink(fs::symlink_status(finalPath, error))) {
+  if (fs::is_symlink(linkStatus)) {
     const fs::path resolved = fs::canonical(finalPath, error);
     if (error) {
       inPlace = true;
@@ -228,20 +342,21 @@ OutputFile::OutputFile(const fs::path& finalPath) : finalPath_(finalPath) {
       target = resolved;
     }
   }
-  const auto status = fs::status(target, error);
+  const auto status = fs::is_symlink(linkStatus) ? fs::status(target, error) : linkStatus;
   if (fs::is_directory(status))
     throw KestrelError("Не удалось создать файл " + PathText(finalPath));
   // A device or a pipe cannot be replaced by a rename: it is written as it stands.
   if (fs::exists(status) && !fs::is_regular_file(status)) inPlace = true;
 
+  const int create = O_WRONLY | O_CREAT | O_TRUNC;
   if (inPlace) {
-    stream_.open(finalPath, std::ios::binary | std::ios::out);
+    fd_ = NativeOpen(finalPath, create);
   } else {
     tempPath_ = TempPathFor(target);
     targetPath_ = target;
-    stream_.open(tempPath_, std::ios::binary | std::ios::out | std::ios::trunc);
+    fd_ = NativeOpen(tempPath_, create);
   }
-  if (!stream_) {
+  if (fd_ < 0) {
     tempPath_.clear();
     throw KestrelError("Не удалось создать файл " + PathText(finalPath));
   }
@@ -255,9 +370,23 @@ OutputFile::OutputFile(const fs::path& finalPath) : finalPath_(finalPath) {
   state_ = State::kOpen;
 }
 
+bool OutputFile::OpenUnnamed() {
+#if defined(__linux__) && defined(O_TMPFILE)
+  const fs::path folder = finalPath_.has_parent_path() ? finalPath_.parent_path() : fs::path(".");
+  // No unnamed files on this file system (or no such folder): the named temporary file decides.
+  fd_ = NativeOpen(folder, O_TMPFILE | O_WRONLY);
+  if (fd_ < 0) return false;
+  unnamed_ = true;
+  targetPath_ = finalPath_;
+  state_ = State::kOpen;
+  return true;
+#else
+  return false;
+#endif
+}
+
 OutputFile::~OutputFile() {
-  if (state_ != State::kOpen) return;
-  stream_.close();
+  if (fd_ >= 0) NativeClose(fd_);
   RemoveTemp();
 }
 
@@ -269,7 +398,8 @@ void OutputFile::RemoveTemp() {
 }
 
 void OutputFile::Fail(int errorNumber) {
-  stream_.close();
+  if (fd_ >= 0) NativeClose(fd_);
+  fd_ = -1;
   RemoveTemp();
   // The first failure names the cause; a later call on the failed file repeats it.
   if (state_ != State::kFailed) failure_ = WriteFailure(finalPath_, errorNumber);
@@ -277,12 +407,28 @@ void OutputFile::Fail(int errorNumber) {
   throw KestrelError(failure_);
 }
 
+void OutputFile::Flush() {
+  if (buffered_ == 0) return;
+  const std::size_t n = buffered_;
+  buffered_ = 0;
+  if (!NativeWriteAll(fd_, buffer_.get(), n)) Fail(errno);
+}
+
 void OutputFile::Write(const std::uint8_t* data, std::size_t n) {
   if (state_ != State::kOpen) Fail(0);
   if (n == 0) return;
-  errno = 0;
-  stream_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
-  if (!stream_) Fail(errno);
+  if (buffered_ + n > kWriteBuffer) {
+    Flush();
+    // What does not fit in the buffer goes to the file at once.
+    if (n >= kWriteBuffer) {
+      if (!NativeWriteAll(fd_, data, n)) Fail(errno);
+      written_ += n;
+      return;
+    }
+  }
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kWriteBuffer);
+  std::memcpy(buffer_.get() + buffered_, data, n);
+  buffered_ += n;
   written_ += n;
 }
 
@@ -295,15 +441,45 @@ void OutputFile::WriteZeros(std::size_t n) {
   }
 }
 
+void OutputFile::CommitUnnamed() {
+#if defined(__linux__) && defined(O_TMPFILE)
+  if (!LinkUnnamed(fd_, targetPath_)) {
+    if (errno != EEXIST) Fail(errno);
+    // The name was taken meanwhile: link under a temporary name and move that over it.
+    tempPath_ = TempPathFor(targetPath_);
+    if (!LinkUnnamed(fd_, tempPath_)) {
+      const int failure = errno;
+      tempPath_.clear();
+      Fail(failure);
+    }
+    std::error_code error;
+    fs::rename(tempPath_, targetPath_, error);
+    if (error) Fail(error.value());
+    tempPath_.clear();
+  }
+  unnamed_ = false;
+#endif
+}
+
 void OutputFile::Commit() {
   if (state_ == State::kCommitted) return;
   if (state_ != State::kOpen) Fail(0);
-  // A failing disk often tells only when the buffer is flushed or the file closed.
+  // A failing disk often tells only when the buffer is written or the file closed.
+  Flush();
+  const bool linked = unnamed_;
+  if (unnamed_) CommitUnnamed();
   errno = 0;
-  stream_.flush();
-  if (!stream_) Fail(errno);
-  stream_.close();
-  if (stream_.fail()) Fail(errno);
+  const int closed = NativeClose(fd_);
+  fd_ = -1;
+  if (closed != 0) {
+    const int failure = errno;
+    // Already linked under its name: a file that did not close cleanly is not kept.
+    if (linked) {
+      std::error_code ignored;
+      fs::remove(targetPath_, ignored);
+    }
+    Fail(failure);
+  }
   if (!tempPath_.empty()) {
     std::error_code error;
     fs::rename(tempPath_, targetPath_, error);

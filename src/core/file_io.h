@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,8 +34,8 @@ std::filesystem::path FolderOf(const std::filesystem::path& chosen);
 Bytes ReadWholeFile(const std::filesystem::path& path);
 
 // The whole file when `path` is a regular file, nullopt when nothing or something else stands
-// there; throws KestrelError naming the file when it cannot be read. One status query and one
-// read, for commands that read many small files.
+// there; throws KestrelError naming the file when it cannot be read. One open serves both the
+// test and the reading, for commands that read many small files.
 std::optional<Bytes> ReadRegularFile(const std::filesystem::path& path);
 
 // The regular files of a folder from one listing, for commands that look for many files in
@@ -67,6 +68,7 @@ class InputFile {
   explicit InputFile(const std::filesystem::path& path);
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
 
   std::uint64_t size() const { return size_; }
   const std::filesystem::path& path() const { return path_; }
@@ -78,9 +80,10 @@ class InputFile {
 
  private:
   void Fill(std::uint64_t offset);
+  void ReadExactly(std::uint64_t offset, std::uint8_t* dest, std::size_t n);
 
   std::filesystem::path path_;
-  std::ifstream stream_;
+  int fd_ = -1;
   std::uint64_t size_ = 0;
   Bytes buffer_;
   std::uint64_t bufferStart_ = 0;
@@ -91,7 +94,9 @@ class InputFile {
 // is never half-overwritten. Without Commit, or when a write fails, the temporary file is
 // removed and any earlier file of the final name stays as it was. A final path that exists and
 // is not a regular file (a device, a pipe) is written in place; a symbolic link is kept and its
-// target replaced.
+// target replaced. Where the system allows it, a new file is first written as an unnamed file
+// in the same folder that Commit links under its name: no rename, and nothing is left behind
+// if the program dies halfway.
 class OutputFile {
  public:
   // Throws KestrelError naming the file when it cannot be created.
@@ -116,11 +121,17 @@ class OutputFile {
   enum class State { kOpen, kCommitted, kFailed };
   [[noreturn]] void Fail(int errorNumber);
   void RemoveTemp();
+  bool OpenUnnamed();
+  void CommitUnnamed();
+  void Flush();
 
   std::filesystem::path finalPath_;
   std::filesystem::path targetPath_;  // what the rename replaces: finalPath_ or a link's target
-  std::filesystem::path tempPath_;    // empty when written in place
-  std::ofstream stream_;
+  std::filesystem::path tempPath_;    // empty when written in place or unnamed
+  int fd_ = -1;
+  bool unnamed_ = false;                    // fd_ has no name yet; Commit links it as targetPath_
+  std::unique_ptr<std::uint8_t[]> buffer_;  // small writes gather here
+  std::size_t buffered_ = 0;
   std::uint64_t written_ = 0;
   State state_ = State::kOpen;
   std::string failure_;  // the message of the first failed write
