@@ -312,6 +312,15 @@ bool LinkUnnamed(int fd, const fs::path& path) {
 }  // namespace
 
 void WriteNewFile(const fs::path& path, const std::uint8_t* data, std::size_t n) {
+  // Something already stands at the name: replace it the safe way, through a temporary file,
+  // so a failed write leaves it as it was. A new name has nothing to lose.
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(path, error))) {
+    OutputFile out(path);
+    out.Write(data, n);
+    out.Commit();
+    return;
+  }
   const int fd = NativeOpen(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) throw KestrelError("Не удалось создать файл " + PathText(path));
   int errorNumber = NativeWriteAll(fd, data, n) ? 0 : errno;

@@ -55,10 +55,10 @@ class FolderListing {
 // nullopt when no file of that name can be opened because none is there.
 std::optional<Bytes> ReadListedFile(const std::filesystem::path& path);
 
-// Creates the file anew (truncating any file of that name) and writes `n` bytes with one call,
-// for many small outputs whose bytes are ready before the file is opened. When the write
-// fails the partial file is removed and KestrelError names the file. Unlike OutputFile there
-// is no temporary file: an earlier file of the name is gone once the new one is created.
+// Writes `n` bytes as the file `path` with one call, for many small outputs whose bytes are
+// ready before the file is opened. A new name is created and written directly (when the write
+// fails the partial file is removed); a name that already stands goes through OutputFile, so
+// an earlier file survives a failed write. KestrelError names the file.
 void WriteNewFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t n);
 
 // A file read at offsets through a buffer of its own; nothing is read past its end.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "fault_fixtures.h"
 #include "temp_dir.h"
 
 namespace kestrel {
@@ -70,6 +71,30 @@ TEST(OutputFileTest, WithoutCommitNothingChangesAndNoTempFileIsLeft) {
     } else {
       EXPECT_TRUE(Listing(dir.path()).empty());
     }
+  }
+}
+
+TEST(WriteNewFileTest, AFailedWriteLeavesAnEarlierFileAndNoPartialFile) {
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "earlier file" : "no earlier file");
+    TempDir dir;
+    const fs::path path = dir / "Картинка 000.gpf";
+    if (earlier) WriteFile(path, ToBytes("keep me"));
+    {
+      testing::FileSizeLimit limit(1000);
+      if (!limit.active()) GTEST_SKIP() << "no file size limit on this platform";
+      const Bytes big = Pattern(5000);
+      EXPECT_THROW(WriteNewFile(path, big.data(), big.size()), KestrelError);
+    }
+    if (earlier) {
+      EXPECT_EQ(ReadWholeFile(path), ToBytes("keep me"));
+      EXPECT_EQ(Listing(dir.path()), std::vector<fs::path>{fs::path(path).filename()});
+    } else {
+      EXPECT_TRUE(Listing(dir.path()).empty());
+    }
+    const Bytes fresh = Pattern(300);
+    WriteNewFile(path, fresh.data(), fresh.size());
+    EXPECT_EQ(ReadWholeFile(path), fresh);
   }
 }
 
