@@ -66,6 +66,11 @@ RgbaImage DecodeImage(const Bytes& file, const std::filesystem::path& path) {
   }
   stbi_uc* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width,
                                           &height, &channels, 4);
+  // A bitmap may declare a height of 0 and still be decoded: it has no picture in it.
+  if (pixels != nullptr && (width <= 0 || height <= 0)) {
+    stbi_image_free(pixels);
+    pixels = nullptr;
+  }
   if (pixels == nullptr) throw KestrelError(std::string(kUnreadable) + PathText(path));
   RgbaImage image;
   image.width = width;

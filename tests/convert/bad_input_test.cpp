@@ -242,6 +242,8 @@ TEST(ConvertBadInput, ImageToGpf) {
   Bytes bmpLarge = bmp;  // 16000 x 16000 pixels declared (a gigabyte of them), 16 given
   bmpLarge[18] = bmpLarge[22] = 0x80;
   bmpLarge[19] = bmpLarge[23] = 0x3E;
+  Bytes bmpFlat = bmp;  // 2 x 0 pixels: decodable, yet no picture (found by fuzzing)
+  bmpFlat[22] = 0;
   Bytes bmpWide = bmp;  // 256 x 2: a good bitmap, too wide for a picture
   bmpWide[18] = 0;
   bmpWide[19] = 1;
@@ -274,6 +276,7 @@ TEST(ConvertBadInput, ImageToGpf) {
       {"PNG with a wrong magic", InputForm::kFile, pngWrongMagic, unreadable},
       {"bitmap declaring 16000 x 16000 pixels", InputForm::kFile, bmpLarge, tooLarge},
       {"bitmap wider than a picture", InputForm::kFile, bmpWide, tooLarge},
+      {"bitmap of height 0", InputForm::kFile, bmpFlat, unreadable},
       {"good bitmap", InputForm::kFile, bmp, done},
   };
   RunCases(ConvertImageToGpf, Join(InputCases(converter, rows), OutputCases(converter, bmp)));
