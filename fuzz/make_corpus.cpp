@@ -1,5 +1,6 @@
 // Writes the seed corpus of every fuzz target from the fixture builder's pictures:
-//   make_corpus FOLDER   ->  FOLDER/picture, FOLDER/spc3_patch, FOLDER/extract, FOLDER/build
+//   make_corpus FOLDER  ->  FOLDER/picture, FOLDER/image, FOLDER/spc3_patch, FOLDER/extract,
+//                           FOLDER/build
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "convert/bmp_image.h"
+#include "convert/image_codec.h"
+#include "convert/picture_decoder.h"
 #include "core/codecs.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
@@ -134,7 +138,17 @@ int main(int argc, char** argv) {
   auto name = [&seed] { return "seed-" + std::to_string(seed++); };
   for (const char* model : {"C75", "E71"}) {
     const FullflashBuilder builder = SmallPictures(model);
-    for (int n = 0; n < kPictures; ++n) Save(root / "picture", name(), builder.PictureFile(n));
+    for (int n = 0; n < kPictures; ++n) {
+      const Bytes file = builder.PictureFile(n);
+      Save(root / "picture", name(), file);
+      // The same pictures as the bitmaps and PNG images that the export makes of them.
+      const auto decoded = DecodePicture(file);
+      const auto raw = DecodeRawPicture(file);
+      if (decoded && decoded->width > 0 && decoded->height > 0) {
+        Save(root / "image", name(), EncodeBmp(*decoded));
+        Save(root / "image", name(), EncodePng(PictureToRgba(*raw)));
+      }
+    }
     Save(root / "spc3_patch", name(), Patch(builder, 1));
     Save(root / "spc3_patch", name(), Patch(builder, kPictures));
     for (const int count : {1, 3, kPictures}) {
