@@ -59,22 +59,60 @@ std::vector<fs::path> Names(const fs::path& folder) {
 TEST(OutputFileReliability, CommitReplacesAndAbandonKeepsTheEarlierFile) {
   struct Case {
     const char* name;
+    bool earlier;  // a file of the name stands before
     bool commit;
   };
-  for (const Case& c : {Case{"committed", true}, Case{"abandoned", false}}) {
+  const Case cases[] = {{"replaced", true, true},
+                        {"abandoned over an earlier file", true, false},
+                        {"new", false, true},
+                        {"new and abandoned", false, false}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const fs::path target = dir / "Картинки 1.gpf";
-    WriteFile(target, kGood);
+    if (c.earlier) WriteFile(target, kGood);
     {
       OutputFile out(target);
       out.Write(kNew);
-      // Until the commit, the earlier file is whole under its name.
-      EXPECT_EQ(ReadWholeFile(target), kGood);
+      // Until the commit, the name holds the earlier file or nothing.
+      if (c.earlier) {
+        EXPECT_EQ(ReadWholeFile(target), kGood);
+      } else {
+        EXPECT_FALSE(fs::exists(target));
+      }
       if (c.commit) out.Commit();
     }
-    EXPECT_EQ(ReadWholeFile(target), c.commit ? kNew : kGood);
-    EXPECT_EQ(Names(dir.path()), std::vector<fs::path>{target.filename()});
+    if (c.commit || c.earlier) {
+      EXPECT_EQ(ReadWholeFile(target), c.commit ? kNew : kGood);
+      EXPECT_EQ(Names(dir.path()), std::vector<fs::path>{target.filename()});
+    } else {
+      EXPECT_TRUE(Names(dir.path()).empty());
+    }
+  }
+}
+
+TEST(OutputFileReliability, WriteNewFileLeavesNoPartialFile) {
+  // Written in one call: a full disk leaves the earlier file, or no file at all.
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "over an earlier file" : "new name");
+    TempDir dir;
+    const fs::path target = dir / "000.gpf";
+    if (earlier) WriteFile(target, kGood);
+    const auto before = OpenDescriptorCount();
+    std::string message;
+    {
+      FileSizeLimit limit(64);
+      if (!limit.active()) GTEST_SKIP() << "no file size limit here";
+      message = ErrorOf([&] { WriteNewFile(target, kNew.data(), kNew.size()); });
+    }
+    EXPECT_EQ(message, "Не удалось записать файл " + PathText(target));
+    if (earlier) {
+      EXPECT_EQ(ReadWholeFile(target), kGood);
+      EXPECT_EQ(Names(dir.path()), std::vector<fs::path>{target.filename()});
+    } else {
+      EXPECT_TRUE(Names(dir.path()).empty());
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
   }
 }
 
@@ -107,27 +145,32 @@ TEST(OutputFileReliability, FailingWritesRemoveTheTemporaryFileAndKeepTheEarlier
        }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const fs::path folder = dir / "вывод папка";
-    fs::create_directory(folder);
-    const fs::path target = folder / "0F82B6C.bin";
-    WriteFile(target, kGood);
-    const auto before = OpenDescriptorCount();
-    std::string message;
-    {
-      OutputFile out(target);
-      message = ErrorOf([&] { c.breakIt(out, folder); });
-      if (::testing::Test::IsSkipped()) return;
-      // A failed file cannot be committed afterwards as if it were whole.
-      EXPECT_NE(ErrorOf([&] { out.Commit(); }), "");
+    for (const bool earlier : {true, false}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(earlier ? "over an earlier file" : "new name");
+      TempDir dir;
+      const fs::path folder = dir / "вывод папка";
+      fs::create_directory(folder);
+      const fs::path target = folder / "0F82B6C.bin";
+      if (earlier) WriteFile(target, kGood);
+      const auto before = OpenDescriptorCount();
+      std::string message;
+      {
+        OutputFile out(target);
+        message = ErrorOf([&] { c.breakIt(out, folder); });
+        if (::testing::Test::IsSkipped()) return;
+        // A failed file cannot be committed afterwards as if it were whole.
+        EXPECT_NE(ErrorOf([&] { out.Commit(); }), "");
+      }
+      EXPECT_EQ(message.rfind("Не удалось записать файл " + PathText(target), 0), 0u) << message;
+      if (fs::exists(folder) && earlier) {
+        EXPECT_EQ(ReadWholeFile(target), kGood);
+        EXPECT_EQ(Names(folder), std::vector<fs::path>{target.filename()});
+      } else if (fs::exists(folder)) {
+        EXPECT_TRUE(Names(folder).empty());
+      }
+      EXPECT_EQ(OpenDescriptorCount(), before);
     }
-    EXPECT_EQ(message.rfind("Не удалось записать файл " + PathText(target), 0), 0u) << message;
-    if (fs::exists(folder)) {
-      EXPECT_EQ(ReadWholeFile(target), kGood);
-      EXPECT_EQ(Names(folder), std::vector<fs::path>{target.filename()});
-    }
-    EXPECT_EQ(OpenDescriptorCount(), before);
   }
 }
 
