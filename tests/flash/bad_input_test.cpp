@@ -122,6 +122,50 @@ std::vector<FlashBadInputTest::Case> UnreadableFullflashCases(const char* output
   };
 }
 
+TEST(FlashBadInput, OpenFullflash) {
+  using Case = FlashBadInputTest::Case;
+  constexpr std::uint64_t kTagEnd = FullflashBuilder::kTagOffset + 4;
+  // The file chosen in the open dialog is `make`'s; nothing is written by this command. An
+  // unknown tag is a warning: the fullflash is open all the same.
+  auto arrange = [](std::function<void(const fs::path&)> make,
+                    std::function<std::string(const fs::path&)> message,
+                    Outcome outcome = Outcome::kStopped) {
+    return [make, message, outcome](FlashBadInputTest& t) {
+      const fs::path flash = t.dir / "фулл флеш.bin";
+      make(flash);
+      t.seam.AnswerOpen(flash);
+      return Expected{outcome, message(flash), {}};
+    };
+  };
+  auto tooShort = [](const fs::path& p) {
+    return "Файл " + PathText(p) + " слишком короткий: в нём нет метки модели";
+  };
+  auto cannotOpen = [](const fs::path& p) { return "Не удалось открыть файл " + PathText(p); };
+  auto sized = [](std::uint64_t size) {
+    return [size](const fs::path& p) { FullflashBuilder("C75").FileSize(size).Write(p); };
+  };
+  const std::vector<Case> cases = {
+      {"missing fullflash", arrange([](const fs::path&) {}, cannotOpen)},
+      {"fullflash is a folder",
+       arrange([](const fs::path& p) { fs::create_directory(p); }, cannotOpen)},
+      {"0-byte fullflash", arrange(sized(0), tooShort)},
+      {"1 byte short of the tag's end", arrange(sized(kTagEnd - 1), tooShort)},
+      {"fullflash ending with the tag",
+       arrange(
+           sized(kTagEnd), [](const fs::path&) { return std::string(); }, Outcome::kDone)},
+      {"unknown tag", arrange(
+                          [](const fs::path& p) {
+                            FullflashBuilder("C75").Tag("Ж7\x01").FileSize(kTagEnd).Write(p);
+                          },
+                          [](const fs::path&) {
+                            return std::string(
+                                "FullFlash от этого телефона пока не поддерживается");
+                          },
+                          Outcome::kDone)},
+  };
+  FlashBadInputTest().RunCases(OpenFullflash, cases);
+}
+
 TEST(FlashBadInput, ExtractPictures) {
   using Case = FlashBadInputTest::Case;
   const FullflashBuilder c75("C75");
