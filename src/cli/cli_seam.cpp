@@ -86,7 +86,7 @@ void CliSeam::AnswerOption(std::size_t index) { option_ = index; }
 std::optional<std::size_t> CliSeam::ChooseOption(std::string_view title,
                                                  const std::vector<std::string_view>&) {
   if (auto index = Take(option_)) return index;
-  Unanswered("option dialog", title);
+  Unanswered("выбор варианта", title);
   return std::nullopt;
 }
 

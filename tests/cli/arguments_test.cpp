@@ -28,6 +28,8 @@ TEST(CliArguments, HelpListsEverySubcommandOnOneLine) {
       "spc3 PATCH OUTDIR ",
       "convert INPUT OUTPUT ",
       "bmp INPUT OUTPUT ",
+      "png INPUT OUTPUT ",
+      "import IMAGE OUTPUT --type 8|16|32 ",
       "--help | --version ",
   };
   const auto lines = Lines(run.out);
