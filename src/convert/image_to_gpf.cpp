@@ -13,7 +13,7 @@ namespace kestrel {
 namespace {
 
 constexpr std::string_view kOpenTitle = "Выберите картинку PNG или BMP:";
-constexpr std::string_view kOpenFilter = "Картинки PNG и BMP (*.png *.bmp)|*.png;*.bmp";
+constexpr std::string_view kOpenFilter = "Картинки PNG и BMP|*.png;*.bmp";
 constexpr std::string_view kOpenName = "xxx";
 constexpr std::string_view kTypeTitle = "Тип картинки:";
 constexpr std::array<std::string_view, 3> kTypeOptions = {"8 бит", "16 бит", "32 бита"};

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -11,6 +12,13 @@
 #include "ui/user_dialogs.h"
 
 namespace kestrel::ui {
+
+namespace {
+
+// Qt's own button texts are English without its translations; the option dialog's are ours.
+constexpr std::string_view kCancel = "Отмена";
+
+}  // namespace
 
 QWidget* QtDialogs::Parent() const {
   QWidget* modal = QApplication::activeModalWidget();
@@ -64,6 +72,7 @@ std::optional<std::size_t> QtDialogs::ChooseOption(std::string_view title,
     layout->addWidget(option);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Cancel)->setText(ToQString(kCancel));
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);

@@ -57,6 +57,14 @@ TEST(ImageMenuTest, ExportAsPngAndImportBackFromTheConverterMenu) {
   ASSERT_EQ(option.size(), 1u);
   EXPECT_EQ(option[0].text, "Тип картинки:");
   EXPECT_EQ(option[0].filter, "8 бит|16 бит|32 бита|");
+  // Each filter shows its patterns once: one pair of parentheses an entry.
+  for (const auto kind : {ScriptedSeam::Kind::kOpenDialog, ScriptedSeam::Kind::kSaveDialog}) {
+    for (const auto& event : w.script.EventsOf(kind)) {
+      const QString shown = ui::QtFilterText(event.filter);
+      EXPECT_EQ(shown.count(QLatin1Char('(')), shown.count(QStringLiteral(";;")) + 1)
+          << shown.toStdString();
+    }
+  }
   const auto picture = DecodeRawPicture(ReadWholeFile(back));
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->header.gpfType, kGpf2Magic);
@@ -78,8 +86,10 @@ TEST(ImageMenuTest, TypeDialogOffersThreeOptionsAndCancels) {
       const auto buttons = modal->findChildren<QRadioButton*>();
       ASSERT_EQ(buttons.size(), 3);
       EXPECT_EQ(buttons[2]->text(), "32 бита");
-      if (c.pick) modal->findChild<QRadioButton*>(c.pick)->click();
+      EXPECT_EQ(modal->windowTitle(), "Тип картинки:");
       auto* box = modal->findChild<QDialogButtonBox*>();
+      EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), "Отмена");
+      if (c.pick) modal->findChild<QRadioButton*>(c.pick)->click();
       box->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
     });
     EXPECT_EQ(dialogs.ChooseOption("Тип картинки:", options), c.result);
