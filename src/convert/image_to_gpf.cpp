@@ -26,6 +26,16 @@ constexpr std::string_view kExistsPrefix = "Файл ";
 constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
 constexpr std::string_view kDone = "Типа всё гуд";
 
+// The kind follows the extension of the chosen name: ".gpf2" in any letter case (Windows
+// names files without regard to it) is GPF2, anything else GPF.
+std::string_view MagicFor(const std::filesystem::path& output) {
+  std::string extension = PathText(output.extension());
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension == ".gpf2" ? kGpf2Magic : kGpfMagic;
+}
+
 }  // namespace
 
 Outcome ConvertImageToGpf(AppContext& ctx) {
@@ -40,9 +50,7 @@ Outcome ConvertImageToGpf(AppContext& ctx) {
 
     const auto output = ctx.seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, kSaveName);
     if (!output) return Outcome::kCancelled;
-    // The kind follows the extension of the chosen name: ".gpf2" is GPF2, anything else GPF.
-    const std::string_view magic = output->extension() == ".gpf2" ? kGpf2Magic : kGpfMagic;
-    const Bytes file = EncodePictureFile(image, kTypeCodes[*choice], magic);
+    const Bytes file = EncodePictureFile(image, kTypeCodes[*choice], MagicFor(*output));
 
     if (ExistsLongerThan2Bytes(*output)) {
       ctx.seam.ShowMessage(std::string(kExistsPrefix) + PathText(*output) +

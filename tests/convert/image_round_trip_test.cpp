@@ -192,6 +192,26 @@ TEST(ImageRoundTripTest, OpaqueTransparencyGreyStaysOpaqueThroughPng) {
   EXPECT_EQ(RawPixelsOf(back), (std::vector<RawPixel>{0xFFA9ABA9, 0xFF030201}));
 }
 
+TEST(ImageImportTest, TheKindFollowsTheExtensionInAnyLetterCase) {
+  TempDir dir;
+  const auto png = dir / "Картинка.png";
+  WriteFile(png, EncodePng(RgbaImage{1, 1, {1, 2, 3, 255}, true}));
+  struct Case {
+    const char* name;
+    std::string_view magic;
+  };
+  const Case cases[] = {
+      {"Картинка.gpf", kGpfMagic},   {"Картинка.gpf2", kGpf2Magic}, {"КАРТИНКА.GPF2", kGpf2Magic},
+      {"Картинка.Gpf2", kGpf2Magic}, {"Картинка.GPF", kGpfMagic},   {"Картинка", kGpfMagic},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedSeam seam;
+    ASSERT_EQ(Import(png, 0, dir / c.name, seam), Outcome::kDone);
+    EXPECT_EQ(ParseGpfHeader(ReadWholeFile(dir / c.name).data()).gpfType, c.magic);
+  }
+}
+
 TEST(ImageImportTest, RefusesUnreadableAndOversizedImages) {
   TempDir dir;
   const auto garbage = dir / "Не картинка.png";
