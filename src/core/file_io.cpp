@@ -314,14 +314,16 @@ bool LinkUnnamed(int fd, const fs::path& path) {
 void WriteNewFile(const fs::path& path, const std::uint8_t* data, std::size_t n) {
   // Something already stands at the name: replace it the safe way, through a temporary file,
   // so a failed write leaves it as it was. A new name has nothing to lose.
-  std::error_code error;
-  if (fs::exists(fs::symlink_status(path, error))) {
+  auto replace = [&] {
     OutputFile out(path);
     out.Write(data, n);
     out.Commit();
-    return;
-  }
-  const int fd = NativeOpen(path, O_WRONLY | O_CREAT | O_TRUNC);
+  };
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(path, error))) return replace();
+  // Exclusive: a file that appeared since that look is replaced the safe way, not truncated.
+  const int fd = NativeOpen(path, O_WRONLY | O_CREAT | O_EXCL);
+  if (fd < 0 && errno == EEXIST) return replace();
   if (fd < 0) throw KestrelError("Не удалось создать файл " + PathText(path));
   int errorNumber = NativeWriteAll(fd, data, n) ? 0 : errno;
   errno = 0;
