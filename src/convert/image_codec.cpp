@@ -1,6 +1,8 @@
 #include "convert/image_codec.h"
 
 #include <climits>
+#include <cstring>
+#include <optional>
 
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -43,6 +45,34 @@ void AppendToBytes(void* context, void* data, int size) {
   out->insert(out->end(), bytes, bytes + size);
 }
 
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
+}
+
+// A PNG without its empty IDAT chunks, or nullopt when it has none. They carry no data, and
+// the decoder copies an empty first one into a buffer it has not made yet.
+std::optional<Bytes> WithoutEmptyDataChunks(const Bytes& file) {
+  constexpr std::size_t kSignature = 8;
+  constexpr std::size_t kChunkFrame = 12;  // length, type, CRC
+  std::optional<Bytes> kept;
+  std::size_t at = kSignature;
+  while (file.size() - at >= kChunkFrame) {
+    const std::uint64_t length = BigEndian32(file.data() + at);
+    if (length > file.size() - at - kChunkFrame) break;
+    const bool emptyData = length == 0 && std::memcmp(file.data() + at + 4, "IDAT", 4) == 0;
+    if (emptyData && !kept)
+      kept.emplace(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    if (kept && !emptyData) {
+      kept->insert(kept->end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                   file.begin() + static_cast<std::ptrdiff_t>(at + kChunkFrame + length));
+    }
+    at += kChunkFrame + static_cast<std::size_t>(length);
+  }
+  if (kept) kept->insert(kept->end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
+  return kept;
+}
+
 }  // namespace
 
 RgbaImage LoadImage(const std::filesystem::path& path) {
@@ -50,10 +80,14 @@ RgbaImage LoadImage(const std::filesystem::path& path) {
   return DecodeImage(ReadWholeFile(path), path);
 }
 
-RgbaImage DecodeImage(const Bytes& file, const std::filesystem::path& path) {
-  if (file.size() > static_cast<std::size_t>(INT_MAX)) {
+RgbaImage DecodeImage(const Bytes& original, const std::filesystem::path& path) {
+  if (original.size() > static_cast<std::size_t>(INT_MAX)) {
     throw KestrelError(std::string(kUnreadable) + PathText(path));
   }
+  const bool png = original.size() >= 4 && original[0] == 0x89 && original[1] == 'P' &&
+                   original[2] == 'N' && original[3] == 'G';
+  const std::optional<Bytes> cleaned = png ? WithoutEmptyDataChunks(original) : std::nullopt;
+  const Bytes& file = cleaned ? *cleaned : original;
   int width = 0;
   int height = 0;
   int channels = 0;
@@ -80,8 +114,6 @@ RgbaImage DecodeImage(const Bytes& file, const std::filesystem::path& path) {
   if (width > kMaxPictureSide || height > kMaxPictureSide) {
     throw KestrelError(std::string(kImagePrefix) + PathText(path) + std::string(kTooLarge));
   }
-  const bool png =
-      file.size() >= 4 && file[0] == 0x89 && file[1] == 'P' && file[2] == 'N' && file[3] == 'G';
   if (png) {
     image.hasAlpha = channels == 2 || channels == 4;
   } else if (channels == 4) {

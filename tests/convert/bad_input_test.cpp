@@ -3,6 +3,7 @@
 // for byte, no temporary file may be left and no descriptor open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "convert/bmp_image.h"
 #include "convert/convert_commands.h"
+#include "convert/image_codec.h"
 #include "convert/picture_decoder.h"
 #include "fault_fixtures.h"
 #include "picture_fixture.h"
@@ -248,6 +250,16 @@ TEST(ConvertBadInput, ImageToGpf) {
   bmpWide[18] = 0;
   bmpWide[19] = 1;
   bmpWide.resize(54 + 256 * 2 * 4, 0x40);
+  // A PNG whose first IDAT chunk is empty: as good as without it (found by fuzzing; the
+  // decoder would copy it into a buffer it has not made yet).
+  const auto raw = DecodeRawPicture(kGoodGpf);
+  ASSERT_TRUE(raw);
+  Bytes pngEmptyChunk = EncodePng(PictureToRgba(*raw));
+  const Bytes idat = ToBytes("IDAT");
+  const auto chunk =
+      std::search(pngEmptyChunk.begin(), pngEmptyChunk.end(), idat.begin(), idat.end());
+  ASSERT_NE(chunk, pngEmptyChunk.end());
+  pngEmptyChunk.insert(chunk - 4, {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E});
   Bytes pngWrongMagic = {0x89, 'P', 'N', 'X', 0x0D, 0x0A, 0x1A, 0x0A};
   pngWrongMagic.resize(64, 0);
   auto unreadable = [](const fs::path& in, const fs::path&) {
@@ -274,6 +286,7 @@ TEST(ConvertBadInput, ImageToGpf) {
       {"bitmap 1 byte short of its pixels", InputForm::kFile, Bytes(bmp.begin(), bmp.end() - 1),
        done},
       {"PNG with a wrong magic", InputForm::kFile, pngWrongMagic, unreadable},
+      {"PNG with an empty first data chunk", InputForm::kFile, pngEmptyChunk, done},
       {"bitmap declaring 16000 x 16000 pixels", InputForm::kFile, bmpLarge, tooLarge},
       {"bitmap wider than a picture", InputForm::kFile, bmpWide, tooLarge},
       {"bitmap of height 0", InputForm::kFile, bmpFlat, unreadable},
