@@ -19,6 +19,7 @@ constexpr RawPixel kMarker32 = 0x00FFFFFF;
 
 constexpr int kMaxRun = 127;
 constexpr int kMaxLiteral = 128;
+constexpr std::uint8_t kKeepLastPixel = 0x01;  // see CompressPicture
 
 // The code of `bits` bits whose scaled value is nearest to `value`, the lower code on a tie.
 unsigned NearestCodeSearch(int bits, unsigned value) {
@@ -159,6 +160,11 @@ Bytes CompressPicture(std::uint8_t type, int width, const std::vector<RawPixel>&
       i += count;
     }
   }
+  // Building a PIT and PB keeps a picture's data without the zero bytes at its end, so a last
+  // pixel ending in a zero byte (black, or the 32-bit marker) would lose it and the firmware
+  // would read the next picture's first byte in its place. One non-zero byte after the last
+  // packet keeps it whole; decoders stop at the picture's last pixel and never read it.
+  if (!out.empty() && out.back() == 0) out.push_back(kKeepLastPixel);
   out.resize(DataAreaLength(out.size()), 0);
   return out;
 }

@@ -16,7 +16,8 @@ RawPixel EncodePixel(std::uint8_t type, std::uint8_t red, std::uint8_t green, st
                      std::uint8_t alpha, bool transparent);
 
 // The count-byte packets of a picture given row by row (width pixels each), each packet within
-// one row, followed by zero bytes up to a multiple of 16.
+// one row, followed by zero bytes up to a multiple of 16. When the last packet ends in a zero
+// byte, one byte 01 follows it, so the data without its trailing zeros still holds every pixel.
 Bytes CompressPicture(std::uint8_t type, int width, const std::vector<RawPixel>& pixels);
 
 // A whole picture file (header of the given magic, then the compressed data) made from an image.

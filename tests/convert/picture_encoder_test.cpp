@@ -80,6 +80,36 @@ TEST(CompressPictureTest, WidePixelsAndZeroFill) {
   EXPECT_EQ(wide.size() % 16, 0u);
 }
 
+// A picture's data as building a PIT and PB keeps it: without the zero bytes at its end.
+TEST(CompressPictureTest, DataWithoutItsTrailingZerosStillHoldsEveryPixel) {
+  struct Case {
+    const char* name;
+    std::uint8_t type;
+    std::vector<RawPixel> pixels;  // 2 x 2
+  };
+  const Case cases[] = {
+      {"8-bit, black last", kType8Bit, {0xE0, 0x1C, 0x03, 0x00}},
+      {"8-bit, black run last", kType8Bit, {0xE0, 0x1C, 0x00, 0x00}},
+      {"16-bit, black last", kType16Bit, {0x001F, 0xF800, 0x07E0, 0x0000}},
+      {"16-bit, low byte zero last", kType16Bit, {0x001F, 0xF800, 0x07E0, 0x0100}},
+      {"32-bit, transparent last", kType32Bit, {0xFF123456, 0x80FFFFFF, 0xFF010203, 0x00FFFFFF}},
+      {"8-bit, white last", kType8Bit, {0xE0, 0x1C, 0x03, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes data = CompressPicture(c.type, 2, c.pixels);
+    EXPECT_EQ(data.size() % 16, 0u);
+    while (!data.empty() && data.back() == 0) data.pop_back();
+    GpfHeader header{std::string(kGpfMagic), 2, 2, {c.type, 0}};
+    const auto head = EncodeGpfHeader(header);
+    Bytes file(head.begin(), head.end());
+    file.insert(file.end(), data.begin(), data.end());
+    const auto picture = DecodeRawPicture(file);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->pixels, c.pixels);
+  }
+}
+
 TEST(EncodePixelTest, ColoursMarkersAndAlpha) {
   struct Case {
     const char* name;

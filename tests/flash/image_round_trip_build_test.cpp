@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/convert_commands.h"
+#include "convert/image_codec.h"
 #include "convert/picture_decoder.h"
 #include "core/codecs.h"
 #include "flash/flash_commands.h"
@@ -52,6 +53,13 @@ TEST_F(ImageLoopTest, EveryPictureExportedAndImportedBuildsAndKeepsItsPixels) {
   ASSERT_EQ(BuildPitAndPb(ctx), Outcome::kDone);
   EXPECT_EQ(seam.Messages().back(), "Типа всё гуд;)");
 
+  // Every picture as the firmware finds it: from its entry's address in the new PB up to the
+  // next picture's, behind a header made of its entry.
+  const Bytes pit = ReadWholeFile(blocks / ("0" + HexText(ff.startPIT(), 7) + ".bin"));
+  const Bytes pb = ReadWholeFile(blocks / ("0" + HexText(ff.startPB(), 7) + ".bin"));
+  const std::size_t entrySize = ff.entrySize();
+  ASSERT_EQ(pit.size(), (static_cast<std::size_t>(ff.picnum()) + 1) * entrySize);
+  auto entry = [&](int n) { return ParsePitEntry(pit.data() + n * entrySize, ff.magic()); };
   for (int n = 0; n <= ff.picnum(); ++n) {
     const std::string name = ff.PictureFileName(n);
     const auto before = DecodeRawPicture(ReadWholeFile(extracted / name));
@@ -59,7 +67,62 @@ TEST_F(ImageLoopTest, EveryPictureExportedAndImportedBuildsAndKeepsItsPixels) {
     ASSERT_TRUE(before && after) << name;
     ASSERT_EQ(after->pixels, before->pixels) << name;
     ASSERT_EQ(after->header, before->header) << name;
+
+    const PitEntry e = entry(n);
+    const std::size_t start = FullflashOffset(e.pAdr) - ff.startPB();
+    const std::size_t end =
+        n < ff.picnum() ? FullflashOffset(entry(n + 1).pAdr) - ff.startPB() : pb.size();
+    ASSERT_LE(start, end) << name;
+    ASSERT_LE(end, pb.size()) << name;
+    GpfHeader header{std::string(kGpfMagic), e.sX, e.sY, e.pType};
+    const auto head = EncodeGpfHeader(header);
+    Bytes inPb(head.begin(), head.end());
+    inPb.insert(inPb.end(), pb.begin() + static_cast<std::ptrdiff_t>(start),
+                pb.begin() + static_cast<std::ptrdiff_t>(end));
+    const auto built = DecodeRawPicture(inPb);
+    ASSERT_TRUE(built) << name;
+    ASSERT_EQ(built->pixels, before->pixels) << name;
   }
+}
+
+// A picture whose last pixel ends in a zero byte (here black, as a user paints it) still has
+// that pixel once the build has cut the zero bytes off the end of its data.
+TEST_F(ImageLoopTest, ABlackLastPixelSurvivesTheBuild) {
+  FullflashBuilder ff("CX70");
+  ff.PictureLength(0, 200);
+  ff.PictureType(0, 0x85);
+  Open(ff);
+  const auto pictures = Folder("Картинки");
+  ff.WritePictureFiles(pictures);
+
+  const auto png = dir / "чёрная.png";
+  WriteBytes(png,
+             EncodePng(RgbaImage{
+                 2, 2, Bytes{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 0, 0, 0, 255}, true}));
+  ScriptedSeam user;
+  AppContext run(user);
+  user.AnswerOpen(png);
+  user.AnswerOption(0);  // 8 bits: black is the byte 00
+  user.AnswerSave(pictures / ff.PictureFileName(0));
+  ASSERT_EQ(ConvertImageToGpf(run), Outcome::kDone);
+
+  const auto blocks = Folder("Блоки");
+  seam.AnswerFolder(pictures);
+  seam.AnswerModelDialog({"CX70"});
+  seam.AnswerSave(blocks / "xxx.bin");
+  ASSERT_EQ(BuildPitAndPb(ctx), Outcome::kDone);
+
+  const Bytes pit = ReadWholeFile(blocks / ("0" + HexText(ff.startPIT(), 7) + ".bin"));
+  const Bytes pb = ReadWholeFile(blocks / ("0" + HexText(ff.startPB(), 7) + ".bin"));
+  const PitEntry next = ParsePitEntry(pit.data() + ff.entrySize(), ff.magic());
+  const std::size_t length = FullflashOffset(next.pAdr) - ff.startPB();
+  GpfHeader header{std::string(kGpfMagic), 2, 2, {0x85, 0}};
+  const auto head = EncodeGpfHeader(header);
+  Bytes inPb(head.begin(), head.end());
+  inPb.insert(inPb.end(), pb.begin(), pb.begin() + static_cast<std::ptrdiff_t>(length));
+  const auto built = DecodeRawPicture(inPb);
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->pixels, (std::vector<RawPixel>{0xE0, 0x1C, 0x03, 0x00}));
 }
 
 }  // namespace
