@@ -15,7 +15,8 @@ enum class Outcome {
 
 // Runs a command body at the command boundary: a KestrelError thrown inside is shown with
 // ShowMessage and gives kStopped; so does any other standard exception, with a short message
-// of its own (a file-system error names its file). Files are closed by their owners' destructors on the way out.
+// of its own (a file-system error names its file). Files are closed by their owners'
+// destructors on the way out.
 Outcome RunCommand(AppContext& ctx, const std::function<Outcome()>& body);
 
 }  // namespace kestrel
