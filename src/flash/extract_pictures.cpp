@@ -15,8 +15,9 @@ namespace kestrel {
 namespace {
 
 constexpr std::string_view kNoFullflash = "Выберите файл fullflash!";
-constexpr std::string_view kNoModel =
-    "Модель телефона не определена. Откройте fullflash поддерживаемой модели: ";
+constexpr std::string_view kNoModel = "Модель телефона в файле ";
+constexpr std::string_view kNoModelEnd =
+    " не определена. Откройте fullflash поддерживаемой модели.";
 constexpr std::string_view kDialogTitle = "Выбирете папку для сохранения GPFок:";
 constexpr std::string_view kGpfFilter = "Graphic Patch File (*.gpf)|*.gpf";
 constexpr std::string_view kGpfFileName = "xxx.gpf";
@@ -52,7 +53,7 @@ Outcome Extract(AppContext& ctx) {
     return Outcome::kStopped;
   }
   if (!s.HasProfile()) {
-    seam.ShowMessage(std::string(kNoModel) + PathText(s.ffName));
+    seam.ShowMessage(std::string(kNoModel) + PathText(s.ffName) + std::string(kNoModelEnd));
     return Outcome::kStopped;
   }
   const bool gpfKind = s.gpf == ".gpf";

@@ -18,8 +18,9 @@ namespace kestrel {
 namespace {
 
 constexpr std::string_view kNoFullflash = "Выберите файл fullflash!";
-constexpr std::string_view kNoModel =
-    "Модель телефона не определена. Откройте fullflash поддерживаемой модели: ";
+constexpr std::string_view kNoModel = "Модель телефона в файле ";
+constexpr std::string_view kNoModelEnd =
+    " не определена. Откройте fullflash поддерживаемой модели.";
 constexpr std::string_view kDialogTitle = "Выбирете папку для сохранения PIT и PB:";
 constexpr std::string_view kFilter = "Binary file (*.bin)|*.bin";
 constexpr std::string_view kFileName = "xxx.bin";
@@ -50,7 +51,7 @@ Outcome Save(AppContext& ctx) {
     return Outcome::kStopped;
   }
   if (!s.HasProfile()) {
-    seam.ShowMessage(std::string(kNoModel) + PathText(s.ffName));
+    seam.ShowMessage(std::string(kNoModel) + PathText(s.ffName) + std::string(kNoModelEnd));
     return Outcome::kStopped;
   }
   const auto chosen = seam.OSdialog(DialogType::kSave, kDialogTitle, kFilter, kFileName);

@@ -148,7 +148,8 @@ TEST_F(SavePitAndPbTest, RefusesWithoutFullflashOrModelAndEndsOnCancel) {
   ctx.settings.ffName = dir / "неизвестный.bin";
   EXPECT_EQ(SavePitAndPb(ctx), Outcome::kStopped);
   ASSERT_EQ(seam.Messages().size(), 2u);
-  EXPECT_NE(seam.Messages()[1].find("неизвестный.bin"), std::string::npos);
+  EXPECT_EQ(seam.Messages()[1], "Модель телефона в файле " + PathText(ctx.settings.ffName) +
+                                    " не определена. Откройте fullflash поддерживаемой модели.");
   EXPECT_TRUE(seam.EventsOf(Kind::kSaveDialog).empty());
 
   Open(FullflashBuilder("S75"));
