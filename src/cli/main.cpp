@@ -9,6 +9,11 @@
 #include "cli/console.h"
 #include "core/app_context.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using namespace kestrel::cli;
@@ -16,6 +21,25 @@ using namespace kestrel::cli;
 void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
+}
+
+// True when an operand is the standard output itself (/dev/stdout, /dev/fd/1, or the file that
+// stdout goes to): the command writes its output there, so the messages must not.
+bool OperandIsStdout(const Invocation& invocation) {
+#ifndef _WIN32
+  struct stat out;
+  if (::fstat(STDOUT_FILENO, &out) != 0) return false;
+  for (const auto& operand : invocation.operands) {
+    struct stat info;
+    if (::stat(operand.c_str(), &info) == 0 && info.st_dev == out.st_dev &&
+        info.st_ino == out.st_ino) {
+      return true;
+    }
+  }
+#else
+  (void)invocation;
+#endif
+  return false;
 }
 
 int Usage(const UsageError& error) {
@@ -53,7 +77,9 @@ int Run(const std::vector<std::string>& arguments) {
       break;
   }
 
-  CliSeam seam({stdout, stderr, IsTerminal(stdout), IsTerminal(stderr)}, invocation.progress);
+  // With the output on stdout, the messages go to stderr.
+  std::FILE* messages = OperandIsStdout(invocation) ? stderr : stdout;
+  CliSeam seam({messages, stderr, IsTerminal(messages), IsTerminal(stderr)}, invocation.progress);
   kestrel::AppContext ctx(seam);
   int status = 1;
   try {
