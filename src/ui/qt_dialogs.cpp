@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +19,20 @@ namespace {
 // Qt's own button texts are English without its translations; the option dialog's are ours.
 constexpr std::string_view kCancel = "Отмена";
 
+// The extension of a Qt filter entry's first pattern ("Graphic Patch File 2(*.gpf2)" gives
+// "gpf2"); empty when that pattern is no single extension ("*").
+QString FilterExtension(const QString& entry) {
+  const qsizetype open = entry.lastIndexOf(QLatin1Char('('));
+  const qsizetype close = entry.lastIndexOf(QLatin1Char(')'));
+  if (open < 0 || close < open) return {};
+  const QString first =
+      entry.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+  if (!first.startsWith(QStringLiteral("*."))) return {};
+  const QString extension = first.mid(2);
+  if (extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?'))) return {};
+  return extension;
+}
+
 }  // namespace
 
 QWidget* QtDialogs::Parent() const {
@@ -30,14 +45,20 @@ std::optional<std::filesystem::path> QtDialogs::OSdialog(DialogType type, std::s
                                                          std::string_view fileName) {
   // The commands warn about an existing file themselves, so the save dialog asks nothing;
   // the open dialog accepts existing files only.
-  const QString chosen =
-      type == DialogType::kSave
-          ? QFileDialog::getSaveFileName(Parent(), ToQString(title), ToQString(fileName),
-                                         QtFilterText(filter), nullptr,
-                                         QFileDialog::DontConfirmOverwrite)
-          : QFileDialog::getOpenFileName(Parent(), ToQString(title), ToQString(fileName),
-                                         QtFilterText(filter));
+  QString selected;
+  QString chosen = type == DialogType::kSave
+                       ? QFileDialog::getSaveFileName(Parent(), ToQString(title),
+                                                      ToQString(fileName), QtFilterText(filter),
+                                                      &selected, QFileDialog::DontConfirmOverwrite)
+                       : QFileDialog::getOpenFileName(Parent(), ToQString(title),
+                                                      ToQString(fileName), QtFilterText(filter));
   if (chosen.isEmpty()) return std::nullopt;
+  // A name typed without an extension takes the chosen filter's, so what is saved (a GPF2 file,
+  // say) follows the filter.
+  if (type == DialogType::kSave && QFileInfo(chosen).suffix().isEmpty()) {
+    const QString extension = FilterExtension(selected);
+    if (!extension.isEmpty()) chosen += QLatin1Char('.') + extension;
+  }
   return ToPath(chosen);
 }
 

@@ -151,6 +151,53 @@ TEST(QtDialogs, FileDialogOpensExistingFilesSavesNewNamesAndCancels) {
   }
 }
 
+// A name typed without an extension takes the one of the chosen filter, so the kind of a picture
+// file follows the filter; a typed extension stays.
+TEST(QtDialogs, SaveDialogAddsTheChosenFiltersExtension) {
+  TempDir dir;
+  ui::MainWindow window;
+  ui::QtDialogs dialogs(&window);
+  struct Case {
+    const char* typed;
+    int filter;  // index of the entry chosen
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"картинка", 1, "картинка.gpf2"},
+      {"картинка", 0, "картинка.gpf"},
+      {"картинка.gpf", 1, "картинка.gpf"},
+      {"картинка.bmp", 1, "картинка.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(ui::PathToQString(dir.path()));
+      dialog->selectNameFilter(dialog->nameFilters().at(c.filter));
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromUtf8(c.typed));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    const auto chosen = dialogs.OSdialog(
+        DialogType::kSave,
+        "Заголовок:", "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2",
+        "xxx.gpf");
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, dir / c.saved);
+  }
+  // A filter of every file adds nothing.
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(ui::PathToQString(dir.path()));
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("папка");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(dialogs.OSdialog(DialogType::kSave,
+                             "Заголовок:", "Graphic Patch File (*.gpf or *.gpf2)|*.*", "xxx.gpf"),
+            dir / "папка");
+}
+
 TEST(QtDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
   TempDir dir;
   const auto folder = dir / "Картинки";
