@@ -11,7 +11,11 @@
 #include <QTimer>
 #include <optional>
 
+#include "core/codecs.h"
+#include "core/file_io.h"
 #include "core/model_profile.h"
+#include "fullflash_builder.h"
+#include "temp_dir.h"
 #include "ui/model_dialog.h"
 #include "ui_test_support.h"
 
@@ -329,6 +333,61 @@ TEST(MainWindow, EachButtonAndMenuItemRunsItsCommand) {
     EXPECT_EQ(seen, c.start);
     EXPECT_TRUE(w.script.AllAnswered());
   }
+}
+
+// After a fullflash is opened from the menu, each button runs its command to the end: the
+// dialogs answered by the script, the model dialog the real one, the labels the real ones.
+TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
+  TempDir dir;
+  const FullflashBuilder ff("C75");
+  const auto flash = dir / "фулл флеш.bin";
+  ff.Write(flash);
+  const auto pictures = dir / "Картинки";
+  const auto blocks = dir / "Блоки";
+  std::filesystem::create_directories(pictures);
+  std::filesystem::create_directories(blocks);
+  ScriptedWindow w;
+  w.window.show();
+  auto label = [&](const char* name) {
+    return w.window.findChild<QLabel*>(name)->text().toStdString();
+  };
+
+  w.script.AnswerOpen(flash);
+  w.window.findChild<QAction*>("mnuFileOpen")->trigger();
+  EXPECT_EQ(label("Mobile"), "C75");
+  w.script.AnswerSave(pictures / "xxx.gpf");
+  w.window.findChild<QPushButton*>("SaveGPFs")->click();
+  EXPECT_EQ(label("Status2"), "Picture:  1364  File: 554.gpf");
+  w.script.AnswerSave(blocks / "xxx.bin");
+  w.window.findChild<QPushButton*>("PITextact")->click();
+
+  // The hidden dialog of the opened fullflash is shown with C75 selected; Ok keeps it.
+  w.script.AnswerFolder(pictures);
+  w.script.AnswerSave(blocks / "xxx.bin");
+  bool shown = false;
+  WhenModal([&](QWidget* modal) {
+    shown = true;
+    EXPECT_EQ(modal->objectName(), "frmSelModel");
+    EXPECT_TRUE(modal->findChild<QRadioButton*>("Option1")->isChecked());
+    QTest::mouseClick(modal->findChild<QPushButton*>("Ok"), Qt::LeftButton);
+  });
+  w.window.findChild<QPushButton*>("Make")->click();
+  EXPECT_TRUE(shown);
+
+  EXPECT_TRUE(w.script.AllAnswered());
+  EXPECT_EQ(
+      w.script.Messages(),
+      (std::vector<std::string>{"Типа всё гуд;)", "Видимо вы работали с чистым фулом..Всё гуд;)",
+                                "Типа всё гуд;)"}));
+  EXPECT_EQ(RegularFileSize(pictures / "555.gpf"), 2448u);
+  EXPECT_EQ(RegularFileSize(blocks / "PB_C75.bin"), 928576u);
+  EXPECT_EQ(ReadWholeFile(blocks / "00F80024.bin"), ff.PitBytes());
+  EXPECT_EQ(ReadWholeFile(blocks / "00F82B6C.bin"), ff.PbBytes());
+  EXPECT_EQ(label("Status"), " 100% completed");
+  EXPECT_EQ(label("Status2"),
+            "Picture:  1364  File: 554.gpf  Adress: " + HexText(ff.EntryOffset(1364), 7));
+  EXPECT_EQ(label("Mobile"), "C75");
+  EXPECT_FALSE(w.window.context().selection.loaded());
 }
 
 // Exit and the close box both end the program, also with the model dialog loaded but hidden.
