@@ -23,11 +23,11 @@ void PutSize(Bytes& bytes, std::size_t at, std::uint32_t value) {
   std::copy(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-// A bitmap of the picture's size with its header filled in and its rows still zero.
-Bytes EmptyBmp(int width, int height, std::uint8_t typeCode) {
+// The 54-byte header of a bitmap of the picture's size.
+Bytes BmpHeader(int width, int height, std::uint8_t typeCode) {
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   const std::size_t length = kBmpHeaderSize + rowBytes * static_cast<std::size_t>(height);
-  Bytes bmp(length, 0);
+  Bytes bmp(kBmpHeaderSize, 0);
   bmp[0] = 'B';
   bmp[1] = 'M';
   PutSize(bmp, 2, static_cast<std::uint32_t>(length));
@@ -42,6 +42,13 @@ Bytes EmptyBmp(int width, int height, std::uint8_t typeCode) {
     PutSize(bmp, 38, kPixelsPerMetre);
     PutSize(bmp, 42, kPixelsPerMetre);
   }
+  return bmp;
+}
+
+// A bitmap of the picture's size with its header filled in and its rows still zero.
+Bytes EmptyBmp(int width, int height, std::uint8_t typeCode) {
+  Bytes bmp = BmpHeader(width, height, typeCode);
+  bmp.resize(kBmpHeaderSize + static_cast<std::size_t>(width) * 4 * height, 0);
   return bmp;
 }
 
@@ -71,6 +78,23 @@ Bytes EncodeBmp(const RawPicture& picture) {
     out += width * 4;
   }
   return bmp;
+}
+
+void WriteBmp(RawPicture& picture, OutputFile& out) {
+  const std::uint8_t typeCode = picture.header.pType[0];
+  const auto width = static_cast<std::size_t>(picture.width);
+  const auto height = static_cast<std::size_t>(picture.height);
+  // A raw pixel and a bitmap pixel are 4 bytes each: each is converted where it stands, then
+  // the rows swap ends, top row last.
+  auto* rows = reinterpret_cast<std::uint8_t*>(picture.pixels.data());
+  ConvertPixels(typeCode, picture.pixels.data(), picture.pixels.size(), rows);
+  const std::size_t rowBytes = width * 4;
+  for (std::size_t top = 0, bottom = height; top + 1 < bottom; ++top, --bottom) {
+    std::swap_ranges(rows + top * rowBytes, rows + (top + 1) * rowBytes,
+                     rows + (bottom - 1) * rowBytes);
+  }
+  out.Write(BmpHeader(picture.width, picture.height, typeCode));
+  out.Write(rows, rowBytes * height);
 }
 
 }  // namespace kestrel

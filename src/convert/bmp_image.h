@@ -2,6 +2,7 @@
 
 #include "convert/picture_decoder.h"
 #include "core/bytes.h"
+#include "core/file_io.h"
 
 namespace kestrel {
 
@@ -13,5 +14,8 @@ inline constexpr std::size_t kBmpHeaderSize = 54;
 Bytes EncodeBmp(const DecodedPicture& picture);
 // The same bitmap from raw pixels, converted straight into the bitmap's rows.
 Bytes EncodeBmp(const RawPicture& picture);
+// The same bitmap written to `out`, made in the picture's own memory (its pixels are converted
+// and reordered there, so the picture is used up): no second copy of a large image.
+void WriteBmp(RawPicture& picture, OutputFile& out);
 
 }  // namespace kestrel

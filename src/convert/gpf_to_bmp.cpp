@@ -38,7 +38,7 @@ Outcome ConvertGpfToBmp(AppContext& ctx) {
                        std::string(kTooShortSuffix));
       return Outcome::kStopped;
     }
-    const auto picture = DecodeRawPicture(input);
+    auto picture = DecodeRawPicture(input);
     if (!picture) {
       seam.ShowMessage(kNotDecodable);
       return Outcome::kStopped;
@@ -50,7 +50,7 @@ Outcome ConvertGpfToBmp(AppContext& ctx) {
       seam.ShowMessage(std::string(kFilePrefix) + PathText(*bmpPath) + std::string(kExistsSuffix));
     }
     OutputFile out(*bmpPath);
-    out.Write(EncodeBmp(*picture));
+    WriteBmp(*picture, out);
     out.Commit();
     seam.ShowMessage(kDoneMessage);
     return Outcome::kDone;

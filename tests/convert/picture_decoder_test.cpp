@@ -6,7 +6,9 @@
 
 #include "convert/bmp_image.h"
 #include "convert/pixels.h"
+#include "core/file_io.h"
 #include "picture_fixture.h"
+#include "temp_dir.h"
 
 namespace kestrel {
 namespace {
@@ -107,6 +109,7 @@ TEST(DecodePictureTest, PacketsGiveExactlyTheHeadersRows) {
       {"height 0", 4, 0, 0x85, Concat(Hex("05 E0"), Zeros(14)), {}},
       {"no data at all", 2, 1, 0x85, {}, {kClear, kClear}},
   };
+  testing::TempDir dir;
   for (const Case& c : cases) {
     for (std::string_view magic : {kGpfMagic, kGpf2Magic}) {
       SCOPED_TRACE(std::string(c.what) + ", " + std::string(magic));
@@ -120,6 +123,15 @@ TEST(DecodePictureTest, PacketsGiveExactlyTheHeadersRows) {
       const auto raw = DecodeRawPicture(file);
       ASSERT_TRUE(raw.has_value());
       EXPECT_EQ(EncodeBmp(*raw), EncodeBmp(*picture));
+      // Made in the raw picture's own memory and written out, it is the same bitmap again.
+      const auto bmpPath = dir / "картинка.bmp";
+      {
+        RawPicture used = *raw;
+        OutputFile out(bmpPath);
+        WriteBmp(used, out);
+        out.Commit();
+      }
+      EXPECT_EQ(ReadWholeFile(bmpPath), EncodeBmp(*picture));
     }
   }
 }
