@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kReadBuffer = 1 << 20;
+constexpr std::size_t kFirstReadBuffer = 64 << 10;
 constexpr std::size_t kDirectRead = 64 << 10;  // reads this large bypass the buffer
 
 constexpr std::size_t kWriteBuffer = 16 << 10;
@@ -223,9 +224,14 @@ void InputFile::ReadExactly(std::uint64_t offset, std::uint8_t* dest, std::size_
 }
 
 void InputFile::Fill(std::uint64_t offset) {
-  // A small file needs no more buffer than its own length.
-  if (buffer_.empty()) {
-    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kReadBuffer, size_)));
+  // The buffer starts small and doubles with every refill up to its full size: a few reads
+  // cost no large buffer, a long run of reads soon gets one. It never outgrows the file.
+  const std::size_t grown = buffer_.empty() ? kFirstReadBuffer : buffer_.size() * 2;
+  const auto capacity =
+      static_cast<std::size_t>(std::min<std::uint64_t>(std::min(grown, kReadBuffer), size_));
+  if (buffer_.size() < capacity) {
+    buffer_.clear();  // nothing of the old contents is kept
+    buffer_.resize(capacity);
   }
   const std::size_t want =
       static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size_ - offset));
