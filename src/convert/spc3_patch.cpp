@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -125,19 +126,19 @@ bool AppendDataLine(std::string_view line, Bytes& data) {
   return endSeen;
 }
 
-void WritePictureFile(const std::filesystem::path& path, const GpfHeader& header,
-                      const Bytes& data) {
+// Header and data in one buffer, written with one call.
+void WritePictureFile(const std::filesystem::path& path, const GpfHeader& header, const Bytes& data,
+                      Bytes& file) {
   const auto encoded = EncodeGpfHeader(header);
-  OutputFile out(path);
-  out.Write(encoded.data(), encoded.size());
-  out.Write(data);
-  out.Commit();
+  file.assign(encoded.begin(), encoded.end());
+  file.insert(file.end(), data.begin(), data.end());
+  WriteNewFile(path, file.data(), file.size());
 }
 
 class PatchConverter {
  public:
   PatchConverter(UserSeam& seam, std::filesystem::path folder, std::string_view patch)
-      : seam_(seam), folder_(std::move(folder)), lines_(patch) {}
+      : seam_(seam), folder_(std::move(folder)), present_(folder_), lines_(patch) {}
 
   void Run() {
     std::optional<std::string_view> line = lines_.Next();
@@ -181,20 +182,27 @@ class PatchConverter {
     if (!next) next = lines_.Next();
 
     header.gpfType = std::string(kGpfMagic);
-    WritePictureFile(folder_ / PathFromText(gpfName), header, data);
+    WritePictureFile(folder_ / PathFromText(gpfName), header, data, file_);
     header.gpfType = std::string(kGpf2Magic);
-    WritePictureFile(folder_ / PathFromText(gpf2Name), header, data);
+    WritePictureFile(folder_ / PathFromText(gpf2Name), header, data, file_);
+    written_.insert(gpfName);
+    written_.insert(gpf2Name);
     return next;
   }
 
+  // Only names that the folder held at the start, or that this run wrote, are looked at.
   void WarnIfExists(const std::string& name) {
-    if (ExistsLongerThan2Bytes(folder_ / PathFromText(name))) {
+    if ((present_.MayHave(name) || written_.contains(name)) &&
+        ExistsLongerThan2Bytes(folder_ / PathFromText(name))) {
       seam_.ShowMessage(std::string(kFilePrefix) + name + std::string(kExistsSuffix));
     }
   }
 
   UserSeam& seam_;
   std::filesystem::path folder_;
+  FolderListing present_;          // the folder as it was before the first picture
+  std::set<std::string> written_;  // names written since
+  Bytes file_;                     // one picture file at a time
   PatchLines lines_;
 };
 
