@@ -92,10 +92,11 @@ RgbaImage DecodeImage(const Bytes& original, const std::filesystem::path& path) 
   int height = 0;
   int channels = 0;
   // The size a header declares is checked before decoding: a few bytes may claim a gigabyte
-  // of pixels.
+  // of pixels. A top-down bitmap declares a negative height.
+  auto tooLarge = [](int side) { return side > kMaxPictureSide || side < -kMaxPictureSide; };
   if (stbi_info_from_memory(file.data(), static_cast<int>(file.size()), &width, &height,
                             &channels) != 0 &&
-      (width > kMaxPictureSide || height > kMaxPictureSide)) {
+      (tooLarge(width) || tooLarge(height))) {
     throw KestrelError(std::string(kImagePrefix) + PathText(path) + std::string(kTooLarge));
   }
   stbi_uc* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width,

@@ -244,6 +244,12 @@ TEST(ConvertBadInput, ImageToGpf) {
   Bytes bmpLarge = bmp;  // 16000 x 16000 pixels declared (a gigabyte of them), 16 given
   bmpLarge[18] = bmpLarge[22] = 0x80;
   bmpLarge[19] = bmpLarge[23] = 0x3E;
+  // A top-down bitmap (negative height) of 255 x 2,200,000 points, 2 x 2 given: its size is
+  // checked like any other (found by fuzzing: a smaller one decoded to a gigabyte and more).
+  Bytes bmpTall = bmp;
+  bmpTall[18] = 0xFF;
+  const std::uint8_t height[] = {0x40, 0x6E, 0xDE, 0xFF};
+  std::copy(std::begin(height), std::end(height), bmpTall.begin() + 22);
   Bytes bmpFlat = bmp;  // 2 x 0 pixels: decodable, yet no picture (found by fuzzing)
   bmpFlat[22] = 0;
   Bytes bmpWide = bmp;  // 256 x 2: a good bitmap, too wide for a picture
@@ -289,6 +295,7 @@ TEST(ConvertBadInput, ImageToGpf) {
       {"PNG with an empty first data chunk", InputForm::kFile, pngEmptyChunk, done},
       {"bitmap declaring 16000 x 16000 pixels", InputForm::kFile, bmpLarge, tooLarge},
       {"bitmap wider than a picture", InputForm::kFile, bmpWide, tooLarge},
+      {"top-down bitmap declaring 2,200,000 rows", InputForm::kFile, bmpTall, tooLarge},
       {"bitmap of height 0", InputForm::kFile, bmpFlat, unreadable},
       {"good bitmap", InputForm::kFile, bmp, done},
   };
