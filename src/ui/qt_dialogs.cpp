@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/qt_text.h"
 #include "ui/user_dialogs.h"
@@ -18,6 +19,8 @@ namespace {
 
 // Qt's own button texts are English without its translations; the option dialog's are ours.
 constexpr std::string_view kCancel = "Отмена";
+// Room in a title bar besides the title: the window icon and up to three buttons.
+constexpr int kTitleBarExtras = 160;
 
 // The extension of a Qt filter entry's first pattern ("Graphic Patch File 2(*.gpf2)" gives
 // "gpf2"); empty when that pattern is no single extension ("*").
@@ -97,7 +100,13 @@ std::optional<std::size_t> QtDialogs::ChooseOption(std::string_view title,
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
-  dialog.setFixedSize(dialog.sizeHint());
+  // Wide enough for the title beside the title bar's icon and buttons, which the options alone
+  // would leave too narrow.
+  QSize size = dialog.sizeHint();
+  size.setWidth(
+      std::max(size.width(),
+               dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + kTitleBarExtras));
+  dialog.setFixedSize(size);
   if (dialog.exec() != QDialog::Accepted || group.checkedId() < 0) return std::nullopt;
   return static_cast<std::size_t>(group.checkedId());
 }

@@ -87,6 +87,8 @@ TEST(ImageMenuTest, TypeDialogOffersThreeOptionsAndCancels) {
       ASSERT_EQ(buttons.size(), 3);
       EXPECT_EQ(buttons[2]->text(), "32 бита");
       EXPECT_EQ(modal->windowTitle(), "Тип картинки:");
+      // The title fits beside a title bar's icon and buttons.
+      EXPECT_GE(modal->width(), modal->fontMetrics().horizontalAdvance(modal->windowTitle()) + 150);
       auto* box = modal->findChild<QDialogButtonBox*>();
       EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), "Отмена");
       if (c.pick) modal->findChild<QRadioButton*>(c.pick)->click();
