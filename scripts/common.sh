@@ -10,9 +10,10 @@ KESTREL_JOBS="${KESTREL_JOBS:-$(nproc)}"
 # Widgets (its CMake files bring OpenGL, Vulkan headers and moc through its own dependencies),
 # GoogleTest and GoogleMock, and the header-only image codec stb. The UI tests run on Qt's
 # offscreen platform and need no display.
-# libqt6svg6: Qt's SVG plugins, which draw the window's icon.
-KESTREL_BASE_PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6svg6 libgtest-dev libgmock-dev
-  googletest libstb-dev)
+# libqt6svg6: Qt's SVG plugins, which draw the window's icon; qt6-translations-l10n: Qt's own
+# texts (file dialogs, buttons) in Russian.
+KESTREL_BASE_PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6svg6 qt6-translations-l10n
+  libgtest-dev libgmock-dev googletest libstb-dev)
 
 # Installs the Debian packages given that are not installed yet. When none is missing, apt is
 # not run at all, so a second run is quick.

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "ui/main_window.h"
 
@@ -6,6 +9,12 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrel"));
   QApplication::setDesktopFileName(QStringLiteral("kestrel"));
+  // Every text of the program is Russian, so Qt's own texts (file dialogs, buttons) are too.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTexts);
+  }
   kestrel::ui::MainWindow window;
   window.show();
   return app.exec();
