@@ -23,6 +23,15 @@
 #include "fullflash_builder.h"
 #include "plain_io.h"
 #include "temp_dir.h"
+#include "window_bench.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
 
 namespace fs = std::filesystem;
 
@@ -37,6 +46,8 @@ struct Options {
   bool flush = true;
   std::string only;
   fs::path work;  // empty: a fresh folder under the system's temporary folder, removed at the end
+  fs::path cli;   // kestrel-cli to time as a process (and its peak memory); empty: not timed
+  bool window = false;
 };
 
 // One side of a case: `prepare` and `finish` are not timed, `run` is.
@@ -407,6 +418,59 @@ Case PatchCase(const fs::path& patch, const fs::path& work) {
   return c;
 }
 
+// --- kestrel-cli as a process -------------------------------------------------------------
+
+struct ProcessResult {
+  double medianMs = 0;
+  double peakMiB = 0;  // the largest resident size any run reached
+};
+
+#ifndef _WIN32
+// Runs `argv` with its output thrown away; gives the wall time and the peak resident size.
+std::optional<std::pair<double, double>> RunProcess(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return std::nullopt;
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
+  const auto stop = Clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return std::pair{std::chrono::duration<double, std::milli>(stop - start).count(),
+                   static_cast<double>(usage.ru_maxrss) / 1024.0};  // ru_maxrss is in KiB
+}
+#endif
+
+std::optional<ProcessResult> TimeCliExtract(const fs::path& cli, const fs::path& fullflash,
+                                            const fs::path& work, const Options& options) {
+#ifdef _WIN32
+  (void)cli, (void)fullflash, (void)work, (void)options;
+  return std::nullopt;
+#else
+  const fs::path out = work / "kestrel-cli extract";
+  std::vector<double> times;
+  ProcessResult result;
+  for (int run = -1; run < options.runs; ++run) {
+    FreshFolder(out);
+    if (options.flush) FlushFileSystem();
+    const auto measured = RunProcess({cli.string(), "extract", fullflash.string(), out.string()});
+    if (!measured) return std::nullopt;
+    if (run >= 0) times.push_back(measured->first);
+    result.peakMiB = std::max(result.peakMiB, measured->second);
+  }
+  result.medianMs = Median(times);
+  return result;
+#endif
+}
+
 // --- Main -------------------------------------------------------------------------------
 
 void PrintTable(const std::vector<Result>& results, const Options& options) {
@@ -424,10 +488,53 @@ void PrintTable(const std::vector<Result>& results, const Options& options) {
               options.flush ? "; the file system flushed before every run" : "");
 }
 
+// The status updates of one extraction of E71 through the bench seam.
+std::size_t CountExtractUpdates(const Fixtures& f, const fs::path& work) {
+  State s;
+  const fs::path out = work / "счёт";
+  FreshFolder(out);
+  OpenedContext(s, f.e71, "E71");
+  s.seam.AnswerPath(out / "xxx.gpf2");
+  RunCommandChecked("extract E71", ExtractPictures, *s.ctx, s.seam, kDoneFlash);
+  return s.seam.statusUpdates();
+}
+
+int WindowMain(const char* program, const Fixtures& f, const fs::path& work,
+               const Options& options) {
+#ifdef KESTREL_BENCH_WINDOW
+  std::size_t updates = 0;
+  try {
+    updates = CountExtractUpdates(f, work);
+  } catch (const CaseFailed& failed) {
+    std::fprintf(stderr, "kestrel-bench: %s\n", failed.what.c_str());
+    return 3;
+  }
+  std::fprintf(stderr, "window extract E71 ...\n");
+  // Qt sees only the program name, none of the benchmark's own arguments.
+  int qtArgc = 1;
+  char* qtArgv[] = {const_cast<char*>(program), nullptr};
+  const auto r = MeasureWindow(qtArgc, qtArgv, f.e71, work, options.runs, options.flush);
+  if (!r) return 3;
+  const double perUpdate = (r->windowMs - r->cliMs) / static_cast<double>(updates);
+  std::printf("\n%-40s %12.3f ms\n", ("window extract E71 (" + r->platform + ")").c_str(),
+              r->windowMs);
+  std::printf("%-40s %12.3f ms\n", "kestrel-cli seam extract E71", r->cliMs);
+  std::printf("%-40s %12zu\n", "status updates", updates);
+  std::printf("%-40s %12.4f ms  (goal 0.15)%s\n", "per status update, (window - CLI) / updates",
+              perUpdate, perUpdate > 0.15 ? "  over" : "");
+  std::printf("(medians of %d interleaved runs each)\n", options.runs);
+  return 0;
+#else
+  (void)program, (void)f, (void)work, (void)options;
+  std::fprintf(stderr, "kestrel-bench: built without the window (KESTREL_BUILD_UI=OFF)\n");
+  return 2;
+#endif
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: kestrel-bench [--runs N] [--only TEXT] [--no-flush] [--work DIR] "
-               "\n");
+               "[--cli KESTREL-CLI] [--window]\n");
   return 2;
 }
 
@@ -443,6 +550,10 @@ int Main(int argc, char** argv) {
       options.flush = false;
     } else if (arg == "--work" && i + 1 < argc) {
       options.work = argv[++i];
+    } else if (arg == "--cli" && i + 1 < argc) {
+      options.cli = argv[++i];
+    } else if (arg == "--window") {
+      options.window = true;
     } else {
       return Usage();
     }
@@ -462,6 +573,7 @@ int Main(int argc, char** argv) {
   }
   std::fprintf(stderr, "fixtures in %s\n", work.string().c_str());
   const Fixtures f = MakeFixtures(work);
+  if (options.window) return WindowMain(argv[0], f, work, options);
 
   std::size_t extractUpdates = 0;
   std::vector<Case> cases;
@@ -488,6 +600,16 @@ int Main(int argc, char** argv) {
   PrintTable(results, options);
   if (extractUpdates > 0) {
     std::printf("status updates in extract E71: %zu\n", extractUpdates);
+  }
+  if (!options.cli.empty()) {
+    std::fprintf(stderr, "kestrel-cli extract E71 ...\n");
+    const auto cli = TimeCliExtract(options.cli, f.e71, work, options);
+    if (cli) {
+      std::printf("kestrel-cli extract E71 as a process: median %.3f ms, peak resident %.1f MiB\n",
+                  cli->medianMs, cli->peakMiB);
+    } else {
+      std::printf("kestrel-cli extract E71 as a process: failed\n");
+    }
   }
   return 0;
 }
