@@ -81,6 +81,7 @@ void Settle() {
 
 std::optional<WindowResult> MeasureWindow(int argc, char** argv, const fs::path& fullflash,
                                           const fs::path& work, int runs, bool flush) {
+  ui::PreparePlatform();  // as the program's own main() does
   QApplication app(argc, argv);
   auto dialogsOwner = std::make_unique<QueuedDialogs>();
   QueuedDialogs& dialogs = *dialogsOwner;

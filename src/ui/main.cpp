@@ -6,6 +6,7 @@
 #include "ui/main_window.h"
 
 int main(int argc, char* argv[]) {
+  kestrel::ui::PreparePlatform();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrel"));
   QApplication::setDesktopFileName(QStringLiteral("kestrel"));

@@ -52,6 +52,10 @@ QLabel* NewLabel(const char* name, const QString& caption, QWidget* parent) {
 
 }  // namespace
 
+void PreparePlatform() {
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 QSize MainWindow::ClientTwips() { return kClientTwips; }
 
 MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::move(dialogs)) {

@@ -13,6 +13,11 @@ class QLabel;
 
 namespace kestrel::ui {
 
+// Made before the QApplication exists. On X11 the window's pixels go to the server through the
+// connection rather than shared memory: a status label repainted while a command runs then
+// costs no wait for the server to finish with the previous one.
+void PreparePlatform();
+
 class ModelDialogHost;
 class QtSeam;
 
