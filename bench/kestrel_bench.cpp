@@ -28,7 +28,6 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 extern char** environ;
 #endif
@@ -426,10 +425,20 @@ struct ProcessResult {
 };
 
 #ifndef _WIN32
-// Runs `argv` with its output thrown away; gives the wall time and the peak resident size.
-std::optional<std::pair<double, double>> RunProcess(const std::vector<std::string>& args) {
+constexpr const char* kTimeProgram = "/usr/bin/time";
+
+// Runs `args` with its output thrown away; gives the wall time and, through /usr/bin/time, the
+// peak resident size in MiB (0 without it). The peak cannot come from this process's own
+// wait: a child started by posix_spawn shares this process's memory until it runs the program,
+// and its peak would count the benchmark's fixtures.
+std::optional<std::pair<double, double>> RunProcess(std::vector<std::string> args,
+                                                    const fs::path& peakFile) {
+  const bool timed = fs::exists(kTimeProgram);
+  if (timed) {
+    args.insert(args.begin(), {kTimeProgram, "-f", "%M", "-o", peakFile.string()});
+  }
   std::vector<char*> argv;
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -440,12 +449,15 @@ std::optional<std::pair<double, double>> RunProcess(const std::vector<std::strin
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return std::nullopt;
   int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
+  if (waitpid(pid, &status, 0) != pid) return std::nullopt;
   const auto stop = Clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return std::pair{std::chrono::duration<double, std::milli>(stop - start).count(),
-                   static_cast<double>(usage.ru_maxrss) / 1024.0};  // ru_maxrss is in KiB
+  double peakMiB = 0;
+  if (timed) {
+    const Bytes text = PlainReadWhole(peakFile);
+    peakMiB = std::atof(std::string(text.begin(), text.end()).c_str()) / 1024.0;  // KiB
+  }
+  return std::pair{std::chrono::duration<double, std::milli>(stop - start).count(), peakMiB};
 }
 #endif
 
@@ -461,7 +473,8 @@ std::optional<ProcessResult> TimeCliExtract(const fs::path& cli, const fs::path&
   for (int run = -1; run < options.runs; ++run) {
     FreshFolder(out);
     if (options.flush) FlushFileSystem();
-    const auto measured = RunProcess({cli.string(), "extract", fullflash.string(), out.string()});
+    const auto measured =
+        RunProcess({cli.string(), "extract", fullflash.string(), out.string()}, work / "peak.txt");
     if (!measured) return std::nullopt;
     if (run >= 0) times.push_back(measured->first);
     result.peakMiB = std::max(result.peakMiB, measured->second);
@@ -605,8 +618,13 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "kestrel-cli extract E71 ...\n");
     const auto cli = TimeCliExtract(options.cli, f.e71, work, options);
     if (cli) {
-      std::printf("kestrel-cli extract E71 as a process: median %.3f ms, peak resident %.1f MiB\n",
-                  cli->medianMs, cli->peakMiB);
+      std::printf("kestrel-cli extract E71 as a process: median %.3f ms, peak resident ",
+                  cli->medianMs);
+      if (cli->peakMiB > 0) {
+        std::printf("%.1f MiB (goal under 40)\n", cli->peakMiB);
+      } else {
+        std::printf("not measured (no /usr/bin/time)\n");
+      }
     } else {
       std::printf("kestrel-cli extract E71 as a process: failed\n");
     }
