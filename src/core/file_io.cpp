@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::size_t kReadBuffer = 1 << 20;
 constexpr std::size_t kFirstReadBuffer = 64 << 10;
-constexpr std::size_t kDirectRead = 64 << 10;  // reads this large bypass the buffer
+constexpr std::size_t kDirectRead = 16 << 10;  // reads this large bypass the buffer
 
 constexpr std::size_t kWriteBuffer = 16 << 10;
 

@@ -105,6 +105,8 @@ Outcome Save(AppContext& ctx) {
     // so Status shows every value it takes, once.
     auto percent = [&](std::uint64_t i) { return (b + kBlock * i) * 100 / t; };
     Bytes chunk;
+    // One allocation for every chunk: growing it read by read would move it each time.
+    chunk.reserve(static_cast<std::size_t>(kBlock * std::min(blocks, kChunkBlocks)));
     std::optional<std::uint64_t> shown;
     for (std::uint64_t done = 0; done < blocks;) {
       std::uint64_t until = done + 1;
