@@ -57,7 +57,7 @@ std::optional<Bytes> WithoutEmptyDataChunks(const Bytes& file) {
   constexpr std::size_t kChunkFrame = 12;  // length, type, CRC
   std::optional<Bytes> kept;
   std::size_t at = kSignature;
-  while (file.size() - at >= kChunkFrame) {
+  while (at <= file.size() && file.size() - at >= kChunkFrame) {
     const std::uint64_t length = BigEndian32(file.data() + at);
     if (length > file.size() - at - kChunkFrame) break;
     const bool emptyData = length == 0 && std::memcmp(file.data() + at + 4, "IDAT", 4) == 0;

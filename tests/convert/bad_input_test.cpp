@@ -292,6 +292,8 @@ TEST(ConvertBadInput, ImageToGpf) {
       {"bitmap 1 byte short of its pixels", InputForm::kFile, Bytes(bmp.begin(), bmp.end() - 1),
        done},
       {"PNG with a wrong magic", InputForm::kFile, pngWrongMagic, unreadable},
+      {"PNG cut short inside its signature", InputForm::kFile,
+       Bytes(pngEmptyChunk.begin(), pngEmptyChunk.begin() + 5), unreadable},
       {"PNG with an empty first data chunk", InputForm::kFile, pngEmptyChunk, done},
       {"bitmap declaring 16000 x 16000 pixels", InputForm::kFile, bmpLarge, tooLarge},
       {"bitmap wider than a picture", InputForm::kFile, bmpWide, tooLarge},
