@@ -195,21 +195,6 @@ bool FolderListing::MayHave(std::string_view utf8Name) const {
   return names_.contains(LowerAscii(std::string(utf8Name)));
 }
 
-std::optional<Bytes> ReadListedFile(const fs::path& path) {
-  std::uint64_t size = 0;
-  const int fd = OpenRegular(path, size);
-  if (fd < 0) {
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(path, error))) return std::nullopt;
-    throw KestrelError(CannotOpen(path));
-  }
-  Bytes bytes(static_cast<std::size_t>(size));
-  const bool read = ReadAllAt(fd, 0, bytes.data(), bytes.size());
-  NativeClose(fd);
-  if (!read) throw KestrelError("Не удалось прочитать файл " + PathText(path));
-  return bytes;
-}
-
 InputFile::InputFile(const fs::path& path) : path_(path) {
   fd_ = OpenRegular(path, size_);
   if (fd_ < 0) throw KestrelError(CannotOpen(path));
@@ -325,9 +310,8 @@ void WriteNewFile(const fs::path& path, const std::uint8_t* data, std::size_t n)
     out.Write(data, n);
     out.Commit();
   };
-  std::error_code error;
-  if (fs::exists(fs::symlink_status(path, error))) return replace();
-  // Exclusive: a file that appeared since that look is replaced the safe way, not truncated.
+  // Created exclusively: anything at the name (a file, a link, a device) makes this fail, and
+  // it is then replaced the safe way, never truncated. No look at the name beforehand.
   const int fd = NativeOpen(path, O_WRONLY | O_CREAT | O_EXCL);
   if (fd < 0 && errno == EEXIST) return replace();
   if (fd < 0) throw KestrelError("Не удалось создать файл " + PathText(path));

@@ -51,10 +51,6 @@ class FolderListing {
   std::set<std::string> names_;
 };
 
-// Like ReadRegularFile for a file that a FolderListing has shown, without a status query first:
-// nullopt when no file of that name can be opened because none is there.
-std::optional<Bytes> ReadListedFile(const std::filesystem::path& path);
-
 // Writes `n` bytes as the file `path` with one call, for many small outputs whose bytes are
 // ready before the file is opened. A new name is created and written directly (when the write
 // fails the partial file is removed); a name that already stands goes through OutputFile, so

@@ -89,12 +89,11 @@ Outcome Build(AppContext& ctx) {
   };
 
   const auto picnum = static_cast<std::uint32_t>(s.picnum);
-  const FolderListing listing(pictures);  // one listing instead of a query per picture
   bool completed = true;
   for (std::uint32_t n = 0; n <= picnum; ++n) {
     const std::string name = PictureFileStem(n) + s.gpf;
     const std::filesystem::path path = pictures / PathFromText(name);
-    const std::optional<Bytes> read = listing.MayHave(name) ? ReadListedFile(path) : std::nullopt;
+    const std::optional<Bytes> read = ReadRegularFile(path);  // one open tests and reads it
     if (!read || read->size() < kGpfHeaderSize) {
       seam.ShowMessage(std::string(kNotFound) + name);
       keep();
