@@ -41,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
 struct Options {
-  int runs = 7;
+  int runs = 11;
   bool flush = true;
   std::string only;
   fs::path work;  // empty: a fresh folder under the system's temporary folder, removed at the end
