@@ -76,12 +76,6 @@ struct CaseFailed {
   std::string what;
 };
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 double TimeOnce(const Side& side, int sample, bool flush) {
   if (side.prepare) side.prepare(sample);
   if (flush) FlushFileSystem();
@@ -111,12 +105,6 @@ Result Measure(const Case& c, const Options& options) try {
   return {c.name, c.goal, Median(kestrel), Median(baseline), {}};
 } catch (const CaseFailed& failed) {
   return {c.name, c.goal, 0, 0, failed.what};
-}
-
-void FreshFolder(const fs::path& folder) {
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  fs::create_directories(folder);
 }
 
 // Every regular file of a folder with its bytes, by name.

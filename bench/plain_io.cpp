@@ -1,5 +1,6 @@
 #include "plain_io.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -97,6 +98,18 @@ void PlainWriteFile(const std::filesystem::path& path, const std::uint8_t* data,
   if (fd < 0) Die("cannot create", path);
   if (n > 0 && WriteNative(fd, data, n) != static_cast<long long>(n)) Die("cannot write", path);
   if (CloseNative(fd) != 0) Die("cannot close", path);
+}
+
+void FreshFolder(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void FlushFileSystem() {

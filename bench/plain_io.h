@@ -21,6 +21,11 @@ inline void PlainWriteFile(const std::filesystem::path& path,
                            const std::vector<std::uint8_t>& bytes) {
   PlainWriteFile(path, bytes.data(), bytes.size());
 }
+// An empty folder at `folder`, whatever stood there before.
+void FreshFolder(const std::filesystem::path& folder);
+// The median of a set of timings.
+double Median(std::vector<double> values);
+
 // Flushes everything written so far to the disk, so one sample's write-back does not fall into
 // the next one's time.
 void FlushFileSystem();

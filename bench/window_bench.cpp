@@ -59,18 +59,6 @@ class QueuedDialogs : public ui::UserDialogs {
   std::vector<std::string> messages_;
 };
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void FreshFolder(const fs::path& folder) {
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  fs::create_directories(folder);
-}
-
 // Lets the window server catch up, so no earlier drawing falls into a timed run.
 void Settle() {
   const auto until = Clock::now() + std::chrono::milliseconds(100);
