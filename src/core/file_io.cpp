@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -280,20 +281,16 @@ std::string WriteFailure(const fs::path& path, int errorNumber) {
   return text;
 }
 
-}  // namespace
-
-namespace {
-
 #if defined(__linux__) && defined(O_TMPFILE)
 // Gives the unnamed file `fd` the name `path`; fails with EEXIST when the name is taken.
 bool LinkUnnamed(int fd, const fs::path& path) {
   // Linking the descriptor itself takes a right that most users lack; once refused, the path
   // of the descriptor under /proc is used from then on.
-  static bool byDescriptor = true;
-  if (byDescriptor) {
+  static std::atomic<bool> byDescriptor{true};
+  if (byDescriptor.load(std::memory_order_relaxed)) {
     if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
     if (errno == EEXIST) return false;
-    byDescriptor = false;
+    byDescriptor.store(false, std::memory_order_relaxed);
   }
   const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
   return ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
