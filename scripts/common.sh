@@ -51,6 +51,8 @@ kestrel_build() {
   cmake --build "$dir" --parallel "$KESTREL_JOBS"
 }
 
-# Sanitizer options for the sanitized suite and the fuzz targets: every report ends the run.
-KESTREL_ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1"
+# Sanitizer options for the sanitized suite and the fuzz targets: every report ends the run. No
+# single allocation may reach a gigabyte: nothing Kestrel reads needs one, and a file that
+# makes the code ask for one is handled unsafely.
+KESTREL_ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1:max_allocation_size_mb=1024"
 KESTREL_UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

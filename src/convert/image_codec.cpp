@@ -50,27 +50,44 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
          p[3];
 }
 
-// A PNG without its empty IDAT chunks, or nullopt when it has none. They carry no data, and
-// the decoder copies an empty first one into a buffer it has not made yet.
-std::optional<Bytes> WithoutEmptyDataChunks(const Bytes& file) {
+// What the walk over a PNG's chunks found.
+struct PngChunks {
+  bool overlong = false;         // a chunk declares more bytes than the file has left
+  std::optional<Bytes> cleaned;  // the file without its empty IDAT chunks, if it has any
+};
+
+// Walks the chunks of a PNG up to IEND. The decoder makes a buffer of the size that an IDAT
+// chunk declares before it reads it (a few bytes may claim gigabytes), and copies an empty
+// first IDAT chunk into a buffer that it has not made yet: the first is refused here, the
+// second dropped, since it carries no data.
+PngChunks WalkPngChunks(const Bytes& file) {
   constexpr std::size_t kSignature = 8;
   constexpr std::size_t kChunkFrame = 12;  // length, type, CRC
-  std::optional<Bytes> kept;
+  PngChunks result;
+  std::optional<Bytes>& kept = result.cleaned;
   std::size_t at = kSignature;
   while (at <= file.size() && file.size() - at >= kChunkFrame) {
     const std::uint64_t length = BigEndian32(file.data() + at);
-    if (length > file.size() - at - kChunkFrame) break;
-    const bool emptyData = length == 0 && std::memcmp(file.data() + at + 4, "IDAT", 4) == 0;
-    if (emptyData && !kept)
+    const std::uint8_t* type = file.data() + at + 4;
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+    if (length > file.size() - at - kChunkFrame) {
+      result.overlong = true;
+      break;
+    }
+    const bool emptyData = length == 0 && std::memcmp(type, "IDAT", 4) == 0;
+    if (emptyData && !kept) {
       kept.emplace(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     if (kept && !emptyData) {
       kept->insert(kept->end(), file.begin() + static_cast<std::ptrdiff_t>(at),
                    file.begin() + static_cast<std::ptrdiff_t>(at + kChunkFrame + length));
     }
     at += kChunkFrame + static_cast<std::size_t>(length);
   }
-  if (kept) kept->insert(kept->end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
-  return kept;
+  if (kept && at < file.size()) {
+    kept->insert(kept->end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
+  }
+  return result;
 }
 
 }  // namespace
@@ -86,8 +103,9 @@ RgbaImage DecodeImage(const Bytes& original, const std::filesystem::path& path) 
   }
   const bool png = original.size() >= 4 && original[0] == 0x89 && original[1] == 'P' &&
                    original[2] == 'N' && original[3] == 'G';
-  const std::optional<Bytes> cleaned = png ? WithoutEmptyDataChunks(original) : std::nullopt;
-  const Bytes& file = cleaned ? *cleaned : original;
+  const PngChunks chunks = png ? WalkPngChunks(original) : PngChunks{};
+  if (chunks.overlong) throw KestrelError(std::string(kUnreadable) + PathText(path));
+  const Bytes& file = chunks.cleaned ? *chunks.cleaned : original;
   int width = 0;
   int height = 0;
   int channels = 0;

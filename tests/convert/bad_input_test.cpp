@@ -266,6 +266,13 @@ TEST(ConvertBadInput, ImageToGpf) {
       std::search(pngEmptyChunk.begin(), pngEmptyChunk.end(), idat.begin(), idat.end());
   ASSERT_NE(chunk, pngEmptyChunk.end());
   pngEmptyChunk.insert(chunk - 4, {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E});
+  // A PNG whose data chunk declares 2 GiB: refused before anything of that size is made (found
+  // by fuzzing; the sanitized suite allows no allocation of a gigabyte or more).
+  Bytes pngOverlong = EncodePng(PictureToRgba(*raw));
+  const auto data = std::search(pngOverlong.begin(), pngOverlong.end(), idat.begin(), idat.end());
+  ASSERT_NE(data, pngOverlong.end());
+  const std::uint8_t declared[] = {0x7F, 0xFF, 0xFF, 0xF0};
+  std::copy(std::begin(declared), std::end(declared), data - 4);
   Bytes pngWrongMagic = {0x89, 'P', 'N', 'X', 0x0D, 0x0A, 0x1A, 0x0A};
   pngWrongMagic.resize(64, 0);
   auto unreadable = [](const fs::path& in, const fs::path&) {
@@ -292,6 +299,7 @@ TEST(ConvertBadInput, ImageToGpf) {
       {"bitmap 1 byte short of its pixels", InputForm::kFile, Bytes(bmp.begin(), bmp.end() - 1),
        done},
       {"PNG with a wrong magic", InputForm::kFile, pngWrongMagic, unreadable},
+      {"PNG declaring a data chunk of 2 GiB", InputForm::kFile, pngOverlong, unreadable},
       {"PNG cut short inside its signature", InputForm::kFile,
        Bytes(pngEmptyChunk.begin(), pngEmptyChunk.begin() + 5), unreadable},
       {"PNG with an empty first data chunk", InputForm::kFile, pngEmptyChunk, done},
