@@ -1,4 +1,5 @@
 #include "convert/convert_commands.h"
+#include "convert/picture_file.h"
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
 
@@ -17,7 +18,6 @@ constexpr std::string_view kGpf2Filter = "Graphic Patch File 2(*.gpf2)|*.gpf2";
 constexpr std::string_view kGpf2Name = "xxx.gpf2";
 constexpr std::string_view kFilePrefix = "Файл ";
 constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
-constexpr std::string_view kTooShortSuffix = " слишком короткий для файла GPF";
 constexpr std::string_view kDoneMessage = "Типа всё гуд";
 
 }  // namespace
@@ -29,12 +29,7 @@ Outcome ConvertGpfKind(AppContext& ctx) {
     if (!inputPath) return Outcome::kCancelled;
 
     // Read whole and closed before the output is written, so the input may be the output.
-    const Bytes input = ReadWholeFile(*inputPath);
-    if (input.size() < kGpfHeaderSize) {
-      seam.ShowMessage(std::string(kFilePrefix) + PathText(*inputPath) +
-                       std::string(kTooShortSuffix));
-      return Outcome::kStopped;
-    }
+    const Bytes input = ReadPictureFile(*inputPath);
     GpfHeader header = ParseGpfHeader(input.data());
     const bool toGpf = header.gpfType == kGpf2Magic;
     header.gpfType = std::string(toGpf ? kGpfMagic : kGpf2Magic);

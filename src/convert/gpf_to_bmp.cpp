@@ -1,6 +1,7 @@
 #include "convert/bmp_image.h"
 #include "convert/convert_commands.h"
 #include "convert/picture_decoder.h"
+#include "convert/picture_file.h"
 #include "core/file_io.h"
 
 namespace kestrel {
@@ -19,7 +20,6 @@ constexpr std::string_view kSaveFilter = "BitMap File (*.bmp)|*.bmp";
 constexpr std::string_view kSaveName = "xxx.bmp";
 constexpr std::string_view kFilePrefix = "Файл ";
 constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
-constexpr std::string_view kTooShortSuffix = " слишком короткий для файла GPF";
 constexpr std::string_view kDoneMessage = "Типа всё гуд";
 
 }  // namespace
@@ -32,12 +32,7 @@ Outcome ConvertGpfToBmp(AppContext& ctx) {
     if (!inputPath) return Outcome::kCancelled;
 
     // The picture is read whole and closed before the bitmap is written.
-    const Bytes input = ReadWholeFile(*inputPath);
-    if (input.size() < kGpfHeaderSize) {
-      seam.ShowMessage(std::string(kFilePrefix) + PathText(*inputPath) +
-                       std::string(kTooShortSuffix));
-      return Outcome::kStopped;
-    }
+    const Bytes input = ReadPictureFile(*inputPath);
     auto picture = DecodeRawPicture(input);
     if (!picture) {
       seam.ShowMessage(kNotDecodable);

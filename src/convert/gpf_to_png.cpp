@@ -1,6 +1,7 @@
 #include "convert/convert_commands.h"
 #include "convert/image_codec.h"
 #include "convert/picture_decoder.h"
+#include "convert/picture_file.h"
 #include "core/file_io.h"
 
 namespace kestrel {
@@ -17,7 +18,6 @@ constexpr std::string_view kSaveFilter = "Картинка PNG (*.png)|*.png";
 constexpr std::string_view kSaveName = "xxx.png";
 constexpr std::string_view kFilePrefix = "Файл ";
 constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
-constexpr std::string_view kTooShortSuffix = " слишком короткий для файла GPF";
 constexpr std::string_view kEmptySuffix = ": у картинки нулевая ширина или высота";
 constexpr std::string_view kDoneMessage = "Типа всё гуд";
 
@@ -54,12 +54,7 @@ Outcome ConvertGpfToPng(AppContext& ctx) {
     const auto inputPath = seam.OSdialog(DialogType::kOpen, kOpenTitle, kOpenFilter, kOpenName);
     if (!inputPath) return Outcome::kCancelled;
 
-    const Bytes input = ReadWholeFile(*inputPath);
-    if (input.size() < kGpfHeaderSize) {
-      seam.ShowMessage(std::string(kFilePrefix) + PathText(*inputPath) +
-                       std::string(kTooShortSuffix));
-      return Outcome::kStopped;
-    }
+    const Bytes input = ReadPictureFile(*inputPath);
     const auto picture = DecodeRawPicture(input);
     if (!picture) {
       seam.ShowMessage(kNotDecodable);

@@ -1,0 +1,27 @@
+#include "convert/picture_file.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "formats/gpf_header.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::string_view kFilePrefix = "Файл ";
+constexpr std::string_view kTooShortSuffix = " слишком короткий для файла GPF";
+
+}  // namespace
+
+Bytes ReadPictureFile(const std::filesystem::path& path) {
+  Bytes bytes = ReadWholeFile(path);
+  if (bytes.size() < kGpfHeaderSize) {
+    throw KestrelError(std::string(kFilePrefix) + PathText(path) + std::string(kTooShortSuffix));
+  }
+  return bytes;
+}
+
+}  // namespace kestrel
