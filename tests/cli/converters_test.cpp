@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
 #include "fullflash_builder.h"
+#include "picture_fixture.h"
 #include "temp_dir.h"
 
 namespace kestrel::testing {
@@ -17,25 +18,6 @@ namespace {
 void WriteText(const std::filesystem::path& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
-  WriteText(path, ToText(bytes));
-}
-
-Bytes Header(std::string_view magic, std::uint8_t sX, std::uint8_t sY, std::uint8_t type) {
-  GpfHeader header;
-  header.gpfType = std::string(magic);
-  header.sX = sX;
-  header.sY = sY;
-  header.pType = {type, 0};
-  const auto encoded = EncodeGpfHeader(header);
-  return Bytes(encoded.begin(), encoded.end());
-}
-
-Bytes Cat(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 constexpr char kBmpNotice[] =
@@ -48,7 +30,7 @@ TEST(CliConvert, ConvertsBothWaysAndWarnsBeforeReplacing) {
   const auto input = dir / "001.gpf2";
   const auto gpf = dir / "Картинка 001.gpf";
   const auto back = dir / "обратно.gpf2";
-  WriteBytes(input, gpf2);
+  WriteFile(input, gpf2);
 
   CliRun run = RunCli({"convert", PathText(input), PathText(gpf)});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -92,7 +74,7 @@ TEST(CliBmp, WritesTheBitmapAfterTheNoticeOnTwoLines) {
   const auto input = dir / "картинка.gpf";
   const auto output = dir / "картинка.bmp";
   const Bytes data = {0x02, 0xE0, 0xFE, 0x1C, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  WriteBytes(input, Cat(Header(kGpfMagic, 2, 2, 0x85), data));
+  WriteFile(input, PictureFile(kGpfMagic, 2, 2, 0x85, data));
 
   const CliRun run = RunCli({"bmp", PathText(input), PathText(output)});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -107,7 +89,7 @@ TEST(CliBmp, RefusesAPictureTypeItCannotDecode) {
   TempDir dir;
   const auto input = dir / "картинка.gpf";
   const auto output = dir / "картинка.bmp";
-  WriteBytes(input, Cat(Header(kGpfMagic, 2, 2, 0x99), Bytes(16, 0x11)));
+  WriteFile(input, PictureFile(kGpfMagic, 2, 2, 0x99, Bytes(16, 0x11)));
 
   const CliRun run = RunCli({"bmp", PathText(input), PathText(output)});
   EXPECT_EQ(run.status, 1);
@@ -134,8 +116,8 @@ TEST(CliSpc3, WritesBothKindsIntoOutdir) {
   EXPECT_EQ(run.out, "Типа всё гуд\n");
   Bytes data = {0x11, 0x22};
   data.resize(16, 0);
-  EXPECT_EQ(ReadWholeFile(outdir / "01A.gpf"), Cat(Header(kGpfMagic, 0x1A, 0x2B, 0x85), data));
-  EXPECT_EQ(ReadWholeFile(outdir / "01A.gpf2"), Cat(Header(kGpf2Magic, 0x1A, 0x2B, 0x85), data));
+  EXPECT_EQ(ReadWholeFile(outdir / "01A.gpf"), PictureFile(kGpfMagic, 0x1A, 0x2B, 0x85, data));
+  EXPECT_EQ(ReadWholeFile(outdir / "01A.gpf2"), PictureFile(kGpf2Magic, 0x1A, 0x2B, 0x85, data));
   // Nothing else: the dialog's default name "xxx.gpf" only carried the folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outdir),
                           std::filesystem::directory_iterator()),

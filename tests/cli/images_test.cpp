@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "cli_process.h"
 #include "convert/picture_decoder.h"
 #include "core/file_io.h"
 #include "fullflash_builder.h"
+#include "picture_fixture.h"
 #include "temp_dir.h"
 
 namespace kestrel::testing {
 namespace {
-
-void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 TEST(CliImages, PictureOutAsPngAndBackInBothKinds) {
   TempDir dir;
@@ -25,7 +18,7 @@ TEST(CliImages, PictureOutAsPngAndBackInBothKinds) {
   const FullflashBuilder ff("C75");
   ASSERT_EQ(ff.picture(1).pType[0], kType16Bit);
   const auto gpf = dir / "001.gpf";
-  WriteBytes(gpf, ff.PictureFile(1));
+  WriteFile(gpf, ff.PictureFile(1));
   const auto png = dir / "Картинка 001.png";
 
   CliRun run = RunCli({"png", PathText(gpf), PathText(png)});
