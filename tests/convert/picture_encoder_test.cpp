@@ -5,9 +5,12 @@
 #include "convert/picture_decoder.h"
 #include "convert/pixels.h"
 #include "formats/gpf_header.h"
+#include "picture_fixture.h"
 
 namespace kestrel {
 namespace {
+
+using testing::Concat;
 
 // Packets of one row of 8-bit pixels, without the zero fill.
 Bytes Packets(const std::vector<RawPixel>& row) {
@@ -37,12 +40,6 @@ Bytes Literal(std::size_t count, RawPixel first = 1) {
   return packet;
 }
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 TEST(CompressPictureTest, PacketsOfHandMadeRows) {
   struct Case {
     const char* name;
@@ -57,8 +54,9 @@ TEST(CompressPictureTest, PacketsOfHandMadeRows) {
       {"run of 300", Repeat(7, 300), {127, 7, 127, 7, 46, 7}},
       {"literal of 1 then a run", Join({5}, Repeat(7, 3)), {0xFF, 5, 3, 7}},
       {"literal of 128", Distinct(128), Literal(128)},
-      {"literal of 129", Distinct(129), Cat({Literal(128), {0xFF, 129}})},
-      {"literal stops before a pair", Join(Distinct(3), Repeat(9, 2)), Cat({Literal(3), {2, 9}})},
+      {"literal of 129", Distinct(129), Concat({Literal(128), {0xFF, 129}})},
+      {"literal stops before a pair", Join(Distinct(3), Repeat(9, 2)),
+       Concat({Literal(3), {2, 9}})},
       {"run of 128 then another pixel", Join(Repeat(7, 128), {8}), {127, 7, 0xFE, 7, 8}},
   };
   for (const Case& c : cases) EXPECT_EQ(Packets(c.row), c.packets) << c.name;

@@ -6,18 +6,15 @@
 #include <string>
 
 #include "core/bytes.h"
+#include "picture_fixture.h"
 
 namespace kestrel {
 namespace {
 
+using testing::Concat;
+
 const std::string kGpf(kGpfMagic);
 const std::string kGpf2(kGpf2Magic);
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 std::string Text(const Bytes& bytes) { return ToText(bytes); }
 
