@@ -62,31 +62,28 @@ struct PngChunks {
 // second dropped, since it carries no data.
 PngChunks WalkPngChunks(const Bytes& file) {
   constexpr std::size_t kSignature = 8;
-  constexpr std::size_t kChunkFrame = 12;  // length, type, CRC
+  constexpr std::size_t kHead = 8;    // length and type; the decoder reads on from there
+  constexpr std::size_t kFrame = 12;  // with the CRC behind the data
   PngChunks result;
   std::optional<Bytes>& kept = result.cleaned;
-  std::size_t at = kSignature;
-  while (at <= file.size() && file.size() - at >= kChunkFrame) {
+  auto from = [&file](std::uint64_t offset) {
+    return file.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(offset, file.size()));
+  };
+  std::uint64_t at = kSignature;
+  while (at <= file.size() && file.size() - at >= kHead) {
     const std::uint64_t length = BigEndian32(file.data() + at);
     const std::uint8_t* type = file.data() + at + 4;
     if (std::memcmp(type, "IEND", 4) == 0) break;
-    if (length > file.size() - at - kChunkFrame) {
+    if (length > file.size() - at - kHead) {
       result.overlong = true;
       break;
     }
     const bool emptyData = length == 0 && std::memcmp(type, "IDAT", 4) == 0;
-    if (emptyData && !kept) {
-      kept.emplace(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    if (kept && !emptyData) {
-      kept->insert(kept->end(), file.begin() + static_cast<std::ptrdiff_t>(at),
-                   file.begin() + static_cast<std::ptrdiff_t>(at + kChunkFrame + length));
-    }
-    at += kChunkFrame + static_cast<std::size_t>(length);
+    if (emptyData && !kept) kept.emplace(file.begin(), from(at));
+    if (kept && !emptyData) kept->insert(kept->end(), from(at), from(at + kFrame + length));
+    at += kFrame + length;
   }
-  if (kept && at < file.size()) {
-    kept->insert(kept->end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
-  }
+  if (kept) kept->insert(kept->end(), from(at), file.end());
   return result;
 }
 

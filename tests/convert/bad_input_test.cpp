@@ -273,6 +273,11 @@ TEST(ConvertBadInput, ImageToGpf) {
   ASSERT_NE(data, pngOverlong.end());
   const std::uint8_t declared[] = {0x7F, 0xFF, 0xFF, 0xF0};
   std::copy(std::begin(declared), std::end(declared), data - 4);
+  // A PNG cut right behind its header and ending in an empty IDAT chunk without its CRC
+  // (found by fuzzing).
+  Bytes pngEmptyLast(pngOverlong.begin(), data - 4);
+  const Bytes emptyLast = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0xDE, 0xED, 0x0F};
+  pngEmptyLast.insert(pngEmptyLast.end(), emptyLast.begin(), emptyLast.end());
   Bytes pngWrongMagic = {0x89, 'P', 'N', 'X', 0x0D, 0x0A, 0x1A, 0x0A};
   pngWrongMagic.resize(64, 0);
   auto unreadable = [](const fs::path& in, const fs::path&) {
@@ -300,6 +305,8 @@ TEST(ConvertBadInput, ImageToGpf) {
        done},
       {"PNG with a wrong magic", InputForm::kFile, pngWrongMagic, unreadable},
       {"PNG declaring a data chunk of 2 GiB", InputForm::kFile, pngOverlong, unreadable},
+      {"PNG ending in an empty data chunk without its CRC", InputForm::kFile, pngEmptyLast,
+       unreadable},
       {"PNG cut short inside its signature", InputForm::kFile,
        Bytes(pngEmptyChunk.begin(), pngEmptyChunk.begin() + 5), unreadable},
       {"PNG with an empty first data chunk", InputForm::kFile, pngEmptyChunk, done},
