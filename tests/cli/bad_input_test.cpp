@@ -28,8 +28,6 @@ const Bytes kPicture = [] {
   return file;
 }();
 
-Bytes Bitmap() { return EncodeBmp(*DecodePicture(kPicture)); }
-
 void Write(const fs::path& path, const Bytes& bytes) {
   OutputFile out(path);
   out.Write(bytes);
@@ -37,6 +35,8 @@ void Write(const fs::path& path, const Bytes& bytes) {
 }
 
 #ifndef _WIN32
+Bytes Bitmap() { return EncodeBmp(*DecodePicture(kPicture)); }
+
 
 std::string Quoted(const fs::path& path) { return "'" + PathText(path) + "'"; }
 
