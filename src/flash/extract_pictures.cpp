@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "flash/flash_commands.h"
+#include "flash/open_fullflash_check.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
 
@@ -14,10 +15,6 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::string_view kNoFullflash = "Выберите файл fullflash!";
-constexpr std::string_view kNoModel = "Модель телефона в файле ";
-constexpr std::string_view kNoModelEnd =
-    " не определена. Откройте fullflash поддерживаемой модели.";
 constexpr std::string_view kDialogTitle = "Выбирете папку для сохранения GPFок:";
 constexpr std::string_view kGpfFilter = "Graphic Patch File (*.gpf)|*.gpf";
 constexpr std::string_view kGpfFileName = "xxx.gpf";
@@ -48,14 +45,7 @@ std::uint64_t CopiedLength(std::int64_t length) {
 Outcome Extract(AppContext& ctx) {
   WorkSettings& s = ctx.settings;
   UserSeam& seam = ctx.seam;
-  if (s.ffName.empty()) {
-    seam.ShowMessage(kNoFullflash);
-    return Outcome::kStopped;
-  }
-  if (!s.HasProfile()) {
-    seam.ShowMessage(std::string(kNoModel) + PathText(s.ffName) + std::string(kNoModelEnd));
-    return Outcome::kStopped;
-  }
+  if (!HaveFullflashAndModel(ctx)) return Outcome::kStopped;
   const bool gpfKind = s.gpf == ".gpf";
   const auto chosen =
       seam.OSdialog(DialogType::kSave, kDialogTitle, gpfKind ? kGpfFilter : kGpf2Filter,

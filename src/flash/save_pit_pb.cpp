@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "flash/flash_commands.h"
+#include "flash/open_fullflash_check.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
 
@@ -17,10 +18,6 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::string_view kNoFullflash = "Выберите файл fullflash!";
-constexpr std::string_view kNoModel = "Модель телефона в файле ";
-constexpr std::string_view kNoModelEnd =
-    " не определена. Откройте fullflash поддерживаемой модели.";
 constexpr std::string_view kDialogTitle = "Выбирете папку для сохранения PIT и PB:";
 constexpr std::string_view kFilter = "Binary file (*.bin)|*.bin";
 constexpr std::string_view kFileName = "xxx.bin";
@@ -46,14 +43,7 @@ std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b
 Outcome Save(AppContext& ctx) {
   WorkSettings& s = ctx.settings;
   UserSeam& seam = ctx.seam;
-  if (s.ffName.empty()) {
-    seam.ShowMessage(kNoFullflash);
-    return Outcome::kStopped;
-  }
-  if (!s.HasProfile()) {
-    seam.ShowMessage(std::string(kNoModel) + PathText(s.ffName) + std::string(kNoModelEnd));
-    return Outcome::kStopped;
-  }
+  if (!HaveFullflashAndModel(ctx)) return Outcome::kStopped;
   const auto chosen = seam.OSdialog(DialogType::kSave, kDialogTitle, kFilter, kFileName);
   if (!chosen) return Outcome::kCancelled;
   const std::filesystem::path folder = FolderOf(*chosen);
