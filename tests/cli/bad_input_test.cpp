@@ -37,7 +37,6 @@ void Write(const fs::path& path, const Bytes& bytes) {
 #ifndef _WIN32
 Bytes Bitmap() { return EncodeBmp(*DecodePicture(kPicture)); }
 
-
 std::string Quoted(const fs::path& path) { return "'" + PathText(path) + "'"; }
 
 TEST(CliOutputs, BitmapOnStdoutComesAloneThroughAPipe) {

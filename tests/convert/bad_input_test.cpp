@@ -27,14 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kDone = "Типа всё гуд";
-const Bytes kEarlier = ToBytes("earlier output that must survive a failed run");
-
-struct Expected {
-  Outcome outcome;
-  std::string message;           // the last message
-  std::set<fs::path> mayChange;  // files the command may write
-  bool skip = false;             // the case cannot be set up here
-};
 
 // One run of a command, in a folder of its own.
 struct CommandRun {

@@ -21,15 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kDone = "Типа всё гуд;)";
-const Bytes kEarlier = ToBytes("earlier output that must survive a failed run");
-
-// What a case expects of its run.
-struct Expected {
-  Outcome outcome;
-  std::string message;           // the last message
-  std::set<fs::path> mayChange;  // files the command may write
-  bool skip = false;             // the case cannot be set up here
-};
 
 // A case that needs a device node where none can be made.
 Expected NoDevice() { return Expected{Outcome::kStopped, "", {}, true}; }

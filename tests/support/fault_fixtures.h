@@ -6,10 +6,23 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "core/bytes.h"
+#include "core/command.h"
 
 namespace kestrel::testing {
+
+// What a case of a bad-input table expects of its run.
+struct Expected {
+  Outcome outcome;
+  std::string message;                        // the last message
+  std::set<std::filesystem::path> mayChange;  // files the command may write
+  bool skip = false;                          // the case cannot be set up here
+};
+
+// The bytes of an earlier output, which a failed run must leave as they are.
+inline const Bytes kEarlier = ToBytes("earlier output that must survive a failed run");
 
 // Makes a character device at `path` that takes no byte and answers every write with "no space
 // left on device" (the device of /dev/full, made anew in the test's own folder). False when the
