@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "convert/convert_commands.h"
+#include "convert/vkp_text.h"
 #include "core/codecs.h"
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
@@ -28,28 +29,6 @@ constexpr std::size_t kNumberDigits = 4;
 constexpr std::size_t kEntryEnd = 33;    // the entry's six characters end at this column
 constexpr std::size_t kEntryLength = 6;  // width, height, type code: two digits each
 constexpr std::size_t kLinePrefix = 11;  // address, colon and the two blanks of a patch line
-
-// The lines of a patch. A line ends at a carriage return, a carriage return with a line feed,
-// or a line feed alone; the line end is not part of the line.
-class PatchLines {
- public:
-  explicit PatchLines(std::string_view text) : text_(text) {}
-
-  std::optional<std::string_view> Next() {
-    if (pos_ >= text_.size()) return std::nullopt;
-    std::size_t end = pos_;
-    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
-    const std::string_view line = text_.substr(pos_, end - pos_);
-    pos_ = end;
-    if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
-    if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-    return line;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-};
 
 bool IsMarkerLine(std::string_view line) { return line.substr(0, kMarker.size()) == kMarker; }
 
@@ -203,7 +182,7 @@ class PatchConverter {
   FolderListing present_;          // the folder as it was before the first picture
   std::set<std::string> written_;  // names written since
   Bytes file_;                     // one picture file at a time
-  PatchLines lines_;
+  TextLines lines_;
 };
 
 }  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+// Patches as the phone flashers read them (.vkp text): data lines that give bytes to write at
+// flash offsets, read line by line, and applied to a byte image.
+//
+//   ; comment to the line's end        // so is this      /* and this, across lines */
+//   #pragma enable NAME                 changes nothing here
+//   +A0000000                           base added to every following address ("-ADDR":
+//                                       subtracted); "+0" ends it; a new base replaces the old
+//   0F82B6C: 84508500 8450850A          address, old bytes, new bytes
+//   0x0F82B6C:8450850A                  new bytes alone; "0x" and no blank after ":" allowed
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/bytes.h"
+
+namespace kestrel {
+
+// The lines of a text, one at a time. A line ends at CR LF, CR or LF; the line end is not part
+// of the line. A text that ends with a line end has no empty line after it.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+  std::optional<std::string_view> Next();
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// One data line: the bytes to write and where.
+struct VkpWrite {
+  std::uint32_t address = 0;  // the line's address with the base in force, modulo 2^32
+  Bytes oldBytes;             // empty when the line gives the new bytes alone
+  Bytes newBytes;             // never empty
+};
+
+enum class VkpLineKind {
+  kEmpty,   // nothing but blanks and comments
+  kPragma,  // "#pragma ..."
+  kBase,    // "+ADDR" or "-ADDR"
+  kData,    // "ADDR: OLD NEW" or "ADDR: NEW"
+  kOther,   // any other form: changes nothing
+};
+
+struct VkpLine {
+  std::string_view text;  // the whole line as it stands, comments included, without its end
+  VkpLineKind kind = VkpLineKind::kEmpty;
+  VkpWrite write;  // for a data line
+};
+
+// Every line of a patch text, in the order and with the splitting of TextLines. `text` must
+// outlive the result.
+std::vector<VkpLine> ReadVkpLines(std::string_view text);
+
+// The writes of a patch text's data lines, top to bottom.
+std::vector<VkpWrite> ReadVkpWrites(std::string_view text);
+
+struct VkpApplied {
+  std::size_t outside = 0;     // new bytes whose offset lies outside the image, not written
+  std::size_t mismatched = 0;  // old bytes that differ from the image before their line
+};
+
+// Writes each line's new bytes into `image` at its address, top to bottom: a later line wins.
+VkpApplied ApplyVkp(std::span<const VkpWrite> writes, std::span<std::uint8_t> image);
+
+}  // namespace kestrel
