@@ -34,7 +34,7 @@ Outcome ConvertGpfToBmp(AppContext& ctx) {
     // The picture is read whole and closed before the bitmap is written.
     const Bytes input = ReadPictureFile(*inputPath);
     auto picture = DecodeRawPicture(input);
-    if (!picture) {
+    if (!picture || !IsBitmapType(picture->header.pType[0])) {
       seam.ShowMessage(kNotDecodable);
       return Outcome::kStopped;
     }

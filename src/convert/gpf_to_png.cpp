@@ -2,7 +2,9 @@
 #include "convert/image_codec.h"
 #include "convert/picture_decoder.h"
 #include "convert/picture_file.h"
+#include "core/codecs.h"
 #include "core/file_io.h"
+#include "formats/gpf_header.h"
 
 namespace kestrel {
 
@@ -12,7 +14,9 @@ constexpr std::string_view kOpenTitle = "Выберите файл GPF для к
 constexpr std::string_view kOpenFilter =
     "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2";
 constexpr std::string_view kOpenName = "xxx";
-constexpr std::string_view kNotDecodable = "Это не 8-, 16- или 32-битная картинка GPF!";
+constexpr std::string_view kUnknownTypePrefix = "Неизвестный тип картинки GPF: ";
+constexpr std::string_view kKnownTypes =
+    " (известны 0x01, 0x05, 0x07, 0x08, 0x0A, 0x85, 0x87, 0x88, 0x8A)";
 constexpr std::string_view kSaveTitle = "Выберите файл PNG для сохранения:";
 constexpr std::string_view kSaveFilter = "Картинка PNG (*.png)|*.png";
 constexpr std::string_view kSaveName = "xxx.png";
@@ -23,31 +27,6 @@ constexpr std::string_view kDoneMessage = "Типа всё гуд";
 
 }  // namespace
 
-RgbaImage PictureToRgba(const RawPicture& picture) {
-  RgbaImage image;
-  image.width = picture.width;
-  image.height = picture.height;
-  image.hasAlpha = true;
-  image.rgba.resize(picture.pixels.size() * 4);
-  const std::uint8_t typeCode = picture.header.pType[0];
-  const RawPixel marker = MarkerOf(typeCode);
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    const RawPixel raw = picture.pixels[i];
-    const BmpPixel bgr = ConvertPixel(typeCode, raw);
-    std::uint8_t* out = image.rgba.data() + i * 4;
-    out[0] = bgr[2];
-    out[1] = bgr[1];
-    out[2] = bgr[0];
-    // The marker is transparent; a 32-bit pixel's fourth byte is its alpha; the rest is opaque.
-    if (raw == marker) {
-      out[3] = 0;
-    } else {
-      out[3] = typeCode == kType32Bit ? bgr[3] : 255;
-    }
-  }
-  return image;
-}
-
 Outcome ConvertGpfToPng(AppContext& ctx) {
   return RunCommand(ctx, [&ctx] {
     UserSeam& seam = ctx.seam;
@@ -57,7 +36,10 @@ Outcome ConvertGpfToPng(AppContext& ctx) {
     const Bytes input = ReadPictureFile(*inputPath);
     const auto picture = DecodeRawPicture(input);
     if (!picture) {
-      seam.ShowMessage(kNotDecodable);
+      // The file holds a whole header: ReadPictureFile refuses a shorter one.
+      const std::uint8_t type = ParseGpfHeader(input.data()).pType[0];
+      seam.ShowMessage(std::string(kUnknownTypePrefix) + "0x" + HexText(type, 2) +
+                       std::string(kKnownTypes));
       return Outcome::kStopped;
     }
     if (picture->width == 0 || picture->height == 0) {

@@ -24,12 +24,6 @@ RgbaImage LoadImage(const std::filesystem::path& path);
 // The same for the bytes of an image file; `path` only names it in messages.
 RgbaImage DecodeImage(const Bytes& file, const std::filesystem::path& path);
 
-struct RawPicture;
-
-// A decoded picture as an image: each pixel as the bitmap export converts it, with alpha 0 for
-// the type's transparency marker, the fourth byte as alpha for 32-bit pictures, opaque else.
-RgbaImage PictureToRgba(const RawPicture& picture);
-
 // The image as a PNG file (8-bit RGBA).
 Bytes EncodePng(const RgbaImage& image);
 

@@ -1,33 +1,60 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "convert/image_codec.h"
 #include "convert/pixels.h"
 #include "core/bytes.h"
 #include "formats/gpf_header.h"
 
 namespace kestrel {
 
-// Type codes of the compressed pictures that can be decoded.
+// Type codes of the pictures that can be decoded. A code of 0x80 or more holds count-byte
+// packets; the code without that bit is the same pixel format stored pixel after pixel.
+inline constexpr std::uint8_t kType1Bit = 0x01;      // black and white, rows of whole bytes
+inline constexpr std::uint8_t kType8BitRaw = 0x05;   // RGB332
+inline constexpr std::uint8_t kType4444Raw = 0x07;   // ARGB 4444, little-endian
+inline constexpr std::uint8_t kType16BitRaw = 0x08;  // RGB565, little-endian
+inline constexpr std::uint8_t kType32BitRaw = 0x0A;  // blue, green, red, alpha
 inline constexpr std::uint8_t kType8Bit = 0x85;
+inline constexpr std::uint8_t kType4444 = 0x87;
 inline constexpr std::uint8_t kType16Bit = 0x88;
 inline constexpr std::uint8_t kType32Bit = 0x8A;
 
-// Bytes of one pixel in the picture data for a type code; 0 for a code that cannot be decoded.
+// Every type code the decoder knows, in the order of the type dialog's options.
+inline constexpr std::array<std::uint8_t, 9> kPictureTypes = {
+    kType8Bit,     kType16Bit,    kType32Bit,   kType1Bit, kType8BitRaw,
+    kType16BitRaw, kType32BitRaw, kType4444Raw, kType4444};
+
+// Whether the decoder knows the type code: one of the nine of kPictureTypes.
+bool IsKnownPictureType(std::uint8_t typeCode);
+// Whether a type code stands for count-byte packets (0x80 and above).
+constexpr bool IsCompressedType(std::uint8_t typeCode) { return typeCode >= 0x80; }
+// The types the bitmap export takes: 0x85, 0x88, 0x8A.
+bool IsBitmapType(std::uint8_t typeCode);
+// Whether the pixels of a type carry alpha of their own (4444 and 32 bit).
+bool HasAlphaChannel(std::uint8_t typeCode);
+
+// Bytes of one pixel in the picture data for a known type code; 0 for 0x01, whose pixels are
+// bits, and for a code that cannot be decoded.
 std::size_t PixelSizeOf(std::uint8_t typeCode);
 
-// A raw picture pixel: its 1, 2 or 4 bytes as they stand in the data, the first byte lowest.
+// A raw picture pixel: its 1, 2 or 4 bytes as they stand in the data, the first byte lowest;
+// for 0x01 the bit, 1 black and 0 white.
 using RawPixel = std::uint32_t;
 
-// The transparency marker of a type as a raw pixel (C0; 00 E0; FF FF FF 00).
+// The raw pixel of a type that decodes as transparent and that every pixel missing from the
+// data holds: the transparency marker (C0; 00 E0; FF FF FF 00), 0000 (alpha 0) for 4444, and
+// for 0x01, which has no transparent pixel of its own, the value 2 that no bit gives.
 RawPixel MarkerOf(std::uint8_t typeCode);
 
 // A picture's pixels as the data holds them: exactly height rows of width raw pixels, top row
-// first; every row the data does not complete holds the type's transparency marker.
+// first; every pixel the data does not give holds MarkerOf the type.
 struct RawPicture {
   GpfHeader header;
   int width = 0;
@@ -35,16 +62,36 @@ struct RawPicture {
   std::vector<RawPixel> pixels;  // width * height
 };
 
-// The packets of a whole picture file decoded into raw pixels, with the rules of DecodePicture.
+// Decodes a whole picture file of a known type (its header, then the data from offset 32) into
+// raw pixels. Packets: every row the data does not complete is missing (an unfinished last row
+// included); rows beyond the header's height are dropped; data ends at the end of the file, at
+// a zero count byte among the file's last 17 bytes, or inside a packet cut short by the end of
+// the file (its whole pixels still count). Pixel after pixel: each pixel the data holds in
+// whole is there, the rest are missing. Returns nullopt for a file shorter than its header or a
+// type that cannot be decoded. Any bytes at all are safe input.
 std::optional<RawPicture> DecodeRawPicture(std::span<const std::uint8_t> file);
 
-// One raw pixel as a bitmap pixel, through the type's pixel converter.
+// A raw pixel of a known type as red, green, blue, alpha. The 8- and 16-bit colours are those
+// of the bitmap export, opaque. 4444: each nibble times 17. 32 bit: the fourth byte is the
+// alpha. 0x01: black or white, opaque. The markers of the 8-, 16- and 32-bit types and the
+// missing pixel of 0x01 are transparent in the colour the bitmap export gives a marker.
+using RgbaPixel = std::array<std::uint8_t, 4>;
+RgbaPixel PixelToRgba(std::uint8_t typeCode, RawPixel pixel);
+
+// A decoded picture as an image, each pixel as PixelToRgba gives it; hasAlpha is set.
+RgbaImage PictureToRgba(const RawPicture& picture);
+
+// A whole picture file of a known type decoded to RGBA, with every missing pixel transparent
+// (DecodeRawPicture, then PictureToRgba). Nullopt as DecodeRawPicture.
+std::optional<RgbaImage> DecodePictureRgba(std::span<const std::uint8_t> file);
+
+// One raw pixel of a bitmap type as a bitmap pixel, through the type's pixel converter.
 BmpPixel ConvertPixel(std::uint8_t typeCode, RawPixel pixel);
-// n raw pixels as 4n bytes of bitmap pixels at `out`, as ConvertPixel gives each.
+// n raw pixels of a bitmap type as 4n bytes of bitmap pixels at `out`, as ConvertPixel gives.
 void ConvertPixels(std::uint8_t typeCode, const RawPixel* raw, std::size_t n, std::uint8_t* out);
 
-// A decoded picture: exactly height rows of width bitmap pixels (blue, green, red, fourth
-// byte), top row first.
+// A decoded picture of a bitmap type: exactly height rows of width bitmap pixels (blue,
+// green, red, fourth byte), top row first.
 struct DecodedPicture {
   GpfHeader header;
   int width = 0;
@@ -52,12 +99,9 @@ struct DecodedPicture {
   Bytes pixels;  // width * height * 4 bytes
 };
 
-// Decodes the packets of a whole picture file (its header, then the data from offset 32).
-// Every row the data does not complete is the transparency colour (an unfinished last row
-// included); rows beyond the header's height are dropped. Data ends at the end of the file, at
-// a zero count byte among the file's last 17 bytes, or inside a packet cut short by the end of
-// the file (its whole pixels still count). Returns nullopt for a file shorter than its header or
-// a type that cannot be decoded. Any bytes at all are safe input.
+// A picture file of a bitmap type decoded as DecodeRawPicture does, its pixels through the
+// bitmap pixel converters (missing rows in the transparency colour). Nullopt for a file
+// shorter than its header or a type other than the bitmap types.
 std::optional<DecodedPicture> DecodePicture(std::span<const std::uint8_t> file);
 
 }  // namespace kestrel

@@ -270,14 +270,16 @@ TEST(PngExportTest, RefusesPicturesWithoutPixels) {
   const auto empty = dir / "Пустая.gpf";
   WriteFile(empty, PictureFile(kGpfMagic, 0, 5, kType8Bit, Bytes(16, 0)));
   const auto odd = dir / "Чужая.gpf";
-  WriteFile(odd, PictureFile(kGpfMagic, 1, 1, 0x01, Bytes(16, 0)));
+  WriteFile(odd, PictureFile(kGpfMagic, 1, 1, 0x81, Bytes(16, 0)));
   struct Case {
     std::filesystem::path gpf;
     std::string message;
   };
   const Case cases[] = {
       {empty, "Файл " + PathText(empty) + ": у картинки нулевая ширина или высота"},
-      {odd, "Это не 8-, 16- или 32-битная картинка GPF!"},
+      {odd,
+       "Неизвестный тип картинки GPF: 0x81 (известны 0x01, 0x05, 0x07, 0x08, 0x0A, 0x85, 0x87, "
+       "0x88, 0x8A)"},
   };
   for (const Case& c : cases) {
     ScriptedSeam seam;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "convert/bmp_image.h"
@@ -138,17 +139,142 @@ TEST(DecodePictureTest, PacketsGiveExactlyTheHeadersRows) {
 
 TEST(DecodePictureTest, RefusesWhatItCannotDecode) {
   const Bytes header = PictureFile(kGpfMagic, 1, 1, 0x85, {});
-  EXPECT_FALSE(DecodePicture(Bytes(header.begin(), header.end() - 1)).has_value());
-  EXPECT_FALSE(DecodePicture(Bytes{}).has_value());
-  for (std::uint8_t type : {0x00, 0x05, 0x84, 0x86, 0x89, 0x8B, 0xFF}) {
-    EXPECT_FALSE(DecodePicture(PictureFile(kGpfMagic, 1, 1, type, Hex("01 E0"))).has_value())
+  for (const Bytes& shortFile : {Bytes(header.begin(), header.end() - 1), Bytes{}}) {
+    EXPECT_FALSE(DecodePicture(shortFile).has_value());
+    EXPECT_FALSE(DecodeRawPicture(shortFile).has_value());
+  }
+  for (std::uint8_t type : {0x00, 0x02, 0x06, 0x09, 0x0B, 0x81, 0x84, 0x86, 0x89, 0x8B, 0xFF}) {
+    const Bytes file = PictureFile(kGpfMagic, 1, 1, type, Hex("01 E0"));
+    EXPECT_FALSE(IsKnownPictureType(type)) << int(type);
+    EXPECT_FALSE(DecodeRawPicture(file).has_value()) << int(type);
+    EXPECT_FALSE(DecodePictureRgba(file).has_value()) << int(type);
+    EXPECT_FALSE(DecodePicture(file).has_value()) << int(type);
+  }
+  // Every known type decodes; the bitmap pixels are there for the bitmap export's three alone.
+  for (std::uint8_t type : kPictureTypes) {
+    const Bytes file = PictureFile(kGpfMagic, 1, 1, type, Hex("01 E0"));
+    EXPECT_TRUE(IsKnownPictureType(type)) << int(type);
+    EXPECT_TRUE(DecodeRawPicture(file).has_value()) << int(type);
+    EXPECT_EQ(DecodePicture(file).has_value(), type == 0x85 || type == 0x88 || type == 0x8A)
         << int(type);
   }
   // A header of the other layout: the type code is read where the magic says it stands.
   Bytes gpf2 = PictureFile(kGpf2Magic, 1, 1, 0x85, Hex("01 E0"));
   gpf2[22] = 0x85;  // sY in the GPF2 layout; the type code is at 24
-  gpf2[24] = 0x01;
-  EXPECT_FALSE(DecodePicture(gpf2).has_value());
+  gpf2[24] = 0x03;
+  EXPECT_FALSE(DecodeRawPicture(gpf2).has_value());
+}
+
+constexpr RgbaPixel kBlackA = {0, 0, 0, 255};
+constexpr RgbaPixel kWhiteA = {255, 255, 255, 255};
+constexpr RgbaPixel kRedA = {255, 0, 0, 255};
+constexpr RgbaPixel kGreenA = {0, 255, 0, 255};
+constexpr RgbaPixel kBlueA = {0, 0, 255, 255};
+constexpr RgbaPixel kClearA = {0xA9, 0xAB, 0xA9, 0};  // a marker or a missing pixel
+constexpr RgbaPixel kNone = {0, 0, 0, 0};             // a missing 4444 pixel: alpha 0
+
+TEST(DecodePictureTest, EveryTypePixelByPixel) {
+  struct Case {
+    const char* what;
+    std::uint8_t sX, sY, type;
+    Bytes data;
+    std::vector<RgbaPixel> rgba;  // top row first
+  };
+  const Case cases[] = {
+      // 0x01: rows of whole bytes, the leftmost pixel in bit 7, 1 black; the padding bits of
+      // each row's last byte (here all 1) are no pixels.
+      {"1 bit, two rows of 10",
+       10,
+       2,
+       0x01,
+       Hex("A0 7F 01 80"),
+       {kBlackA, kWhiteA, kBlackA, kWhiteA, kWhiteA, kWhiteA, kWhiteA, kWhiteA, kWhiteA, kBlackA,
+        kWhiteA, kWhiteA, kWhiteA, kWhiteA, kWhiteA, kWhiteA, kWhiteA, kBlackA, kBlackA, kWhiteA}},
+      {"1 bit, 8 wide: no padding",
+       8,
+       1,
+       0x01,
+       Hex("81"),
+       {kBlackA, kWhiteA, kWhiteA, kWhiteA, kWhiteA, kWhiteA, kWhiteA, kBlackA}},
+      {"1 bit, the second row missing",
+       3,
+       2,
+       0x01,
+       Hex("E0"),
+       {kBlackA, kBlackA, kBlackA, kClearA, kClearA, kClearA}},
+      // 0x05: a byte a pixel; C0 transparent; zero bytes at the end are pixels, not an end.
+      {"8 bit raw",
+       3,
+       2,
+       0x05,
+       Hex("E0 C0 1C 03 00 00"),
+       {kRedA, kClearA, kGreenA, kBlueA, kBlackA, kBlackA}},
+      {"8 bit raw, cut inside a row",
+       2,
+       2,
+       0x05,
+       Hex("E0 1C 03"),
+       {kRedA, kGreenA, kBlueA, kClearA}},
+      // 0x07: little-endian ARGB 4444, each nibble times 17; alpha 0 keeps its colour.
+      {"4444 raw",
+       3,
+       1,
+       0x07,
+       Hex("34 F2 00 08 FF 7F"),
+       {{0x22, 0x33, 0x44, 0xFF}, {0x88, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0x77}}},
+      {"4444 raw, cut inside a pixel",
+       2,
+       1,
+       0x07,
+       Hex("34 F2 01"),
+       {{0x22, 0x33, 0x44, 0xFF}, kNone}},
+      // 0x08: little-endian RGB565; 00 E0 transparent.
+      {"16 bit raw", 3, 1, 0x08, Hex("00 E0 1F 00 00 F8"), {kClearA, kBlueA, kRedA}},
+      {"16 bit raw, cut inside a pixel", 2, 1, 0x08, Hex("1F 00 E0"), {kBlueA, kClearA}},
+      // 0x0A: blue, green, red, alpha; FF FF FF 00 transparent; alpha 51 kept.
+      {"32 bit raw",
+       3,
+       1,
+       0x0A,
+       Hex("12 34 56 78 FF FF FF 00 01 02 03 33"),
+       {{0x56, 0x34, 0x12, 0x78}, kClearA, {0x03, 0x02, 0x01, 0x33}}},
+      {"32 bit raw, cut inside a pixel",
+       1,
+       2,
+       0x0A,
+       Hex("11 22 33 44 55 66 77"),
+       {{0x33, 0x22, 0x11, 0x44}, kClearA}},
+      // 0x87: the packets of the other compressed types with 4444 pixels; an unfinished row is
+      // missing as with them.
+      {"4444 packets",
+       3,
+       2,
+       0x87,
+       Concat(Hex("02 34 F2 FF 00 08 01 FF 7F"), Zeros(16)),
+       {{0x22, 0x33, 0x44, 0xFF}, {0x22, 0x33, 0x44, 0xFF}, {0x88, 0, 0, 0}, kNone, kNone, kNone}},
+      // The compressed types to RGBA: the bitmap colours, the marker transparent.
+      {"8 bit packets", 3, 1, 0x85, Hex("FD C0 E0 1C"), {kClearA, kRedA, kGreenA}},
+      {"16 bit packets", 2, 1, 0x88, Hex("FE 00 E0 1F 00"), {kClearA, kBlueA}},
+      {"32 bit packets",
+       2,
+       1,
+       0x8A,
+       Hex("FE FF FF FF 00 01 02 03 33"),
+       {kClearA, {0x03, 0x02, 0x01, 0x33}}},
+  };
+  for (const Case& c : cases) {
+    for (std::string_view magic : {kGpfMagic, kGpf2Magic}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::string(magic));
+      const auto image = DecodePictureRgba(PictureFile(magic, c.sX, c.sY, c.type, c.data));
+      ASSERT_TRUE(image.has_value());
+      EXPECT_EQ(image->width, c.sX);
+      EXPECT_EQ(image->height, c.sY);
+      EXPECT_TRUE(image->hasAlpha);
+      std::vector<RgbaPixel> pixels(image->rgba.size() / 4);
+      std::memcpy(pixels.data(), image->rgba.data(), image->rgba.size());
+      EXPECT_EQ(pixels, c.rgba);
+    }
+  }
 }
 
 }  // namespace
