@@ -1,13 +1,14 @@
 // "Сохранить GPFки": every picture of the open fullflash into a picture file of its own.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/codecs.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "flash/flash_commands.h"
-#include "flash/open_fullflash_check.h"
+#include "flash/picture_table.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
 
@@ -45,18 +46,19 @@ std::uint64_t CopiedLength(std::int64_t length) {
 Outcome Extract(AppContext& ctx) {
   WorkSettings& s = ctx.settings;
   UserSeam& seam = ctx.seam;
-  if (!HaveFullflashAndModel(ctx)) return Outcome::kStopped;
-  const bool gpfKind = s.gpf == ".gpf";
+  const std::optional<PictureLayout> layout = CheckedPictureLayout(ctx);
+  if (!layout) return Outcome::kStopped;
+  const bool gpfKind = layout->gpf == ".gpf";
   const auto chosen =
       seam.OSdialog(DialogType::kSave, kDialogTitle, gpfKind ? kGpfFilter : kGpf2Filter,
                     gpfKind ? kGpfFileName : kGpf2FileName);
   if (!chosen) return Outcome::kCancelled;
   const std::filesystem::path folder = FolderOf(*chosen);
 
-  const auto pitStart = static_cast<std::uint64_t>(valHEX(s.startPIT));
-  const std::string_view magic = MagicForKind(s.gpf);
+  const auto pitStart = static_cast<std::uint64_t>(valHEX(layout->startPIT));
+  const std::string_view magic = MagicForKind(layout->gpf);
   const std::size_t entrySize = PitEntrySize(magic);
-  const auto picnum = static_cast<std::uint32_t>(s.picnum);
+  const auto picnum = static_cast<std::uint32_t>(layout->picnum);
 
   InputFile flash(s.ffName);
   // The whole PIT in one read; entries beyond the end of the fullflash are missing from it.
@@ -74,7 +76,7 @@ Outcome Extract(AppContext& ctx) {
   const FolderListing present(folder);
   Bytes file;
   for (std::uint32_t n = 0; n <= picnum; ++n) {
-    const std::string name = PictureFileStem(n) + s.gpf;
+    const std::string name = PictureFileStem(n) + layout->gpf;
     const std::filesystem::path path = folder / PathFromText(name);
     if (present.MayHave(name) && ExistsLongerThan2Bytes(path)) {
       seam.ShowMessage(std::string(kFile) + name + std::string(kWillBeOverwritten));
@@ -84,7 +86,7 @@ Outcome Extract(AppContext& ctx) {
     const std::int64_t length =
         n < picnum ? static_cast<std::int64_t>(FullflashOffset(entryAt(n + 1).pAdr)) -
                          static_cast<std::int64_t>(x)
-                   : s.lastplen;
+                   : layout->lastplen;
     const std::uint64_t copied = CopiedLength(length);
     if (x > flash.size() || copied > flash.size() - x) {
       throw KestrelError(std::string(kFlashEndsInPicture) + name + std::string(kAtOffset) +

@@ -10,7 +10,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "flash/flash_commands.h"
-#include "flash/open_fullflash_check.h"
+#include "flash/picture_table.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
 
@@ -43,15 +43,16 @@ std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b
 Outcome Save(AppContext& ctx) {
   WorkSettings& s = ctx.settings;
   UserSeam& seam = ctx.seam;
-  if (!HaveFullflashAndModel(ctx)) return Outcome::kStopped;
+  const std::optional<PictureLayout> layout = CheckedPictureLayout(ctx);
+  if (!layout) return Outcome::kStopped;
   const auto chosen = seam.OSdialog(DialogType::kSave, kDialogTitle, kFilter, kFileName);
   if (!chosen) return Outcome::kCancelled;
   const std::filesystem::path folder = FolderOf(*chosen);
 
-  const auto pitStart = static_cast<std::uint64_t>(valHEX(s.startPIT));
-  const auto b = static_cast<std::uint64_t>(valHEX(s.startPB));
-  const auto e = static_cast<std::uint64_t>(valHEX(s.endPB));
-  const std::size_t entrySize = s.gpf == ".gpf2" ? 12 : 8;
+  const auto pitStart = static_cast<std::uint64_t>(valHEX(layout->startPIT));
+  const auto b = static_cast<std::uint64_t>(valHEX(layout->startPB));
+  const auto e = static_cast<std::uint64_t>(valHEX(layout->endPB));
+  const std::size_t entrySize = layout->gpf == ".gpf2" ? 12 : 8;
 
   bool stopped = false;
   std::uint64_t t = 0;
@@ -69,7 +70,7 @@ Outcome Save(AppContext& ctx) {
     auto pbOut = create(kPbPrefix);
 
     // The PIT byte for byte, reserved bytes included.
-    const std::size_t pitLength = (static_cast<std::size_t>(s.picnum) + 1) * entrySize;
+    const std::size_t pitLength = (static_cast<std::size_t>(layout->picnum) + 1) * entrySize;
     const Bytes pit = flash.ReadAt(pitStart, pitLength);
     // A fullflash cut short replaces no earlier file: both outputs are dropped, so the PIT
     // is moved into place only with the PB.
@@ -82,7 +83,7 @@ Outcome Save(AppContext& ctx) {
     // T: the end of the last picture's data, plus 1.
     std::array<std::uint8_t, 4> lastAdr;
     std::copy(pit.end() - 4, pit.end(), lastAdr.begin());
-    t = FullflashOffset(lastAdr) + static_cast<std::uint64_t>(s.lastplen) + 1;
+    t = FullflashOffset(lastAdr) + static_cast<std::uint64_t>(layout->lastplen) + 1;
 
     // Blocks of 16 from B are copied while the position has not passed E and has not reached
     // T; the first one always is. Worked out in advance, the copy itself goes in large reads.

@@ -243,6 +243,33 @@ TEST(CliExtract, AMissingFullflashEndsWithStatus1AndItsMessage) {
   EXPECT_TRUE(FileNames(fixture.out).empty());
 }
 
+TEST(CliFullflash, AFullflashOfAnotherModelIsRefusedWithNothingWritten) {
+  struct Case {
+    const char* subcommand;
+    const char* flashModel;
+    const char* model;
+    const char* startPIT;  // of the model given
+  };
+  const Case cases[] = {
+      {"extract", "C75", "E71", "1B01958"},
+      {"save-pit-pb", "C75", "E71", "1B01958"},
+      {"extract", "E71", "C75", "0F80024"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.subcommand) + " " + c.flashModel + " as " + c.model);
+    FlashFixture fixture(c.flashModel);
+    const std::string flash = fixture.Write();
+    const CliRun run =
+        RunCli({c.subcommand, flash, PathText(fixture.out), "--model", std::string(c.model)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Таблица картинок файла " + flash + " не там, где её держит модель " +
+                           c.model + " (startPIT " + c.startPIT +
+                           "): это fullflash другой модели или другой версии прошивки. Ничего "
+                           "не записано.\n");
+    EXPECT_TRUE(FileNames(fixture.out).empty());
+  }
+}
+
 TEST(CliSavePitPb, SavesBothAreasAndSaysWhetherTheLayoutIsClean) {
   struct Case {
     const char* what;

@@ -79,6 +79,16 @@ class FlashBadInputTest : public FlashCommandTest {
     return flash;
   }
 
+  // The fullflash of `ff` made the open one, for a command that refuses it before its dialog;
+  // a folder "Вывод" holds earlier outputs of every name the commands write.
+  void OpenForCheck(const FullflashBuilder& ff) {
+    Open(ff);
+    const fs::path out = Folder("Вывод");
+    for (const char* name : {"000.gpf", "555.gpf", "PIT_C75.bin", "PB_C75.bin"}) {
+      Earlier(out / name);
+    }
+  }
+
   // All picture files of the extraction folder.
   std::set<fs::path> PictureFiles(const FullflashBuilder& ff, int from = 0, int to = -1) {
     std::set<fs::path> files;
@@ -91,7 +101,15 @@ class FlashBadInputTest : public FlashCommandTest {
 };
 
 // A fullflash that is not there or not a file: the model of C75 in force, the path of the open
-// fullflash set as `make` leaves it.
+// fullflash set as `make` leaves it. The command stops before its dialog, at the check of the
+// fullflash's picture table.
+// The refusal of a fullflash whose PIT is not where the model in force keeps it (C75).
+std::string NotWhereTheModelKeepsIt(const FlashBadInputTest& t) {
+  return "Таблица картинок файла " + t.FlashText() +
+         " не там, где её держит модель C75 (startPIT 0F80024): это fullflash другой модели или "
+         "другой версии прошивки. Ничего не записано.";
+}
+
 std::vector<FlashBadInputTest::Case> UnreadableFullflashCases(const char* outputName) {
   using Case = FlashBadInputTest::Case;
   auto arrange = [outputName](std::function<void(FlashBadInputTest&, const fs::path&)> make) {
@@ -102,7 +120,6 @@ std::vector<FlashBadInputTest::Case> UnreadableFullflashCases(const char* output
       t.PutInForce("C75");
       const fs::path out = t.Folder("Вывод");
       t.Earlier(out / outputName);
-      t.seam.AnswerSave(out / "xxx.bin");
       return Expected{Outcome::kStopped, "Не удалось открыть файл " + PathText(flash), {}};
     };
   };
@@ -172,20 +189,29 @@ TEST(FlashBadInput, ExtractPictures) {
   const std::vector<Case> more = {
       {"0-byte fullflash",
        [&](FlashBadInputTest& t) {
-         t.OpenForExtract(FullflashBuilder("C75").FileSize(0));
-         return Expected{Outcome::kStopped, endsInPit(c75.startPIT(), t.FlashText()), {}};
+         t.OpenForCheck(FullflashBuilder("C75").FileSize(0));
+         return Expected{Outcome::kStopped, NotWhereTheModelKeepsIt(t), {}};
        }},
       {"1 byte short of PIT entry 0",
        [&](FlashBadInputTest& t) {
-         t.OpenForExtract(FullflashBuilder("C75").FileSize(c75.startPIT() + 7));
-         return Expected{Outcome::kStopped, endsInPit(c75.startPIT(), t.FlashText()), {}};
+         t.OpenForCheck(FullflashBuilder("C75").FileSize(c75.startPIT() + 7));
+         return Expected{Outcome::kStopped, NotWhereTheModelKeepsIt(t), {}};
        }},
       {"1 byte short of the PIT's end",
        [&](FlashBadInputTest& t) {
-         // The pictures lie behind the PIT, so the first one is already cut off.
-         t.OpenForExtract(FullflashBuilder("C75").FileSize(pitEnd - 1));
-         return Expected{
-             Outcome::kStopped, endsIn("000.gpf", c75.EntryOffset(0), t.FlashText()), {}};
+         // The pictures lie behind the PIT, so no address points inside the file.
+         t.OpenForCheck(FullflashBuilder("C75").FileSize(pitEnd - 1));
+         return Expected{Outcome::kStopped, NotWhereTheModelKeepsIt(t), {}};
+       }},
+      {"1 byte short of the PIT's end, the pictures below it",
+       [&](FlashBadInputTest& t) {
+         // Entry picnum, which gives picture picnum - 1 its length, is cut.
+         FullflashBuilder ff("C75");
+         ff.FileSize(pitEnd - 1);
+         for (int n = 0; n <= ff.picnum(); ++n) ff.RawAddress(n, 0xA0100000 + 16 * n);
+         t.OpenForExtract(ff);
+         return Expected{Outcome::kStopped, endsInPit(pitEnd - c75.entrySize(), t.FlashText()),
+                         t.PictureFiles(ff, 0, ff.picnum() - 2)};
        }},
       {"1 byte short of the last picture's data",
        [&](FlashBadInputTest& t) {
@@ -279,12 +305,20 @@ TEST(FlashBadInput, SavePitAndPb) {
   const std::vector<Case> more = {
       {"0-byte fullflash",
        [&](FlashBadInputTest& t) {
-         open(t, FullflashBuilder("C75").FileSize(0));
-         return Expected{Outcome::kStopped, endsInPit(0, t.FlashText()), {}};
+         t.OpenForCheck(FullflashBuilder("C75").FileSize(0));
+         return Expected{Outcome::kStopped, NotWhereTheModelKeepsIt(t), {}};
        }},
       {"1 byte short of the PIT's end",
        [&](FlashBadInputTest& t) {
-         open(t, FullflashBuilder("C75").FileSize(pitEnd - 1));
+         t.OpenForCheck(FullflashBuilder("C75").FileSize(pitEnd - 1));
+         return Expected{Outcome::kStopped, NotWhereTheModelKeepsIt(t), {}};
+       }},
+      {"1 byte short of the PIT's end, the pictures below it",
+       [&](FlashBadInputTest& t) {
+         FullflashBuilder ff("C75");
+         ff.FileSize(pitEnd - 1);
+         for (int n = 0; n <= ff.picnum(); ++n) ff.RawAddress(n, 0xA0100000 + 16 * n);
+         open(t, ff);
          return Expected{Outcome::kStopped, endsInPit(pitEnd - 1, t.FlashText()), {}};
        }},
       {"1 byte short of the PB's end",

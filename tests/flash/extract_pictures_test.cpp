@@ -179,17 +179,19 @@ TEST_F(ExtractPicturesTest, FullflashThatEndsEarlyStopsAtThatPicture) {
     int firstMissing;  // the picture whose file is not written
     const char* named;
   };
+  // Each still has more than half of its entries pointing inside the file.
   FullflashBuilder cutInData("C75");
-  cutInData.FileSize(cutInData.EntryOffset(40) + 5);
+  cutInData.FileSize(cutInData.EntryOffset(700) + 5);
   FullflashBuilder cutInPit("C75");
-  // Ends inside entry 7, which gives picture 6 its length; pictures 0 to 5 point below the PIT.
-  cutInPit.FileSize(cutInPit.startPIT() + 8 * 7 + 3);
-  for (int n = 0; n <= 7; ++n) cutInPit.RawAddress(n, 0xA0100000 + 16 * n);
+  // Ends inside entry 1000, which gives picture 999 its length; the pictures point below the
+  // PIT.
+  cutInPit.FileSize(cutInPit.startPIT() + 8 * 1000 + 3);
+  for (int n = 0; n <= cutInPit.picnum(); ++n) cutInPit.RawAddress(n, 0xA0100000 + 16 * n);
   FullflashBuilder pastTheFile("C75");
   pastTheFile.RawAddress(100, 0xA3000000);
   const std::pair<const FullflashBuilder*, Case> cases[] = {
-      {&cutInData, {"data", 40, "028.gpf"}},
-      {&cutInPit, {"PIT", 6, "PIT"}},
+      {&cutInData, {"data", 700, "2BC.gpf"}},
+      {&cutInPit, {"PIT", 999, "PIT"}},
       {&pastTheFile, {"address", 99, "063.gpf"}},
   };
   for (const auto& [ff, c] : cases) {
