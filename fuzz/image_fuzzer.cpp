@@ -26,23 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          "image size");
   Expect(image.rgba.size() == std::size_t(image.width) * image.height * 4, "image bytes");
 
-  for (const std::uint8_t type : {kType8Bit, kType16Bit, kType32Bit}) {
+  for (const std::uint8_t type : kPictureTypes) {
     const Bytes file = EncodePictureFile(image, type, kGpf2Magic);
     const auto picture = DecodeRawPicture(file);
     Expect(picture && picture->width == image.width && picture->height == image.height,
            "encoded picture size");
-    // Decoding gave back exactly the pixels that were encoded: compressing them again gives the
+    // Decoding gave back exactly the pixels that were encoded: encoding them again gives the
     // same data.
-    Expect(CompressPicture(type, picture->width, picture->pixels) ==
+    Expect(EncodePictureData(type, picture->width, picture->pixels) ==
                Bytes(file.begin() + kGpfHeaderSize, file.end()),
            "picture round trip");
-    if (type == kType32Bit) {
-      const RgbaImage exported = PictureToRgba(*picture);
-      const RgbaImage back = DecodeImage(EncodePng(exported), "фазз.png");
-      Expect(back.width == exported.width && back.height == exported.height &&
-                 back.rgba == exported.rgba,
-             "PNG round trip");
-    }
+    const RgbaImage exported = PictureToRgba(*picture);
+    const RgbaImage back = DecodeImage(EncodePng(exported), "фазз.png");
+    Expect(back.width == exported.width && back.height == exported.height &&
+               back.rgba == exported.rgba,
+           "PNG round trip");
   }
   return 0;
 }

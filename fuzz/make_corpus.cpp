@@ -11,6 +11,7 @@
 #include "convert/bmp_image.h"
 #include "convert/image_codec.h"
 #include "convert/picture_decoder.h"
+#include "convert/picture_encoder.h"
 #include "core/codecs.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
@@ -168,5 +169,17 @@ int main(int argc, char** argv) {
   const std::uint8_t packets[] = {0x02, 0xE0, 0xFE, 0x1C, 0x03};
   std::copy(std::begin(packets), std::end(packets), example.begin() + 32);
   Save(root / "picture", name(), example);
+  // A small picture of each type that the fullflash fixture does not make, with transparent
+  // and half-transparent pixels.
+  RgbaImage gradient{5, 3, {}, true};
+  for (int i = 0; i < 15; ++i) {
+    const auto v = static_cast<std::uint8_t>(i * 17);
+    const std::uint8_t alpha = i % 4 == 0 ? 0 : i % 4 == 1 ? 51 : 255;
+    gradient.rgba.insert(gradient.rgba.end(), {v, static_cast<std::uint8_t>(255 - v), 0x40, alpha});
+  }
+  for (const std::uint8_t type : kPictureTypes) {
+    if (!IsBitmapType(type))
+      Save(root / "picture", name(), EncodePictureFile(gradient, type, kGpfMagic));
+  }
   return 0;
 }

@@ -31,39 +31,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(ParseGpfHeader(encoded.data()) == header, "header round trip");
   }
 
+  const auto raw = DecodeRawPicture(std::span<const std::uint8_t>(data, size));
   const auto picture = DecodePicture(std::span<const std::uint8_t>(data, size));
-  if (!picture) return 0;
+  if (!raw) {
+    Expect(!picture, "bitmap decode of an unknown type");
+    return 0;
+  }
   const GpfHeader header = ParseGpfHeader(data);
-  Expect(picture->width == header.sX && picture->height == header.sY, "picture size");
-  Expect(picture->pixels.size() == std::size_t(picture->width) * picture->height * 4,
-         "pixel count");
+  const std::uint8_t type = header.pType[0];
+  Expect(raw->width == header.sX && raw->height == header.sY, "raw picture size");
+  Expect(raw->pixels.size() == std::size_t(raw->width) * raw->height, "raw pixel count");
+  Expect(picture.has_value() == IsBitmapType(type), "bitmap decode of the bitmap types");
 
-  const Bytes bmp = EncodeBmp(*picture);
-  Expect(bmp.size() == kBmpHeaderSize + picture->pixels.size(), "bitmap length");
-  Expect(bmp[0] == 'B' && bmp[1] == 'M', "bitmap magic");
-  Expect(Le32(bmp, 2) == bmp.size(), "bitmap size field");
-  Expect(Le32(bmp, 10) == kBmpHeaderSize, "bitmap data offset");
-  Expect(Le32(bmp, 18) == header.sX && Le32(bmp, 22) == header.sY, "bitmap dimensions");
-  Expect(Le32(bmp, 34) == bmp.size() - kBmpHeaderSize, "bitmap image size field");
+  if (picture) {
+    Expect(picture->width == header.sX && picture->height == header.sY, "picture size");
+    Expect(picture->pixels.size() == std::size_t(picture->width) * picture->height * 4,
+           "pixel count");
+    const Bytes bmp = EncodeBmp(*picture);
+    Expect(bmp.size() == kBmpHeaderSize + picture->pixels.size(), "bitmap length");
+    Expect(bmp[0] == 'B' && bmp[1] == 'M', "bitmap magic");
+    Expect(Le32(bmp, 2) == bmp.size(), "bitmap size field");
+    Expect(Le32(bmp, 10) == kBmpHeaderSize, "bitmap data offset");
+    Expect(Le32(bmp, 18) == header.sX && Le32(bmp, 22) == header.sY, "bitmap dimensions");
+    Expect(Le32(bmp, 34) == bmp.size() - kBmpHeaderSize, "bitmap image size field");
+  }
 
   // PNG out and back in as a picture of the same type: every pixel comes back, but a 32-bit
-  // one with an alpha below 128, which becomes the transparency marker.
-  const auto raw = DecodeRawPicture(std::span<const std::uint8_t>(data, size));
-  Expect(raw.has_value(), "raw decode");
+  // one of alpha 0, which becomes the transparency marker, and a missing 0x01 pixel, which is
+  // transparent in the PNG and comes back white.
   if (raw->width == 0 || raw->height == 0) return 0;
   const RgbaImage image = PictureToRgba(*raw);
   const Bytes png = EncodePng(image);
   const RgbaImage loaded = DecodeImage(png, "fuzz.png");
   Expect(loaded.width == image.width && loaded.height == image.height, "png size");
   Expect(loaded.rgba == image.rgba, "png pixels");
-  const std::uint8_t type = header.pType[0];
   const Bytes file = EncodePictureFile(loaded, type, kGpf2Magic);
   const auto back = DecodeRawPicture(file);
   Expect(back.has_value() && back->pixels.size() == raw->pixels.size(), "encoded picture size");
   const RawPixel marker = MarkerOf(type);
   for (std::size_t i = 0; i < raw->pixels.size(); ++i) {
     RawPixel expected = raw->pixels[i];
-    if (type == kType32Bit && (expected >> 24) < 128) expected = marker;
+    if (PixelSizeOf(type) == 4 && (expected >> 24) == 0) expected = marker;
+    if (type == kType1Bit && expected == marker) expected = 0;
     Expect(back->pixels[i] == expected, "encoded pixel");
   }
   return 0;

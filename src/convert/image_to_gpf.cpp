@@ -16,8 +16,18 @@ constexpr std::string_view kOpenTitle = "Выберите картинку PNG �
 constexpr std::string_view kOpenFilter = "Картинки PNG и BMP|*.png;*.bmp";
 constexpr std::string_view kOpenName = "xxx";
 constexpr std::string_view kTypeTitle = "Тип картинки:";
-constexpr std::array<std::string_view, 3> kTypeOptions = {"8 бит", "16 бит", "32 бита"};
-constexpr std::array<std::uint8_t, 3> kTypeCodes = {kType8Bit, kType16Bit, kType32Bit};
+// One option for each type of kPictureTypes, in its order.
+constexpr std::array<std::string_view, kPictureTypes.size()> kTypeOptions = {
+    "8 бит, сжатая",
+    "16 бит, сжатая",
+    "32 бита, сжатая",
+    "1 бит, чёрно-белая, без сжатия",
+    "8 бит, без сжатия",
+    "16 бит, без сжатия",
+    "32 бита, без сжатия",
+    "16 бит ARGB 4444, без сжатия",
+    "16 бит ARGB 4444, сжатая",
+};
 constexpr std::string_view kSaveTitle = "Выберите файл GPF для сохранения:";
 constexpr std::string_view kSaveFilter =
     "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2";
@@ -46,11 +56,11 @@ Outcome ConvertImageToGpf(AppContext& ctx) {
 
     const auto choice = ctx.seam.ChooseOption(
         kTypeTitle, std::vector<std::string_view>(kTypeOptions.begin(), kTypeOptions.end()));
-    if (!choice || *choice >= kTypeCodes.size()) return Outcome::kCancelled;
+    if (!choice || *choice >= kPictureTypes.size()) return Outcome::kCancelled;
 
     const auto output = ctx.seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, kSaveName);
     if (!output) return Outcome::kCancelled;
-    const Bytes file = EncodePictureFile(image, kTypeCodes[*choice], MagicFor(*output));
+    const Bytes file = EncodePictureFile(image, kPictureTypes[*choice], MagicFor(*output));
 
     if (ExistsLongerThan2Bytes(*output)) {
       ctx.seam.ShowMessage(std::string(kExistsPrefix) + PathText(*output) +

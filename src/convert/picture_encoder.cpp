@@ -19,7 +19,7 @@ constexpr RawPixel kMarker32 = 0x00FFFFFF;
 
 constexpr int kMaxRun = 127;
 constexpr int kMaxLiteral = 128;
-constexpr std::uint8_t kKeepLastPixel = 0x01;  // see CompressPicture
+constexpr std::uint8_t kKeepLastPixel = 0x01;  // see EncodePictureData
 
 // The code of `bits` bits whose scaled value is nearest to `value`, the lower code on a tie.
 unsigned NearestCodeSearch(int bits, unsigned value) {
@@ -104,38 +104,8 @@ void AppendPixel(Bytes& out, RawPixel pixel, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(pixel >> (8 * i)));
 }
 
-}  // namespace
-
-RawPixel EncodePixel(std::uint8_t type, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                     std::uint8_t alpha, bool transparent) {
-  const Channels pixel{red, green, blue};
-  switch (type) {
-    case kType8Bit: {
-      if (transparent) return kMarker8;
-      const RawPixel code =
-          (NearestCode(3, red) << 5) | (NearestCode(3, green) << 2) | NearestCode(2, blue);
-      return code == kMarker8 ? AvoidMarker(256, kMarker8, pixel, Decoded8) : code;
-    }
-    case kType16Bit: {
-      if (transparent) return kMarker16;
-      const RawPixel code =
-          (NearestCode(5, red) << 11) | (NearestCode(6, green) << 5) | NearestCode(5, blue);
-      return code == kMarker16 ? AvoidMarker(65536, kMarker16, pixel, Decoded16) : code;
-    }
-    default: {
-      if (transparent) return kMarker32;
-      // Bytes blue, green, red, alpha. An opaque pixel has alpha 128 or more, so it is never
-      // the marker (whose fourth byte is 0).
-      return static_cast<RawPixel>(blue) | (static_cast<RawPixel>(green) << 8) |
-             (static_cast<RawPixel>(red) << 16) | (static_cast<RawPixel>(alpha) << 24);
-    }
-  }
-}
-
-Bytes CompressPicture(std::uint8_t type, int width, const std::vector<RawPixel>& pixels) {
-  const std::size_t size = PixelSizeOf(type);
-  Bytes out;
-  out.reserve(pixels.size() * (size + 1) / 2 + kDataBlock);
+// Count-byte packets, each within one row.
+void AppendPackets(Bytes& out, std::size_t size, int width, const std::vector<RawPixel>& pixels) {
   const std::size_t rowLength = static_cast<std::size_t>(width > 0 ? width : 1);
   for (std::size_t rowStart = 0; rowStart < pixels.size(); rowStart += rowLength) {
     const std::size_t rowEnd = std::min(pixels.size(), rowStart + rowLength);
@@ -160,10 +130,77 @@ Bytes CompressPicture(std::uint8_t type, int width, const std::vector<RawPixel>&
       i += count;
     }
   }
+}
+
+// 0x01: rows of ceil(width / 8) bytes, the leftmost pixel in the most significant bit, the
+// padding bits 0.
+void AppendBits(Bytes& out, int width, const std::vector<RawPixel>& pixels) {
+  if (width <= 0) return;
+  const auto w = static_cast<std::size_t>(width);
+  const std::size_t rowBytes = (w + 7) / 8;
+  for (std::size_t rowStart = 0; rowStart < pixels.size(); rowStart += w) {
+    const std::size_t at = out.size();
+    out.resize(at + rowBytes, 0);
+    for (std::size_t x = 0; x < w && rowStart + x < pixels.size(); ++x) {
+      if (pixels[rowStart + x] == 1) out[at + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+  }
+}
+
+}  // namespace
+
+RawPixel EncodePixel(std::uint8_t type, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                     std::uint8_t alpha) {
+  const Channels pixel{red, green, blue};
+  switch (type & 0x7F) {
+    case kType1Bit: {
+      // Black where the luminance (ITU-R BT.601 weights) is below 128; a transparent pixel is
+      // left white, the screen behind it.
+      if (alpha < 128) return 0;
+      return 299 * red + 587 * green + 114 * blue < 128 * 1000 ? 1 : 0;
+    }
+    case kType8BitRaw: {
+      if (alpha < 128) return kMarker8;
+      const RawPixel code =
+          (NearestCode(3, red) << 5) | (NearestCode(3, green) << 2) | NearestCode(2, blue);
+      return code == kMarker8 ? AvoidMarker(256, kMarker8, pixel, Decoded8) : code;
+    }
+    case kType4444Raw: {
+      // Each channel to its nearest nibble (n * 17), alpha included.
+      const auto nibble = [](std::uint8_t v) { return static_cast<RawPixel>((v + 8) / 17); };
+      return (nibble(alpha) << 12) | (nibble(red) << 8) | (nibble(green) << 4) | nibble(blue);
+    }
+    case kType16BitRaw: {
+      if (alpha < 128) return kMarker16;
+      const RawPixel code =
+          (NearestCode(5, red) << 11) | (NearestCode(6, green) << 5) | NearestCode(5, blue);
+      return code == kMarker16 ? AvoidMarker(65536, kMarker16, pixel, Decoded16) : code;
+    }
+    default: {
+      // Bytes blue, green, red, alpha: alpha is kept as it is, only alpha 0 is the marker.
+      if (alpha == 0) return kMarker32;
+      return static_cast<RawPixel>(blue) | (static_cast<RawPixel>(green) << 8) |
+             (static_cast<RawPixel>(red) << 16) | (static_cast<RawPixel>(alpha) << 24);
+    }
+  }
+}
+
+Bytes EncodePictureData(std::uint8_t type, int width, const std::vector<RawPixel>& pixels) {
+  const std::size_t size = PixelSizeOf(type);
+  Bytes out;
+  if (IsCompressedType(type)) {
+    out.reserve(pixels.size() * (size + 1) / 2 + kDataBlock);
+    AppendPackets(out, size, width, pixels);
+  } else if (size == 0) {
+    AppendBits(out, width, pixels);
+  } else {
+    out.reserve(pixels.size() * size + kDataBlock);
+    for (RawPixel pixel : pixels) AppendPixel(out, pixel, size);
+  }
   // Building a PIT and PB keeps a picture's data without the zero bytes at its end, so a last
   // pixel ending in a zero byte (black, or the 32-bit marker) would lose it and the firmware
-  // would read the next picture's first byte in its place. One non-zero byte after the last
-  // packet keeps it whole; decoders stop at the picture's last pixel and never read it.
+  // would read the next picture's first byte in its place. One non-zero byte behind the data
+  // keeps it whole; decoders stop at the picture's last pixel and never read it.
   if (!out.empty() && out.back() == 0) out.push_back(kKeepLastPixel);
   out.resize(DataAreaLength(out.size()), 0);
   return out;
@@ -176,11 +213,10 @@ Bytes EncodePictureFile(const RgbaImage& image, std::uint8_t type, std::string_v
     const std::uint8_t red = image.rgba[at];
     const std::uint8_t green = image.rgba[at + 1];
     const std::uint8_t blue = image.rgba[at + 2];
-    const std::uint8_t alpha = image.hasAlpha ? image.rgba[at + 3] : 255;
     // Without alpha, the colour the bitmap export gives transparent pixels stands for them.
-    const bool transparent =
-        image.hasAlpha ? alpha < 128 : (red == 0xA9 && green == 0xAB && blue == 0xA9);
-    pixels.push_back(EncodePixel(type, red, green, blue, alpha, transparent));
+    const bool grey = red == 0xA9 && green == 0xAB && blue == 0xA9;
+    const std::uint8_t alpha = image.hasAlpha ? image.rgba[at + 3] : grey ? 0 : 255;
+    pixels.push_back(EncodePixel(type, red, green, blue, alpha));
   }
   GpfHeader header;
   header.gpfType = std::string(magic);
@@ -189,7 +225,7 @@ Bytes EncodePictureFile(const RgbaImage& image, std::uint8_t type, std::string_v
   header.pType = {type, 0};
   const auto head = EncodeGpfHeader(header);
   Bytes file(head.begin(), head.end());
-  const Bytes data = CompressPicture(type, image.width, pixels);
+  const Bytes data = EncodePictureData(type, image.width, pixels);
   file.insert(file.end(), data.begin(), data.end());
   return file;
 }

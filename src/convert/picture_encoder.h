@@ -10,17 +10,23 @@
 
 namespace kestrel {
 
-// The picture pixel for an image pixel, for type 0x85, 0x88 or 0x8A. A transparent pixel is the
-// type's marker; an opaque one never is (it takes the nearest other code).
+// The picture pixel of a known type for an image pixel. 8 and 16 bit (0x05, 0x85, 0x08, 0x88):
+// alpha below 128 is the type's marker, an opaque pixel never is (it takes the nearest other
+// code). 32 bit: the bytes with alpha as it is, alpha 0 the marker FF FF FF 00. 4444: every
+// channel to the nearest nibble. 0x01: 1 (black) where the luminance is below 128, 0 where it is
+// not or where alpha is below 128.
 RawPixel EncodePixel(std::uint8_t type, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                     std::uint8_t alpha, bool transparent);
+                     std::uint8_t alpha);
 
-// The count-byte packets of a picture given row by row (width pixels each), each packet within
-// one row, followed by zero bytes up to a multiple of 16. When the last packet ends in a zero
-// byte, one byte 01 follows it, so the data without its trailing zeros still holds every pixel.
-Bytes CompressPicture(std::uint8_t type, int width, const std::vector<RawPixel>& pixels);
+// The data of a picture of a known type given row by row (width pixels each): count-byte
+// packets, each within one row, for a compressed type; the pixels one after the other else
+// (0x01: rows of whole bytes). When the data ends in a zero byte, one byte 01 follows it, so the
+// data without its trailing zeros still holds every pixel; then zero bytes up to a multiple of
+// 16.
+Bytes EncodePictureData(std::uint8_t type, int width, const std::vector<RawPixel>& pixels);
 
-// A whole picture file (header of the given magic, then the compressed data) made from an image.
+// A whole picture file (header of the given magic, then the data) made from an image. Without
+// alpha, the transparency colour of the bitmap export (A9 AB A9) stands for transparent pixels.
 Bytes EncodePictureFile(const RgbaImage& image, std::uint8_t type, std::string_view magic);
 
 }  // namespace kestrel

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "convert/convert_commands.h"
@@ -20,22 +21,29 @@ using testing::WriteFile;
 
 struct TypeCase {
   std::uint8_t type;
-  std::size_t option;  // index in the type dialog: 8, 16, 32 bits
+  std::size_t option;  // index in the type dialog
 };
-constexpr TypeCase kTypes[] = {{kType8Bit, 0}, {kType16Bit, 1}, {kType32Bit, 2}};
+// Every type with its option: the dialog offers them in the order of kPictureTypes.
+const std::vector<TypeCase> kTypes = [] {
+  std::vector<TypeCase> types;
+  for (std::size_t i = 0; i < kPictureTypes.size(); ++i) types.push_back({kPictureTypes[i], i});
+  return types;
+}();
+constexpr TypeCase kBitmapTypes[] = {{kType8Bit, 0}, {kType16Bit, 1}, {kType32Bit, 2}};
 constexpr std::string_view kMagics[] = {kGpfMagic, kGpf2Magic};
 
-// Random raw pixels of a type with some runs and some transparent pixels; 32-bit pixels are
-// opaque (alpha 128 or more) unless they are the marker.
+// Random raw pixels of a type with some runs and some transparent pixels; a 32-bit pixel of
+// alpha 0 is the marker itself, since import makes every alpha 0 the marker.
 std::vector<RawPixel> RandomPixels(std::uint8_t type, std::size_t count, unsigned seed) {
   std::mt19937 random(seed);
   std::vector<RawPixel> pixels;
   while (pixels.size() < count) {
     RawPixel pixel = random();
-    if (type == kType8Bit) pixel &= 0xFF;
-    if (type == kType16Bit) pixel &= 0xFFFF;
-    if (type == kType32Bit) pixel |= 0x80000000;
-    if (random() % 8 == 0) pixel = MarkerOf(type);
+    if (type == kType1Bit) pixel &= 1;
+    if (PixelSizeOf(type) == 1) pixel &= 0xFF;
+    if (PixelSizeOf(type) == 2) pixel &= 0xFFFF;
+    if (PixelSizeOf(type) == 4 && (pixel >> 24) == 0) pixel |= 0x33000000;
+    if (type != kType1Bit && random() % 8 == 0) pixel = MarkerOf(type);
     const std::size_t run = random() % 4 == 0 ? 1 + random() % 6 : 1;
     for (std::size_t i = 0; i < run && pixels.size() < count; ++i) pixels.push_back(pixel);
   }
@@ -46,7 +54,7 @@ Bytes RandomPictureFile(std::uint8_t type, std::string_view magic, int width, in
                         unsigned seed) {
   const auto pixels = RandomPixels(type, static_cast<std::size_t>(width) * height, seed);
   return PictureFile(magic, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height),
-                     type, CompressPicture(type, width, pixels));
+                     type, EncodePictureData(type, width, pixels));
 }
 
 std::vector<RawPixel> RawPixelsOf(const std::filesystem::path& file) {
@@ -97,6 +105,7 @@ TEST(ImageRoundTripTest, GpfToPngToGpfKeepsThePixels) {
       EXPECT_EQ(seam.Messages().back(), "Типа всё гуд");
 
       EXPECT_EQ(RawPixelsOf(back), RawPixelsOf(original));
+      EXPECT_EQ(ReadWholeFile(back), ReadWholeFile(original));
       const GpfHeader header = ParseGpfHeader(ReadWholeFile(back).data());
       EXPECT_EQ(header.gpfType, magic);
       EXPECT_EQ(header.sX, 37);
@@ -109,7 +118,7 @@ TEST(ImageRoundTripTest, GpfToPngToGpfKeepsThePixels) {
 TEST(ImageRoundTripTest, BmpExportComesBackAsThePicture) {
   TempDir dir;
   unsigned seed = 100;
-  for (const TypeCase& t : kTypes) {
+  for (const TypeCase& t : kBitmapTypes) {
     SCOPED_TRACE(::testing::Message() << "type " << int(t.type));
     const auto original = dir / "Картинка.gpf2";
     WriteFile(original, RandomPictureFile(t.type, kGpf2Magic, 19, 31, seed++));
@@ -122,25 +131,32 @@ TEST(ImageRoundTripTest, BmpExportComesBackAsThePicture) {
   }
 }
 
-// An image on the type's colour grid: every channel a value the type can hold exactly.
+// An image on the type's colour grid: every channel a value the type can hold exactly, some
+// pixels transparent where the type has transparency.
 RgbaImage GridImage(std::uint8_t type, int width, int height, unsigned seed) {
   std::mt19937 random(seed);
-  const auto channel = [&](int bits) {
-    return type == kType32Bit ? static_cast<std::uint8_t>(random())
-                              : ChannelScaleValue(bits, random() % (1u << bits));
-  };
-  const int redBits = type == kType8Bit ? 3 : 5;
-  const int greenBits = type == kType8Bit ? 3 : 6;
-  const int blueBits = type == kType8Bit ? 2 : 5;
+  const auto grid = [&](int bits) { return ChannelScaleValue(bits, random() % (1u << bits)); };
+  const auto nibble = [&] { return static_cast<std::uint8_t>(random() % 16 * 17); };
+  const auto byte = [&] { return static_cast<std::uint8_t>(random()); };
   RgbaImage image{width, height, {}, true};
   for (int i = 0; i < width * height; ++i) {
-    const bool transparent = random() % 6 == 0;
-    image.rgba.push_back(transparent ? 0xA9 : channel(redBits));
-    image.rgba.push_back(transparent ? 0xAB : channel(greenBits));
-    image.rgba.push_back(transparent ? 0xA9 : channel(blueBits));
-    const std::uint8_t alpha =
-        type == kType32Bit ? static_cast<std::uint8_t>(128 + random() % 128) : 255;
-    image.rgba.push_back(transparent ? 0 : alpha);
+    RgbaPixel pixel{};
+    if (type == kType1Bit) {
+      const std::uint8_t level = random() % 2 ? 255 : 0;
+      pixel = {level, level, level, 255};
+    } else if (type == kType4444 || type == kType4444Raw) {
+      pixel = {nibble(), nibble(), nibble(), nibble()};
+    } else if (random() % 6 == 0) {
+      pixel = {0xA9, 0xAB, 0xA9, 0};  // transparent, as the export gives it
+    } else if (PixelSizeOf(type) == 4) {
+      // Any colour and any alpha but 0; alpha 51 in every picture.
+      pixel = {byte(), byte(), byte(), static_cast<std::uint8_t>(i == 0 ? 51 : 1 + random() % 255)};
+    } else if (PixelSizeOf(type) == 1) {
+      pixel = {grid(3), grid(3), grid(2), 255};
+    } else {
+      pixel = {grid(5), grid(6), grid(5), 255};
+    }
+    image.rgba.insert(image.rgba.end(), pixel.begin(), pixel.end());
   }
   return image;
 }
@@ -152,14 +168,15 @@ TEST(ImageRoundTripTest, PngToGpfToPngKeepsGridColours) {
     for (std::string_view magic : kMagics) {
       SCOPED_TRACE(::testing::Message() << "type " << int(t.type) << " " << magic);
       RgbaImage image = GridImage(t.type, 41, 17, seed++);
-      // 8- and 16-bit codes that would be the marker are avoided, so leave them out.
+      // 8- and 16-bit colours whose code would be the marker take another code; leave them out.
       for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        if (image.rgba[i + 3] == 0) continue;
         const RawPixel code =
-            EncodePixel(t.type, image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], 255, false);
-        const BmpPixel decoded = ConvertPixel(t.type, code);
-        const bool exact = decoded[2] == image.rgba[i] && decoded[1] == image.rgba[i + 1] &&
-                           decoded[0] == image.rgba[i + 2];
-        if (image.rgba[i + 3] != 0 && t.type != kType32Bit && !exact) image.rgba[i] = 0;
+            EncodePixel(t.type, image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], 255);
+        const RgbaPixel decoded = PixelToRgba(t.type, code);
+        if (!std::equal(decoded.begin(), decoded.begin() + 3, image.rgba.begin() + i)) {
+          image.rgba[i] = 0;
+        }
       }
       const auto png = dir / "Картинка.png";
       WriteFile(png, EncodePng(image));

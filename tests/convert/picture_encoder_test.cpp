@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "convert/picture_decoder.h"
 #include "convert/pixels.h"
 #include "formats/gpf_header.h"
@@ -11,10 +13,11 @@ namespace kestrel {
 namespace {
 
 using testing::Concat;
+using testing::Hex;
 
 // Packets of one row of 8-bit pixels, without the zero fill.
 Bytes Packets(const std::vector<RawPixel>& row) {
-  Bytes data = CompressPicture(kType8Bit, static_cast<int>(row.size()), row);
+  Bytes data = EncodePictureData(kType8Bit, static_cast<int>(row.size()), row);
   while (!data.empty() && data.back() == 0) data.pop_back();
   return data;
 }
@@ -40,7 +43,7 @@ Bytes Literal(std::size_t count, RawPixel first = 1) {
   return packet;
 }
 
-TEST(CompressPictureTest, PacketsOfHandMadeRows) {
+TEST(EncodePictureDataTest, PacketsOfHandMadeRows) {
   struct Case {
     const char* name;
     std::vector<RawPixel> row;
@@ -62,24 +65,24 @@ TEST(CompressPictureTest, PacketsOfHandMadeRows) {
   for (const Case& c : cases) EXPECT_EQ(Packets(c.row), c.packets) << c.name;
 }
 
-TEST(CompressPictureTest, PacketsNeverCrossARow) {
+TEST(EncodePictureDataTest, PacketsNeverCrossARow) {
   // Two rows of width 3: six equal pixels give one run per row.
-  const Bytes data = CompressPicture(kType8Bit, 3, Repeat(7, 6));
+  const Bytes data = EncodePictureData(kType8Bit, 3, Repeat(7, 6));
   EXPECT_EQ(Bytes(data.begin(), data.begin() + 4), (Bytes{3, 7, 3, 7}));
   EXPECT_EQ(data.size(), 16u);
 }
 
-TEST(CompressPictureTest, WidePixelsAndZeroFill) {
-  const Bytes data = CompressPicture(kType16Bit, 2, {0x1234, 0x1234});
+TEST(EncodePictureDataTest, WidePixelsAndZeroFill) {
+  const Bytes data = EncodePictureData(kType16Bit, 2, {0x1234, 0x1234});
   EXPECT_EQ(data, (Bytes{2, 0x34, 0x12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  const Bytes wide = CompressPicture(kType32Bit, 2, {0x11223344, 0x55667788});
+  const Bytes wide = EncodePictureData(kType32Bit, 2, {0x11223344, 0x55667788});
   EXPECT_EQ(Bytes(wide.begin(), wide.begin() + 9),
             (Bytes{0xFE, 0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55}));
   EXPECT_EQ(wide.size() % 16, 0u);
 }
 
 // A picture's data as building a PIT and PB keeps it: without the zero bytes at its end.
-TEST(CompressPictureTest, DataWithoutItsTrailingZerosStillHoldsEveryPixel) {
+TEST(EncodePictureDataTest, DataWithoutItsTrailingZerosStillHoldsEveryPixel) {
   struct Case {
     const char* name;
     std::uint8_t type;
@@ -92,10 +95,16 @@ TEST(CompressPictureTest, DataWithoutItsTrailingZerosStillHoldsEveryPixel) {
       {"16-bit, low byte zero last", kType16Bit, {0x001F, 0xF800, 0x07E0, 0x0100}},
       {"32-bit, transparent last", kType32Bit, {0xFF123456, 0x80FFFFFF, 0xFF010203, 0x00FFFFFF}},
       {"8-bit, white last", kType8Bit, {0xE0, 0x1C, 0x03, 0xFF}},
+      {"raw 8-bit, black last", kType8BitRaw, {0xE0, 0x1C, 0x03, 0x00}},
+      {"raw 16-bit, high byte zero last", kType16BitRaw, {0x001F, 0xF800, 0x07E0, 0x0001}},
+      {"raw 32-bit, transparent last", kType32BitRaw, {0xFF123456, 0x80FFFFFF, 1, 0x00FFFFFF}},
+      {"raw 4444, clear black last", kType4444Raw, {0xF234, 0x0FFF, 0x1000, 0x0000}},
+      {"4444 packets, clear black last", kType4444, {0xF234, 0x0FFF, 0x1000, 0x0000}},
+      {"1-bit, white last row", kType1Bit, {1, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes data = CompressPicture(c.type, 2, c.pixels);
+    Bytes data = EncodePictureData(c.type, 2, c.pixels);
     EXPECT_EQ(data.size() % 16, 0u);
     while (!data.empty() && data.back() == 0) data.pop_back();
     GpfHeader header{std::string(kGpfMagic), 2, 2, {c.type, 0}};
@@ -113,28 +122,47 @@ TEST(EncodePixelTest, ColoursMarkersAndAlpha) {
     const char* name;
     std::uint8_t type;
     std::uint8_t r, g, b, a;
-    bool transparent;
     RawPixel expected;
   };
   const Case cases[] = {
-      {"8-bit red", kType8Bit, 255, 0, 0, 255, false, 0xE0},
-      {"8-bit white", kType8Bit, 255, 255, 255, 255, false, 0xFF},
+      {"8-bit red", kType8Bit, 255, 0, 0, 255, 0xE0},
+      {"8-bit white", kType8Bit, 255, 255, 255, 255, 0xFF},
       // 25 is nearer to 36 than to 0 (3-bit scale); 42 is nearer to 0 than to 85 (2-bit).
-      {"8-bit nearest codes", kType8Bit, 25, 0, 42, 255, false, 0x20},
-      {"8-bit tie takes the lower code", kType8Bit, 18, 18, 0, 255, false, 0x00},
-      {"8-bit transparent", kType8Bit, 1, 2, 3, 0, true, 0xC0},
+      {"8-bit nearest codes", kType8Bit, 25, 0, 42, 255, 0x20},
+      {"8-bit tie takes the lower code", kType8Bit, 18, 18, 0, 255, 0x00},
+      {"8-bit alpha 127 is transparent", kType8Bit, 1, 2, 3, 127, 0xC0},
+      {"8-bit alpha 128 is opaque", kType8Bit, 255, 0, 0, 128, 0xE0},
       // Red 219 alone is the marker C0. The nearest other codes are C4 (219, 36, 0) and
       // E0 (255, 0, 0), both 36 away: the lower one wins.
-      {"8-bit marker avoided", kType8Bit, 219, 0, 0, 255, false, 0xC4},
+      {"8-bit marker avoided", kType8Bit, 219, 0, 0, 255, 0xC4},
+      {"raw 8-bit: the same codes", kType8BitRaw, 219, 0, 0, 255, 0xC4},
+      {"raw 8-bit transparent", kType8BitRaw, 219, 0, 0, 0, 0xC0},
       // Red 230 alone is the marker 00 E0; green code 1 (4) is the nearest other.
-      {"16-bit blue", kType16Bit, 0, 0, 255, 255, false, 0x001F},
-      {"16-bit transparent", kType16Bit, 0, 0, 0, 0, true, 0xE000},
-      {"16-bit marker avoided", kType16Bit, 230, 0, 0, 255, false, 0xE020},
-      {"32-bit bytes", kType32Bit, 0x56, 0x34, 0x12, 0x78, false, 0x78563412},
-      {"32-bit transparent", kType32Bit, 9, 9, 9, 0, true, 0x00FFFFFF},
+      {"16-bit blue", kType16Bit, 0, 0, 255, 255, 0x001F},
+      {"16-bit transparent", kType16Bit, 0, 0, 0, 0, 0xE000},
+      {"16-bit marker avoided", kType16Bit, 230, 0, 0, 255, 0xE020},
+      {"raw 16-bit: the same codes", kType16BitRaw, 230, 0, 0, 255, 0xE020},
+      {"raw 16-bit transparent", kType16BitRaw, 230, 0, 0, 100, 0xE000},
+      {"32-bit bytes", kType32Bit, 0x56, 0x34, 0x12, 0x78, 0x78563412},
+      {"32-bit alpha 51 kept", kType32Bit, 0x56, 0x34, 0x12, 51, 0x33563412},
+      {"32-bit alpha 1 kept", kType32BitRaw, 0xFF, 0xFF, 0xFF, 1, 0x01FFFFFF},
+      {"32-bit alpha 0 is the marker", kType32Bit, 9, 9, 9, 0, 0x00FFFFFF},
+      {"raw 32-bit alpha 0 is the marker", kType32BitRaw, 9, 9, 9, 0, 0x00FFFFFF},
+      // 4444: nibble n stands for n * 17; 8 is nearer to 0, 9 to 17.
+      {"4444 exact nibbles", kType4444, 0x22, 0x33, 0x44, 0xFF, 0xF234},
+      {"4444 nearest nibbles", kType4444Raw, 8, 9, 247, 238, 0xE01F},
+      {"4444 alpha 0 keeps its colour", kType4444, 0xFF, 0x88, 0, 0, 0x0F80},
+      // 0x01: luminance 0.299 R + 0.587 G + 0.114 B below 128 is black.
+      {"1-bit black", kType1Bit, 0, 0, 0, 255, 1},
+      {"1-bit white", kType1Bit, 255, 255, 255, 255, 0},
+      {"1-bit grey 127", kType1Bit, 127, 127, 127, 255, 1},
+      {"1-bit grey 128", kType1Bit, 128, 128, 128, 255, 0},
+      {"1-bit red (76)", kType1Bit, 255, 0, 0, 255, 1},
+      {"1-bit green (150)", kType1Bit, 0, 255, 0, 255, 0},
+      {"1-bit transparent black is white", kType1Bit, 0, 0, 0, 127, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EncodePixel(c.type, c.r, c.g, c.b, c.a, c.transparent), c.expected) << c.name;
+    EXPECT_EQ(EncodePixel(c.type, c.r, c.g, c.b, c.a), c.expected) << c.name;
   }
 }
 
@@ -144,8 +172,9 @@ TEST(EncodePixelTest, NoOpaquePixelBecomesTheMarker) {
       for (int b = 0; b < 256; b += 7) {
         const auto R = static_cast<std::uint8_t>(r), G = static_cast<std::uint8_t>(g),
                    B = static_cast<std::uint8_t>(b);
-        ASSERT_NE(EncodePixel(kType8Bit, R, G, B, 255, false), 0xC0u);
-        ASSERT_NE(EncodePixel(kType16Bit, R, G, B, 255, false), 0xE000u);
+        ASSERT_NE(EncodePixel(kType8Bit, R, G, B, 128), 0xC0u);
+        ASSERT_NE(EncodePixel(kType16Bit, R, G, B, 128), 0xE000u);
+        ASSERT_NE(EncodePixel(kType32Bit, R, G, B, 1), 0x00FFFFFFu);
       }
     }
   }
@@ -164,6 +193,73 @@ TEST(EncodePictureFileTest, AlphaBelow128IsTransparent) {
     EXPECT_EQ(header.sY, 1);
     EXPECT_EQ(header.pType, (std::array<std::uint8_t, 2>{kType8Bit, 0}));
     EXPECT_EQ(Bytes(file.begin() + 32, file.begin() + 35), (Bytes{0xFE, 0xC0, 0xE0}));
+  }
+}
+
+TEST(EncodePictureFileTest, AlphaOfEachType) {
+  // One colour at alpha 0, 51, 127 and 128, encoded and decoded again.
+  const RgbaImage image{
+      4,
+      1,
+      {0x12, 0x34, 0x56, 0, 0x12, 0x34, 0x56, 51, 0x12, 0x34, 0x56, 127, 0x12, 0x34, 0x56, 128},
+      true};
+  const RawPixel code8 = EncodePixel(kType8Bit, 0x12, 0x34, 0x56, 255);
+  const RawPixel code16 = EncodePixel(kType16Bit, 0x12, 0x34, 0x56, 255);
+  struct Case {
+    std::uint8_t type;
+    std::vector<RawPixel> pixels;
+  };
+  const Case cases[] = {
+      {kType8Bit, {0xC0, 0xC0, 0xC0, code8}},
+      {kType8BitRaw, {0xC0, 0xC0, 0xC0, code8}},
+      {kType16Bit, {0xE000, 0xE000, 0xE000, code16}},
+      {kType16BitRaw, {0xE000, 0xE000, 0xE000, code16}},
+      {kType32Bit, {0x00FFFFFF, 0x33123456, 0x7F123456, 0x80123456}},
+      {kType32BitRaw, {0x00FFFFFF, 0x33123456, 0x7F123456, 0x80123456}},
+      {kType4444, {0x0135, 0x3135, 0x7135, 0x8135}},
+      {kType4444Raw, {0x0135, 0x3135, 0x7135, 0x8135}},
+      {kType1Bit, {0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    const auto picture = DecodeRawPicture(EncodePictureFile(image, c.type, kGpf2Magic));
+    ASSERT_TRUE(picture.has_value()) << int(c.type);
+    EXPECT_EQ(picture->pixels, c.pixels) << int(c.type);
+  }
+}
+
+TEST(EncodePictureDataTest, PixelsOneAfterTheOther) {
+  struct Case {
+    const char* name;
+    std::uint8_t type;
+    int width;
+    std::vector<RawPixel> pixels;
+    Bytes data;  // without the zero fill
+  };
+  const Case cases[] = {
+      {"8 bit", kType8BitRaw, 2, {0xE0, 0xC0, 0x1C, 0x1C}, Hex("E0 C0 1C 1C")},
+      {"16 bit, little-endian", kType16BitRaw, 2, {0x1234, 0xE000}, Hex("34 12 00 E0")},
+      {"4444, little-endian", kType4444Raw, 1, {0xF234, 0xF234}, Hex("34 F2 34 F2")},
+      {"32 bit", kType32BitRaw, 1, {0x33563412}, Hex("12 34 56 33")},
+      // A row of 10 takes two bytes, the padding bits 0; the leftmost pixel is bit 7.
+      {"1 bit",
+       kType1Bit,
+       10,
+       {1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1},
+       Hex("A0 40 01 C0")},
+      // Data ending in a zero byte gets one byte 01 behind it.
+      {"8 bit, black last", kType8BitRaw, 2, {0xE0, 0x00}, Hex("E0 00 01")},
+      {"1 bit, white last row", kType1Bit, 3, {1, 1, 1, 0, 0, 0}, Hex("E0 00 01")},
+      {"32 bit marker last", kType32BitRaw, 1, {0x00FFFFFF}, Hex("FF FF FF 00 01")},
+      {"4444 packets", kType4444, 3, {0xF234, 0xF234, 0x0800}, Hex("02 34 F2 FF 00 08")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes data = EncodePictureData(c.type, c.width, c.pixels);
+    EXPECT_EQ(data.size() % 16, 0u);
+    EXPECT_EQ(Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(c.data.size())),
+              c.data);
+    EXPECT_EQ(std::count(data.begin() + static_cast<std::ptrdiff_t>(c.data.size()), data.end(), 0),
+              static_cast<std::ptrdiff_t>(data.size() - c.data.size()));
   }
 }
 

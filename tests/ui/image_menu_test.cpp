@@ -49,14 +49,17 @@ TEST(ImageMenuTest, ExportAsPngAndImportBackFromTheConverterMenu) {
   EXPECT_EQ(image.pixel(1, 0), qRgba(0, 0, 255, 255));
 
   w.script.AnswerOpen(png);
-  w.script.AnswerOption(1);  // "16 бит"
+  w.script.AnswerOption(1);  // "16 бит, сжатая"
   w.script.AnswerSave(back);
   w.window.findChild<QAction*>("mnuConvertImage")->trigger();
   EXPECT_TRUE(w.script.AllAnswered());
   const auto option = w.script.EventsOf(ScriptedSeam::Kind::kOption);
   ASSERT_EQ(option.size(), 1u);
   EXPECT_EQ(option[0].text, "Тип картинки:");
-  EXPECT_EQ(option[0].filter, "8 бит|16 бит|32 бита|");
+  EXPECT_EQ(option[0].filter,
+            "8 бит, сжатая|16 бит, сжатая|32 бита, сжатая|1 бит, чёрно-белая, без сжатия|"
+            "8 бит, без сжатия|16 бит, без сжатия|32 бита, без сжатия|"
+            "16 бит ARGB 4444, без сжатия|16 бит ARGB 4444, сжатая|");
   // Each filter shows its patterns once: one pair of parentheses an entry.
   for (const auto kind : {ScriptedSeam::Kind::kOpenDialog, ScriptedSeam::Kind::kSaveDialog}) {
     for (const auto& event : w.script.EventsOf(kind)) {
