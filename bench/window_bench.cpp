@@ -18,8 +18,8 @@
 #include "core/app_context.h"
 #include "flash/flash_commands.h"
 #include "plain_io.h"
-#include "ui/main_window.h"
-#include "ui/user_dialogs.h"
+#include "qt/main_window.h"
+#include "qt/user_dialogs.h"
 
 namespace kestrel::bench {
 namespace {
@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kDone = "Типа всё гуд;)";
 
 // The window's dialogs answered from a queue; messages kept for the check after a run.
-class QueuedDialogs : public ui::UserDialogs {
+class QueuedDialogs : public qt::UserDialogs {
  public:
   void Answer(fs::path path) { paths_.push_back(std::move(path)); }
   std::vector<std::string>& messages() { return messages_; }
@@ -69,11 +69,11 @@ void Settle() {
 
 std::optional<WindowResult> MeasureWindow(int argc, char** argv, const fs::path& fullflash,
                                           const fs::path& work, int runs, bool flush) {
-  ui::PreparePlatform();  // as the program's own main() does
+  qt::PreparePlatform();  // as the program's own main() does
   QApplication app(argc, argv);
   auto dialogsOwner = std::make_unique<QueuedDialogs>();
   QueuedDialogs& dialogs = *dialogsOwner;
-  ui::MainWindow window(std::move(dialogsOwner));
+  qt::MainWindow window(std::move(dialogsOwner));
   window.show();
   Settle();
 

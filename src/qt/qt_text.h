@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 // UTF-8 texts of the library as Qt strings and back.
 inline QString ToQString(std::string_view utf8) {
@@ -26,4 +26,4 @@ QString MessageText(std::string_view utf8);
 // is; "*.*" means every file.
 QString QtFilterText(std::string_view filter);
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "scripted_seam.h"
-#include "ui/main_window.h"
-#include "ui/user_dialogs.h"
+#include "qt/main_window.h"
+#include "qt/user_dialogs.h"
 
 class QWidget;
 
@@ -16,7 +16,7 @@ namespace kestrel::testing {
 
 // The window's dialogs and messages answered and recorded by a ScriptedSeam, while the labels
 // and the model dialog stay real widgets.
-class ScriptedDialogs : public ui::UserDialogs {
+class ScriptedDialogs : public qt::UserDialogs {
  public:
   explicit ScriptedDialogs(ScriptedSeam& script) : script_(script) {}
   std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
@@ -43,7 +43,7 @@ class ScriptedDialogs : public ui::UserDialogs {
 struct ScriptedWindow {
   ScriptedWindow() : window(std::make_unique<ScriptedDialogs>(script)) {}
   ScriptedSeam script;
-  ui::MainWindow window;
+  qt::MainWindow window;
 };
 
 // The application font for one test; the previous one comes back at the end.

@@ -10,9 +10,9 @@
 
 #include "core/file_io.h"
 #include "temp_dir.h"
-#include "ui/qt_text.h"
-#include "ui/user_dialogs.h"
-#include "ui_test_support.h"
+#include "qt/qt_text.h"
+#include "qt/user_dialogs.h"
+#include "qt_test_support.h"
 
 namespace kestrel::testing {
 namespace {
@@ -33,7 +33,7 @@ TEST(QtFilterText, FilterPairsBecomeQtNameFilters) {
       {"Картинки|*.png;*.bmp", "Картинки (*.png *.bmp)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ui::QtFilterText(c.filter), QString::fromUtf8(c.qt)) << c.filter;
+    EXPECT_EQ(qt::QtFilterText(c.filter), QString::fromUtf8(c.qt)) << c.filter;
   }
 }
 
@@ -51,7 +51,7 @@ TEST(QtFilterText, QtFileDialogFiltersByThePatternOfTheFilter) {
     SCOPED_TRACE(c.filter);
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter(ui::QtFilterText(c.filter));
+    dialog.setNameFilter(qt::QtFilterText(c.filter));
     auto* model = dialog.findChild<QFileSystemModel*>();
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->nameFilters(), c.patterns);
@@ -59,14 +59,14 @@ TEST(QtFilterText, QtFileDialogFiltersByThePatternOfTheFilter) {
 }
 
 TEST(MessageText, CarriageReturnStartsANewLine) {
-  EXPECT_EQ(ui::MessageText("один\rдва"), "один\nдва");
-  EXPECT_EQ(ui::MessageText("один\r\nдва"), "один\nдва");
-  EXPECT_EQ(ui::MessageText("один\r\rдва"), "один\n\nдва");
-  EXPECT_EQ(ui::MessageText("без перевода"), "без перевода");
+  EXPECT_EQ(qt::MessageText("один\rдва"), "один\nдва");
+  EXPECT_EQ(qt::MessageText("один\r\nдва"), "один\nдва");
+  EXPECT_EQ(qt::MessageText("один\r\rдва"), "один\n\nдва");
+  EXPECT_EQ(qt::MessageText("без перевода"), "без перевода");
 }
 
 TEST(QtDialogs, MessageBoxHasOneOkButtonNoIconAndTheTitle) {
-  ui::MainWindow window;  // the real dialogs
+  qt::MainWindow window;  // the real dialogs
   window.show();
   struct Case {
     const char* title;  // nullptr: the seam's default
@@ -100,8 +100,8 @@ TEST(QtDialogs, FileDialogOpensExistingFilesSavesNewNamesAndCancels) {
   const auto existing = dir / "фулл флеш.bin";
   { OutputFile(existing).Commit(); }
   const auto fresh = dir / "новый файл.gpf";
-  ui::MainWindow window;
-  ui::QtDialogs dialogs(&window);
+  qt::MainWindow window;
+  qt::QtDialogs dialogs(&window);
 
   struct Case {
     const char* name;
@@ -135,8 +135,8 @@ TEST(QtDialogs, FileDialogOpensExistingFilesSavesNewNamesAndCancels) {
       if (c.answer.empty()) {
         dialog->reject();
       } else {
-        dialog->setDirectory(ui::PathToQString(c.answer.parent_path()));
-        name->setText(ui::PathToQString(c.answer.filename()));  // as the user types it
+        dialog->setDirectory(qt::PathToQString(c.answer.parent_path()));
+        name->setText(qt::PathToQString(c.answer.filename()));  // as the user types it
         static_cast<QDialog*>(dialog)->accept();                // as the Open or Save button does
       }
     });
@@ -155,8 +155,8 @@ TEST(QtDialogs, FileDialogOpensExistingFilesSavesNewNamesAndCancels) {
 // file follows the filter; a typed extension stays.
 TEST(QtDialogs, SaveDialogAddsTheChosenFiltersExtension) {
   TempDir dir;
-  ui::MainWindow window;
-  ui::QtDialogs dialogs(&window);
+  qt::MainWindow window;
+  qt::QtDialogs dialogs(&window);
   struct Case {
     const char* typed;
     int filter;  // index of the entry chosen
@@ -173,7 +173,7 @@ TEST(QtDialogs, SaveDialogAddsTheChosenFiltersExtension) {
     WhenModal([&](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       ASSERT_NE(dialog, nullptr);
-      dialog->setDirectory(ui::PathToQString(dir.path()));
+      dialog->setDirectory(qt::PathToQString(dir.path()));
       dialog->selectNameFilter(dialog->nameFilters().at(c.filter));
       dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromUtf8(c.typed));
       static_cast<QDialog*>(dialog)->accept();
@@ -189,7 +189,7 @@ TEST(QtDialogs, SaveDialogAddsTheChosenFiltersExtension) {
   WhenModal([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
-    dialog->setDirectory(ui::PathToQString(dir.path()));
+    dialog->setDirectory(qt::PathToQString(dir.path()));
     dialog->findChild<QLineEdit*>("fileNameEdit")->setText("папка");
     static_cast<QDialog*>(dialog)->accept();
   });
@@ -202,8 +202,8 @@ TEST(QtDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
   TempDir dir;
   const auto folder = dir / "Картинки";
   std::filesystem::create_directories(folder);
-  ui::MainWindow window;
-  ui::QtDialogs dialogs(&window);
+  qt::MainWindow window;
+  qt::QtDialogs dialogs(&window);
   for (const bool cancel : {false, true}) {
     SCOPED_TRACE(cancel ? "cancelled" : "chosen");
     WhenModal([&](QWidget* modal) {
@@ -214,7 +214,7 @@ TEST(QtDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
       if (cancel) {
         dialog->reject();
       } else {
-        dialog->setDirectory(ui::PathToQString(folder.parent_path()));
+        dialog->setDirectory(qt::PathToQString(folder.parent_path()));
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText("Картинки");
         static_cast<QDialog*>(dialog)->accept();  // as the Open or Save button does
       }

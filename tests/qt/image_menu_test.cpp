@@ -11,9 +11,9 @@
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
 #include "temp_dir.h"
-#include "ui/qt_text.h"
-#include "ui/user_dialogs.h"
-#include "ui_test_support.h"
+#include "qt/qt_text.h"
+#include "qt/user_dialogs.h"
+#include "qt_test_support.h"
 
 namespace kestrel::testing {
 namespace {
@@ -43,7 +43,7 @@ TEST(ImageMenuTest, ExportAsPngAndImportBackFromTheConverterMenu) {
   w.script.AnswerOpen(gpf);
   w.script.AnswerSave(png);
   w.window.findChild<QAction*>("mnuConvertPNG")->trigger();
-  QImage image(ui::ToQString(PathText(png)));
+  QImage image(qt::ToQString(PathText(png)));
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
   EXPECT_EQ(image.pixel(1, 0), qRgba(0, 0, 255, 255));
@@ -63,7 +63,7 @@ TEST(ImageMenuTest, ExportAsPngAndImportBackFromTheConverterMenu) {
   // Each filter shows its patterns once: one pair of parentheses an entry.
   for (const auto kind : {ScriptedSeam::Kind::kOpenDialog, ScriptedSeam::Kind::kSaveDialog}) {
     for (const auto& event : w.script.EventsOf(kind)) {
-      const QString shown = ui::QtFilterText(event.filter);
+      const QString shown = qt::QtFilterText(event.filter);
       EXPECT_EQ(shown.count(QLatin1Char('(')), shown.count(QStringLiteral(";;")) + 1)
           << shown.toStdString();
     }
@@ -76,7 +76,7 @@ TEST(ImageMenuTest, ExportAsPngAndImportBackFromTheConverterMenu) {
 
 TEST(ImageMenuTest, TypeDialogOffersThreeOptionsAndCancels) {
   QWidget owner;
-  ui::QtDialogs dialogs(&owner);
+  qt::QtDialogs dialogs(&owner);
   const std::vector<std::string_view> options = {"8 бит", "16 бит", "32 бита"};
   struct Case {
     const char* pick;  // object name of the option clicked, or nullptr

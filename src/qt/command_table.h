@@ -5,7 +5,7 @@
 
 #include "core/command.h"
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 using CommandFunction = Outcome (*)(AppContext&);
 
@@ -35,4 +35,4 @@ std::span<const MenuEntry> Menus();
 std::span<const MenuCommand> MenuCommands();
 std::span<const ButtonCommand> ButtonCommands();  // in focus order
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 // A command button whose caption wraps at blanks onto as many lines as the button needs, as
 // a Windows command button does. text() stays the caption as given.
@@ -74,4 +74,4 @@ bool AllFit(const std::vector<Placement>& placements, double scale, QSize client
 // The smallest scale, from 1 up in small steps, at which `fits` holds.
 double SmallestFittingScale(const std::function<bool(double)>& fits);
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

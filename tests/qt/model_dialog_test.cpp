@@ -1,4 +1,4 @@
-#include "ui/model_dialog.h"
+#include "qt/model_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "core/model_profile.h"
 #include "fullflash_builder.h"
 #include "temp_dir.h"
-#include "ui_test_support.h"
+#include "qt_test_support.h"
 
 namespace kestrel::testing {
 namespace {
@@ -30,7 +30,7 @@ struct ControlRow {
 };
 
 const ControlRow kControls[] = {
-    {"Ok", "kestrel::ui::CaptionButton", "OK", QRect(0, 0, 375, 1575)},
+    {"Ok", "kestrel::qt::CaptionButton", "OK", QRect(0, 0, 375, 1575)},
     {"Option1", "QRadioButton", "C75", QRect(480, 0, 735, 195)},
     {"Option2", "QRadioButton", "CX70", QRect(480, 240, 735, 195)},
     {"Option3", "QRadioButton", "CX75", QRect(480, 480, 735, 195)},
@@ -38,15 +38,15 @@ const ControlRow kControls[] = {
     {"Option5", "QRadioButton", "EL71", QRect(480, 960, 735, 195)},
     {"Option6", "QRadioButton", "S65", QRect(480, 1200, 735, 195)},
     {"Option7", "QRadioButton", "S75", QRect(480, 1440, 735, 195)},
-    {"OKButton", "kestrel::ui::CaptionButton", "OK", QRect(4680, 120, 1215, 375)},
-    {"CancelButton", "kestrel::ui::CaptionButton", "Cancel", QRect(4680, 600, 1215, 375)},
+    {"OKButton", "kestrel::qt::CaptionButton", "OK", QRect(4680, 120, 1215, 375)},
+    {"CancelButton", "kestrel::qt::CaptionButton", "Cancel", QRect(4680, 600, 1215, 375)},
 };
 
-QRadioButton* Option(const ui::ModelDialog* dialog, std::string_view model) {
+QRadioButton* Option(const qt::ModelDialog* dialog, std::string_view model) {
   return dialog->option(*FindModelRow(model));
 }
 
-std::size_t CheckedRow(const ui::ModelDialog* dialog) {
+std::size_t CheckedRow(const qt::ModelDialog* dialog) {
   for (std::size_t row = 0; row < kModelCount; ++row) {
     if (dialog->option(row)->isChecked()) return row;
   }
@@ -56,7 +56,7 @@ std::size_t CheckedRow(const ui::ModelDialog* dialog) {
 class ModelDialogTest : public ::testing::Test {
  protected:
   AppContext& ctx() { return w.window.context(); }
-  ui::ModelDialog* dialog() { return w.window.modelDialogs().dialog(); }
+  qt::ModelDialog* dialog() { return w.window.modelDialogs().dialog(); }
   QString Mobile() { return w.window.findChild<QLabel*>("Mobile")->text(); }
   void ShowModal() { w.window.seam().ShowModelDialog(ctx()); }
   ScriptedWindow w;
@@ -71,7 +71,7 @@ TEST(ModelDialogLayout, ControlsStandAtTheirPlacesAtTheWindowsScale) {
     ScriptedWindow w;
     AppContext& ctx = w.window.context();
     ctx.selection.Load(ctx.settings, ctx.seam);
-    const ui::ModelDialog* dialog = w.window.modelDialogs().dialog();
+    const qt::ModelDialog* dialog = w.window.modelDialogs().dialog();
     ASSERT_NE(dialog, nullptr);
     const double scale = w.window.layoutScale();
 
@@ -138,7 +138,7 @@ TEST_F(ModelDialogTest, ExistsExactlyWhileTheSelectionIsLoaded) {
   ctx().selection.Unload();
   EXPECT_EQ(dialog(), nullptr);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(w.window.findChild<ui::ModelDialog*>(), nullptr);
+  EXPECT_EQ(w.window.findChild<qt::ModelDialog*>(), nullptr);
   EXPECT_EQ(ctx().settings.mn, "CX75");
 }
 

@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 // The modal dialogs of the user seam: file dialog, folder browser and message box. The window
 // takes them through this interface, so tests answer them from a script while the labels and
@@ -46,4 +46,4 @@ class QtDialogs : public UserDialogs {
   QWidget* owner_;
 };
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/user_seam.h"
-#include "ui/user_dialogs.h"
+#include "qt/user_dialogs.h"
 
 class QLabel;
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 class ModelDialogHost;
 
@@ -49,4 +49,4 @@ class QtSeam : public UserSeam {
   ModelDialogHost* host_ = nullptr;
 };
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/model_profile.h"
-#include "ui/form_widgets.h"
+#include "qt/form_widgets.h"
 
 class QRadioButton;
 
@@ -15,7 +15,7 @@ namespace kestrel {
 struct AppContext;
 }
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 // The model selection dialog "frmSelModel": the button Ok along the left edge and one option
 // per row of the model table. It is only a view; ModelDialogHost binds it to the selection.
@@ -68,4 +68,4 @@ class ModelDialogHost {
   QPointer<ModelDialog> dialog_;
 };
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

@@ -1,11 +1,11 @@
-#include "ui/model_dialog.h"
+#include "qt/model_dialog.h"
 
 #include <QRadioButton>
 #include <QSignalBlocker>
 
 #include "core/app_context.h"
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 namespace {
 
@@ -116,4 +116,4 @@ void ModelDialogHost::Close() {
   if (dialog_) dialog_->done(QDialog::Accepted);
 }
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

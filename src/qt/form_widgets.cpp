@@ -1,4 +1,4 @@
-#include "ui/form_widgets.h"
+#include "qt/form_widgets.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <functional>
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 namespace {
 
@@ -124,4 +124,4 @@ double SmallestFittingScale(const std::function<bool(double)>& fits) {
   }
 }
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

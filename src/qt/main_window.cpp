@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "qt/main_window.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -7,16 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "ui/command_table.h"
-#include "ui/model_dialog.h"
-#include "ui/qt_seam.h"
-#include "ui/qt_text.h"
+#include "qt/command_table.h"
+#include "qt/model_dialog.h"
+#include "qt/qt_seam.h"
+#include "qt/qt_text.h"
 
 // The icon lives in a resource of this static library; Q_INIT_RESOURCE must stand outside
 // any namespace.
 static void InitResources() { Q_INIT_RESOURCE(kestrel); }
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 namespace {
 
@@ -117,7 +117,7 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::mov
   // both windows fits the font in use.
   const ModelDialog probe(nullptr, 1.0);
   scale_ = SmallestFittingScale([this, &probe](double scale) {
-    return Fits(scale) && AllFit(probe.placements(), scale, ui::ModelDialog::ClientTwips());
+    return Fits(scale) && AllFit(probe.placements(), scale, qt::ModelDialog::ClientTwips());
   });
   Place(placements_, scale_);
   const QSize clientSize = ScaledRect(QRect(QPoint(0, 0), kClientTwips), scale_).size();
@@ -186,4 +186,4 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "core/app_context.h"
-#include "ui/command_table.h"
-#include "ui/form_widgets.h"
-#include "ui/user_dialogs.h"
+#include "qt/command_table.h"
+#include "qt/form_widgets.h"
+#include "qt/user_dialogs.h"
 
 class QLabel;
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 // Made before the QApplication exists. On X11 the window's pixels go to the server through the
 // connection rather than shared memory: a status label repainted while a command runs then
@@ -58,4 +58,4 @@ class MainWindow : public QMainWindow {
   bool running_ = false;
 };
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

@@ -16,8 +16,8 @@
 #include "core/model_profile.h"
 #include "fullflash_builder.h"
 #include "temp_dir.h"
-#include "ui/model_dialog.h"
-#include "ui_test_support.h"
+#include "qt/model_dialog.h"
+#include "qt_test_support.h"
 
 namespace kestrel::testing {
 namespace {
@@ -64,13 +64,13 @@ struct ControlRow {
 const ControlRow kControls[] = {
     {"Label1", "QLabel", "Работа с Fullflash:", QRect(0, 120, 1455, 255)},
     {"Label2", "QLabel", "Работа с файлами:", QRect(1680, 120, 1455, 255)},
-    {"Line1", "kestrel::ui::InvertedLine", "", QRect(1560, 0, 15, 2880)},
-    {"SaveGPFs", "kestrel::ui::CaptionButton", "Сохранить GPFки", QRect(120, 480, 1215, 495)},
-    {"PITextact", "kestrel::ui::CaptionButton", "Сохранить  PIT и PB", QRect(120, 1080, 1215, 495)},
-    {"Make", "kestrel::ui::CaptionButton", "Слепить GPFки", QRect(1920, 480, 1335, 495)},
+    {"Line1", "kestrel::qt::InvertedLine", "", QRect(1560, 0, 15, 2880)},
+    {"SaveGPFs", "kestrel::qt::CaptionButton", "Сохранить GPFки", QRect(120, 480, 1215, 495)},
+    {"PITextact", "kestrel::qt::CaptionButton", "Сохранить  PIT и PB", QRect(120, 1080, 1215, 495)},
+    {"Make", "kestrel::qt::CaptionButton", "Слепить GPFки", QRect(1920, 480, 1335, 495)},
     {"Status", "QLabel", "", QRect(0, 3000, 1215, 255)},
     {"Mobile", "QLabel", "", QRect(3000, 3000, 405, 255)},
-    {"Status2", "kestrel::ui::ClickableLabel", "", QRect(0, 3360, 3495, 255)},
+    {"Status2", "kestrel::qt::ClickableLabel", "", QRect(0, 3360, 3495, 255)},
 };
 
 QString CaptionOf(const QWidget* widget) {
@@ -139,7 +139,7 @@ TEST_P(WindowFonts, EveryTextIsShownWhole) {
 
   // The model dialog shares the layout factor.
   w.window.context().selection.Load(w.window.context().settings, w.window.seam());
-  const ui::ModelDialog* dialog = w.window.modelDialogs().dialog();
+  const qt::ModelDialog* dialog = w.window.modelDialogs().dialog();
   ASSERT_NE(dialog, nullptr);
   for (const auto& model : ModelTable()) {
     const auto* ok = dialog->findChild<QWidget*>("Ok");

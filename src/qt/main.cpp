@@ -3,10 +3,10 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "ui/main_window.h"
+#include "qt/main_window.h"
 
 int main(int argc, char* argv[]) {
-  kestrel::ui::PreparePlatform();
+  kestrel::qt::PreparePlatform();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrel"));
   QApplication::setDesktopFileName(QStringLiteral("kestrel"));
@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QApplication::installTranslator(&qtTexts);
   }
-  kestrel::ui::MainWindow window;
+  kestrel::qt::MainWindow window;
   window.show();
   return app.exec();
 }

@@ -1,9 +1,9 @@
-#include "ui/command_table.h"
+#include "qt/command_table.h"
 
 #include "convert/convert_commands.h"
 #include "flash/flash_commands.h"
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 namespace {
 
@@ -34,4 +34,4 @@ std::span<const MenuEntry> Menus() { return kMenus; }
 std::span<const MenuCommand> MenuCommands() { return kMenuCommands; }
 std::span<const ButtonCommand> ButtonCommands() { return kButtons; }
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

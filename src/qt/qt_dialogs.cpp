@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/qt_text.h"
-#include "ui/user_dialogs.h"
+#include "qt/qt_text.h"
+#include "qt/user_dialogs.h"
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::optional<std::size_t> QtDialogs::ChooseOption(std::string_view title,
   return static_cast<std::size_t>(group.checkedId());
 }
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

@@ -1,11 +1,11 @@
-#include "ui/qt_seam.h"
+#include "qt/qt_seam.h"
 
 #include <QLabel>
 
-#include "ui/model_dialog.h"
-#include "ui/qt_text.h"
+#include "qt/model_dialog.h"
+#include "qt/qt_text.h"
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 void QtSeam::SetLabel(QLabel& label, std::string_view text) {
   label.setText(ToQString(text));
@@ -16,4 +16,4 @@ void QtSeam::ShowModelDialog(AppContext&) {
   if (host_) host_->ShowModal();
 }
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt

@@ -1,11 +1,11 @@
-#include "ui/qt_text.h"
+#include "qt/qt_text.h"
 
 #include <QDir>
 #include <QStringList>
 
 #include "core/file_io.h"
 
-namespace kestrel::ui {
+namespace kestrel::qt {
 
 std::filesystem::path ToPath(const QString& text) {
   return PathFromText(ToUtf8(QDir::toNativeSeparators(text)));
@@ -46,4 +46,4 @@ QString QtFilterText(std::string_view filter) {
   return entries.join(QStringLiteral(";;"));
 }
 
-}  // namespace kestrel::ui
+}  // namespace kestrel::qt
