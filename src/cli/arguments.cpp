@@ -7,10 +7,7 @@
 
 #include "core/file_io.h"
 #include "core/model_profile.h"
-
-#ifndef KESTREL_VERSION
-#define KESTREL_VERSION "2.4"
-#endif
+#include "front/version.h"
 
 namespace kestrel::cli {
 
@@ -73,7 +70,7 @@ std::size_t Width(std::string_view text) {
 
 }  // namespace
 
-std::string VersionText() { return "kestrel-cli " KESTREL_VERSION " alpha"; }
+std::string VersionText() { return "kestrel-cli " + std::string(kVersion); }
 
 std::string UsageLine(const Subcommand& subcommand) {
   return "kestrel-cli " + Synopsis(subcommand) + " [--progress]";

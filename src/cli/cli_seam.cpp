@@ -4,6 +4,7 @@
 
 #include "core/app_context.h"
 #include "core/file_io.h"
+#include "front/dialog_text.h"
 
 namespace kestrel::cli {
 
@@ -91,18 +92,7 @@ std::optional<std::size_t> CliSeam::ChooseOption(std::string_view title,
 }
 
 void CliSeam::ShowMessage(std::string_view text, std::string_view) {
-  // A carriage return starts a new line, as in the message box; CR LF is one line break.
-  std::string line;
-  line.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      line += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += text[i];
-    }
-  }
-  PrintLine(line);
+  PrintLine(front::MessageText(text));
 }
 
 void CliSeam::PrintLine(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "front/version.h"
 #include "qt/command_table.h"
 #include "qt/model_dialog.h"
 #include "qt/qt_seam.h"
@@ -20,7 +21,7 @@ namespace kestrel::qt {
 
 namespace {
 
-constexpr char kCaption[] = "Kestrel 2.4 alpha";
+const std::string kCaption = "Kestrel " + std::string(kVersion);
 constexpr char kAboutTitlePrefix[] = "about ";
 constexpr char kAboutText[] =
     "Kestrel: картинки прошивок телефонов Siemens, из fullflash и обратно.\r\r"
@@ -60,7 +61,7 @@ QSize MainWindow::ClientTwips() { return kClientTwips; }
 
 MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::move(dialogs)) {
   setObjectName("Kestrel");
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(ToQString(kCaption));
   InitResources();
   setWindowIcon(QIcon(QStringLiteral(":/kestrel.svg")));
   // Fixed single border: minimise and close boxes, no maximise.

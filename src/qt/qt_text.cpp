@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/file_io.h"
+#include "front/dialog_text.h"
 
 namespace kestrel::qt {
 
@@ -15,12 +16,7 @@ QString PathToQString(const std::filesystem::path& path) {
   return ToQString(std::string_view(PathText(path)));
 }
 
-QString MessageText(std::string_view utf8) {
-  QString text = ToQString(utf8);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return text;
-}
+QString MessageText(std::string_view utf8) { return ToQString(front::MessageText(utf8)); }
 
 QString QtFilterText(std::string_view filter) {
   const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
