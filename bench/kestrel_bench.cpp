@@ -20,6 +20,7 @@
 #include "core/model_profile.h"
 #include "core/model_selection.h"
 #include "flash/flash_commands.h"
+#include "front/picture_browser.h"
 #include "fullflash_builder.h"
 #include "plain_io.h"
 #include "temp_dir.h"
@@ -58,14 +59,16 @@ struct Side {
 
 struct Case {
   std::string name;
-  double goal;
+  double goal;  // the ratio Kestrel / baseline to stay under
   Side kestrel;
   Side baseline;
+  double goalMs = 0;  // when set: the time Kestrel's side stays under, instead of a ratio
 };
 
 struct Result {
   std::string name;
   double goal;
+  double goalMs;
   double kestrel = 0;
   double baseline = 0;
   std::string failure;  // why the case could not be measured; empty when it was
@@ -102,9 +105,9 @@ Result Measure(const Case& c, const Options& options) try {
       kestrel.push_back(TimeOnce(c.kestrel, sample, options.flush));
     }
   }
-  return {c.name, c.goal, Median(kestrel), Median(baseline), {}};
+  return {c.name, c.goal, c.goalMs, Median(kestrel), Median(baseline), {}};
 } catch (const CaseFailed& failed) {
-  return {c.name, c.goal, 0, 0, failed.what};
+  return {c.name, c.goal, c.goalMs, 0, 0, failed.what};
 }
 
 // Every regular file of a folder with its bytes, by name.
@@ -350,6 +353,41 @@ Case BuildCase(const std::string& model, const fs::path& pictures, const fs::pat
   return c;
 }
 
+// The browser reading and decoding every picture of a fullflash, against extracting them.
+Case BrowseCase(const std::string& model, const fs::path& fullflash, const fs::path& work) {
+  auto s = std::make_shared<State>();
+  auto browser = std::make_shared<PictureBrowser>();
+  const fs::path plain = work / ("просмотр " + model + " база");
+  const std::string gpf(Profile(model).gpf);
+  Case c{"browse (decode all) " + model, 0, {}, {}, 150};
+  c.kestrel.prepare = [=](int) {
+    OpenedContext(*s, fullflash, model);
+    browser->Clear();
+  };
+  c.kestrel.run = [=](int) {
+    browser->OpenFullflash(s->ctx->settings.ffName, s->ctx->settings.ProfileLayout());
+  };
+  c.kestrel.finish = [=](int) {
+    std::size_t decoded = 0;
+    for (std::size_t i = 0; i < browser->size(); ++i) decoded += (*browser)[i].decoded ? 1 : 0;
+    if (browser->size() != static_cast<std::size_t>(Profile(model).picnum) + 1 ||
+        decoded != browser->size()) {
+      throw CaseFailed{"browse " + model + ": not every picture decoded"};
+    }
+  };
+  auto extract = std::make_shared<State>();
+  c.baseline.prepare = [=](int) {
+    FreshFolder(plain);
+    OpenedContext(*extract, fullflash, model);
+    extract->seam.AnswerPath(plain / ("xxx" + gpf));
+  };
+  c.baseline.run = [=](int) {
+    RunCommandChecked("extract " + model, ExtractPictures, *extract->ctx, extract->seam,
+                      kDoneFlash);
+  };
+  return c;
+}
+
 // A converter on one input, `repeat` times a sample into fresh files, since one run is short.
 Case ConvertCase(std::string name, double goal, Outcome (*command)(AppContext&),
                  std::string_view doneMessage, const fs::path& input, const std::string& ext,
@@ -482,6 +520,11 @@ void PrintTable(const std::vector<Result>& results, const Options& options) {
       continue;
     }
     const double ratio = r.kestrel / r.baseline;
+    if (r.goalMs > 0) {
+      std::printf("%-28s %12.3f %12.3f %7.2f %4.0fms%s\n", r.name.c_str(), r.kestrel, r.baseline,
+                  ratio, r.goalMs, r.kestrel > r.goalMs ? "  over" : "");
+      continue;
+    }
     std::printf("%-28s %12.3f %12.3f %7.2f %6.1f%s\n", r.name.c_str(), r.kestrel, r.baseline, ratio,
                 r.goal, ratio > r.goal ? "  over" : "");
   }
@@ -580,6 +623,7 @@ int Main(int argc, char** argv) {
   std::vector<Case> cases;
   cases.push_back(ExtractCase("E71", f.e71, work, &extractUpdates));
   cases.push_back(ExtractCase("C75", f.c75, work, nullptr));
+  cases.push_back(BrowseCase("E71", f.e71, work));
   cases.push_back(SavePitPbCase("E71", f.e71, work));
   cases.push_back(SavePitPbCase("C75", f.c75, work));
   cases.push_back(BuildCase("E71", f.e71Pictures, work));

@@ -19,18 +19,22 @@ constexpr const char* kInternalFailure = "Внутренняя ошибка пр
 }  // namespace
 
 Outcome RunCommand(AppContext& ctx, const std::function<Outcome()>& body) {
+  return RunCommand(ctx.seam, body);
+}
+
+Outcome RunCommand(UserSeam& seam, const std::function<Outcome()>& body) {
   // Our own errors carry their message; anything else the standard library throws still ends
   // the command with a message instead of ending the program.
   try {
     return body();
   } catch (const KestrelError& error) {
-    ctx.seam.ShowMessage(error.what());
+    seam.ShowMessage(error.what());
   } catch (const std::filesystem::filesystem_error& error) {
-    ctx.seam.ShowMessage(kFileFailure + PathText(error.path1()));
+    seam.ShowMessage(kFileFailure + PathText(error.path1()));
   } catch (const std::bad_alloc&) {
-    ctx.seam.ShowMessage(kNoMemory);
+    seam.ShowMessage(kNoMemory);
   } catch (const std::exception&) {
-    ctx.seam.ShowMessage(kInternalFailure);
+    seam.ShowMessage(kInternalFailure);
   }
   return Outcome::kStopped;
 }

@@ -18,5 +18,7 @@ enum class Outcome {
 // of its own (a file-system error names its file). Files are closed by their owners'
 // destructors on the way out.
 Outcome RunCommand(AppContext& ctx, const std::function<Outcome()>& body);
+// The same for work that has a seam of its own but no context (the picture browser's).
+Outcome RunCommand(UserSeam& seam, const std::function<Outcome()>& body);
 
 }  // namespace kestrel

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "core/codecs.h"
 #include "core/model_profile.h"
@@ -205,6 +206,14 @@ FullflashBuilder& FullflashBuilder::PictureType(int n, std::uint8_t code, std::u
   return *this;
 }
 
+FullflashBuilder& FullflashBuilder::PictureData(int n, std::uint8_t sX, std::uint8_t sY,
+                                                std::array<std::uint8_t, 2> pType, Bytes data) {
+  if (n < 0 || n >= picnum()) throw std::invalid_argument("PictureData: n below picnum");
+  given_[n] = Picture{sX, sY, pType, std::move(data), 0};
+  dirty_ = true;
+  return *this;
+}
+
 FullflashBuilder& FullflashBuilder::MoveLast(std::int64_t delta) {
   lastShift_ = delta;
   dirty_ = true;
@@ -249,6 +258,7 @@ void FullflashBuilder::Layout() const {
   }
   lengths[count] = lastplen;
   for (const auto& [n, length] : lengths_) lengths[static_cast<std::size_t>(n)] = length;
+  for (const auto& [n, given] : given_) lengths[static_cast<std::size_t>(n)] = given.data.size();
 
   pictures_.assign(count + 1, Picture{});
   std::uint64_t offset = startPB_;
@@ -263,7 +273,11 @@ void FullflashBuilder::Layout() const {
       pic.sX = s->second[0];
       pic.sY = s->second[1];
     }
-    MakeData(pic, lengths[n], s != sizes_.end(), static_cast<std::uint32_t>(n));
+    if (auto given = given_.find(i); given != given_.end()) {
+      pic = given->second;
+    } else {
+      MakeData(pic, lengths[n], s != sizes_.end(), static_cast<std::uint32_t>(n));
+    }
     if (n == count)
       offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(offset) + lastShift_);
     pic.offset = offset;

@@ -67,6 +67,10 @@ class FullflashBuilder {
   // Picture n's pType bytes (the type code decides the pixel size: 0x85 1, 0x88 2, 0x8A 4;
   // any other code is laid out as 1 byte a pixel).
   FullflashBuilder& PictureType(int n, std::uint8_t code, std::uint8_t second = 0);
+  // Picture n (below picnum) is exactly these data bytes with these header fields, its length
+  // theirs; every later picture moves with it. For pictures drawn by a test.
+  FullflashBuilder& PictureData(int n, std::uint8_t sX, std::uint8_t sY,
+                                std::array<std::uint8_t, 2> pType, Bytes data);
   // The last picture is placed `delta` bytes later (or earlier when negative) than right
   // behind picture picnum - 1. Its entry's address follows it.
   FullflashBuilder& MoveLast(std::int64_t delta);
@@ -138,6 +142,7 @@ class FullflashBuilder {
   std::map<int, std::array<std::uint8_t, 2>> sizes_;
   std::map<int, std::array<std::uint8_t, 2>> types_;
   std::map<int, std::uint32_t> rawAddresses_;
+  std::map<int, Picture> given_;
   std::int64_t lastShift_ = 0;
   std::uint8_t reserved_ = 0;
 

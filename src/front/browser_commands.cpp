@@ -1,0 +1,235 @@
+#include "front/browser_commands.h"
+
+#include <map>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/app_context.h"
+#include "core/file_io.h"
+#include "flash/picture_table.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::string_view kFolderPrompt = "Выберите папку с картинками GPF:";
+constexpr std::string_view kExportPrompt = "Выберите папку для картинок PNG:";
+constexpr std::string_view kReplaceTitle = "Выберите картинку PNG, BMP, GPF или GPF2:";
+constexpr std::string_view kReplaceFilter =
+    "Картинки (*.png;*.bmp;*.gpf;*.gpf2)|*.png;*.bmp;*.gpf;*.gpf2";
+constexpr std::string_view kReplaceName = "xxx";
+constexpr std::string_view kPictureFolderPrompt =
+    "Выберите папку для картинок fullflash: они будут сохранены в неё, замены тоже:";
+constexpr std::string_view kFolderHasPictures =
+    "В папке уже есть картинки GPF. Перезаписать их картинками fullflash?";
+constexpr std::string_view kOverwrite = "Перезаписать";
+constexpr std::string_view kReplaceAllPrompt = "Выберите папку с картинками PNG для замены:";
+constexpr std::string_view kPngOverwritten = "Уже есть в папке и будут перезаписаны файлов PNG: ";
+constexpr std::string_view kReading = "Чтение картинок: ";
+constexpr std::string_view kExtracting = "Сохранение картинок fullflash: ";
+constexpr std::string_view kExporting = "Сохранение PNG: ";
+constexpr std::string_view kReplacing = "Замена картинок: ";
+constexpr std::string_view kOf = " из ";
+constexpr std::string_view kExported = "Сохранено PNG: ";
+constexpr std::string_view kSkipped = ", пропущено (не раскодированы или пустые): ";
+constexpr std::string_view kInFolder = " в ";
+constexpr std::string_view kReplacedCount = "Заменено картинок: ";
+constexpr std::string_view kRevertedCount = "Возвращено картинок: ";
+constexpr std::string_view kNoPngs = "В папке нет PNG с именами картинок: ";
+constexpr std::string_view kNoPictures = "Нет картинок для этого действия";
+
+PictureBrowser::Progress StatusProgress(UserSeam& seam, std::string_view what) {
+  return [&seam, what](std::size_t done, std::size_t total) {
+    seam.SetStatus(std::string(what) + std::to_string(done) + std::string(kOf) +
+                   std::to_string(total));
+  };
+}
+
+// A fullflash view needs a picture folder before its first replace: asked once, and the
+// fullflash extracted into it. False when the user declined.
+bool EnsurePictureFolder(PictureBrowser& browser, UserSeam& seam) {
+  if (!browser.pictureFolder().empty()) return true;
+  const std::filesystem::path folder = seam.fBrowseForFolder(kPictureFolderPrompt);
+  if (folder.empty()) return false;
+  bool hasPictures = false;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    hasPictures = hasPictures || IsPictureFileName(item.path());
+  }
+  if (hasPictures && !seam.ChooseOption(kFolderHasPictures, {kOverwrite})) return false;
+  browser.ExtractInto(folder, StatusProgress(seam, kExtracting));
+  return true;
+}
+
+// Replaces each picture by its file, imported in the picture's type.
+Outcome ReplaceEach(PictureBrowser& browser,
+                    const std::vector<std::pair<std::size_t, std::filesystem::path>>& replacements,
+                    UserSeam& seam) {
+  const auto progress = StatusProgress(seam, kReplacing);
+  for (std::size_t done = 0; done < replacements.size(); ++done) {
+    const auto& [i, file] = replacements[done];
+    browser.Replace(i, ImportAs(file, browser[i]));
+    if ((done + 1) % 128 == 0) progress(done + 1, replacements.size());
+  }
+  seam.SetStatus(std::string(kReplacedCount) + std::to_string(replacements.size()));
+  return Outcome::kDone;
+}
+
+}  // namespace
+
+std::vector<std::size_t> AllPictures(const PictureBrowser& browser) {
+  std::vector<std::size_t> all(browser.size());
+  std::iota(all.begin(), all.end(), std::size_t{0});
+  return all;
+}
+
+Outcome FollowFullflash(PictureBrowser& browser, const WorkSettings& settings,
+                        WorkSettings& followed, UserSeam& seam) {
+  const auto same = [](const WorkSettings& a, const WorkSettings& b) {
+    return a.ffName == b.ffName && a.mn == b.mn && a.ProfileLayout() == b.ProfileLayout();
+  };
+  if (settings.ffName.empty() || !settings.HasProfile() || same(settings, followed)) {
+    return Outcome::kCancelled;
+  }
+  followed = settings;
+  return RunCommand(seam, [&] {
+    browser.Clear();
+    // The check speaks through the browser's own seam.
+    AppContext view(seam);
+    view.settings = settings;
+    const std::optional<PictureLayout> layout = CheckedPictureLayout(view);
+    if (!layout) return Outcome::kStopped;
+    try {
+      browser.OpenFullflash(settings.ffName, *layout, StatusProgress(seam, kReading));
+    } catch (...) {
+      browser.Clear();
+      throw;
+    }
+    seam.SetStatus(SelectionText(browser, {}));
+    return Outcome::kDone;
+  });
+}
+
+Outcome BrowsePictureFolder(PictureBrowser& browser, UserSeam& seam) {
+  return RunCommand(seam, [&] {
+    const std::filesystem::path folder = seam.fBrowseForFolder(kFolderPrompt);
+    if (folder.empty()) return Outcome::kCancelled;
+    try {
+      browser.OpenFolder(folder, StatusProgress(seam, kReading));
+    } catch (...) {
+      browser.Clear();
+      throw;
+    }
+    seam.SetStatus(SelectionText(browser, {}));
+    return Outcome::kDone;
+  });
+}
+
+Outcome ExportPictures(PictureBrowser& browser, const std::vector<std::size_t>& selected,
+                       UserSeam& seam) {
+  return RunCommand(seam, [&] {
+    if (selected.empty()) {
+      seam.SetStatus(kNoPictures);
+      return Outcome::kStopped;
+    }
+    const std::filesystem::path folder = seam.fBrowseForFolder(kExportPrompt);
+    if (folder.empty()) return Outcome::kCancelled;
+    // One warning for all the files that will be overwritten.
+    const FolderListing present(folder);
+    std::size_t existing = 0;
+    for (const std::size_t i : selected) {
+      const std::string name = browser[i].stem + ".png";
+      if (present.MayHave(name) && ExistsLongerThan2Bytes(folder / PathFromText(name))) ++existing;
+    }
+    if (existing > 0) seam.ShowMessage(std::string(kPngOverwritten) + std::to_string(existing));
+
+    const auto progress = StatusProgress(seam, kExporting);
+    std::size_t written = 0;
+    for (std::size_t done = 0; done < selected.size(); ++done) {
+      const std::size_t i = selected[done];
+      if (const auto png = browser.Png(i)) {
+        OutputFile out(folder / PathFromText(browser[i].stem + ".png"));
+        out.Write(*png);
+        out.Commit();
+        ++written;
+      }
+      if ((done + 1) % 128 == 0) progress(done + 1, selected.size());
+    }
+    std::string result = std::string(kExported) + std::to_string(written);
+    if (written < selected.size())
+      result += std::string(kSkipped) + std::to_string(selected.size() - written);
+    seam.SetStatus(result + std::string(kInFolder) + PathText(folder));
+    return Outcome::kDone;
+  });
+}
+
+Outcome ReplacePictures(PictureBrowser& browser, const std::vector<std::size_t>& selected,
+                        UserSeam& seam) {
+  if (selected.empty()) {
+    seam.SetStatus(kNoPictures);
+    return Outcome::kStopped;
+  }
+  const auto file = seam.OSdialog(DialogType::kOpen, kReplaceTitle, kReplaceFilter, kReplaceName);
+  if (!file) return Outcome::kCancelled;
+  return ReplacePicturesFrom(browser, selected, *file, seam);
+}
+
+Outcome ReplacePicturesFrom(PictureBrowser& browser, const std::vector<std::size_t>& selected,
+                            const std::filesystem::path& file, UserSeam& seam) {
+  return RunCommand(seam, [&] {
+    if (selected.empty()) {
+      seam.SetStatus(kNoPictures);
+      return Outcome::kStopped;
+    }
+    if (!EnsurePictureFolder(browser, seam)) return Outcome::kCancelled;
+    std::vector<std::pair<std::size_t, std::filesystem::path>> replacements;
+    for (const std::size_t i : selected) replacements.emplace_back(i, file);
+    return ReplaceEach(browser, replacements, seam);
+  });
+}
+
+Outcome RevertPictures(PictureBrowser& browser, const std::vector<std::size_t>& selected,
+                       UserSeam& seam) {
+  return RunCommand(seam, [&] {
+    std::size_t reverted = 0;
+    for (const std::size_t i : selected) {
+      if (!browser[i].replaced) continue;
+      browser.Revert(i);
+      ++reverted;
+    }
+    seam.SetStatus(std::string(kRevertedCount) + std::to_string(reverted));
+    return Outcome::kDone;
+  });
+}
+
+Outcome ReplaceAllFromFolder(PictureBrowser& browser, UserSeam& seam) {
+  return RunCommand(seam, [&] {
+    if (browser.size() == 0) {
+      seam.SetStatus(kNoPictures);
+      return Outcome::kStopped;
+    }
+    const std::filesystem::path folder = seam.fBrowseForFolder(kReplaceAllPrompt);
+    if (folder.empty()) return Outcome::kCancelled;
+    // The PNG files of the folder by lower-case stem.
+    std::map<std::string, std::filesystem::path> pngs;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+      if (item.is_regular_file() && LowerAscii(PathText(item.path().extension())) == ".png") {
+        pngs.emplace(LowerAscii(PathText(item.path().stem())), item.path());
+      }
+    }
+    std::vector<std::pair<std::size_t, std::filesystem::path>> replacements;
+    for (std::size_t i = 0; i < browser.size(); ++i) {
+      const auto png = pngs.find(LowerAscii(browser[i].stem));
+      if (png != pngs.end()) replacements.emplace_back(i, png->second);
+    }
+    if (replacements.empty()) {
+      seam.SetStatus(std::string(kNoPngs) + PathText(folder));
+      return Outcome::kStopped;
+    }
+    if (!EnsurePictureFolder(browser, seam)) return Outcome::kCancelled;
+    return ReplaceEach(browser, replacements, seam);
+  });
+}
+
+}  // namespace kestrel

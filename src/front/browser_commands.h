@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <vector>
+
+#include "core/command.h"
+#include "front/picture_browser.h"
+
+namespace kestrel {
+
+// The picture browser's commands. Each runs from start to end through `seam`, whose SetStatus
+// is the browser's status line (progress while it works, the result at the end), catches its
+// own failures as the main window's commands do, and says how it ended. `selected` holds
+// indices into the browser.
+
+// Shows the fullflash the main window opened when it (or the model in force) is not the one
+// `followed` remembers; then remembers it. A folder chosen meanwhile stays on view until then.
+// The pictures are read in the layout extraction works in, and refused as it refuses them.
+Outcome FollowFullflash(PictureBrowser& browser, const WorkSettings& settings,
+                        WorkSettings& followed, UserSeam& seam);
+// Asks for a folder of picture files and shows it.
+Outcome BrowsePictureFolder(PictureBrowser& browser, UserSeam& seam);
+// Asks for a folder and writes the pictures there as PNG files named by their stems.
+Outcome ExportPictures(PictureBrowser& browser, const std::vector<std::size_t>& selected,
+                       UserSeam& seam);
+// Asks for a PNG, BMP, GPF or GPF2 file and replaces the pictures with it (ReplacePicturesFrom).
+Outcome ReplacePictures(PictureBrowser& browser, const std::vector<std::size_t>& selected,
+                        UserSeam& seam);
+// Replaces each picture by `file` imported in that picture's type (a dropped file). A fullflash
+// view first asks for the picture folder and extracts the fullflash into it.
+Outcome ReplacePicturesFrom(PictureBrowser& browser, const std::vector<std::size_t>& selected,
+                            const std::filesystem::path& file, UserSeam& seam);
+Outcome RevertPictures(PictureBrowser& browser, const std::vector<std::size_t>& selected,
+                       UserSeam& seam);
+// Asks for a folder of PNG files and replaces every picture whose stem names one of them.
+Outcome ReplaceAllFromFolder(PictureBrowser& browser, UserSeam& seam);
+
+// Every index of the browser, for "export all".
+std::vector<std::size_t> AllPictures(const PictureBrowser& browser);
+
+}  // namespace kestrel

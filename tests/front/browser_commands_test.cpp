@@ -1,0 +1,178 @@
+#include "front/browser_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../flash/flash_test_support.h"
+#include "convert/image_codec.h"
+#include "core/file_io.h"
+#include "drawn_pictures.h"
+#include "picture_fixture.h"
+
+namespace kestrel::testing {
+namespace {
+
+using Kind = ScriptedSeam::Kind;
+
+class BrowserCommandsTest : public FlashCommandTest {
+ protected:
+  // The drawn C75 fullflash, opened and on view.
+  void ShowDrawn() {
+    DrawPictures(ff);
+    Open(ff);
+    ASSERT_EQ(FollowFullflash(browser, ctx.settings, followed, seam), Outcome::kDone);
+  }
+
+  std::filesystem::path Png(std::string_view name, std::uint8_t green) {
+    const auto path = Folder("png") / name;
+    RgbaImage image{2, 1, {0, green, 0, 255, 0, green, 0, 255}, true};
+    WriteBytes(path, EncodePng(image));
+    return path;
+  }
+
+  FullflashBuilder ff{"C75"};
+  PictureBrowser browser;
+  WorkSettings followed;
+};
+
+TEST_F(BrowserCommandsTest, FollowsTheFullflashTheMainWindowOpened) {
+  ShowDrawn();
+  EXPECT_EQ(browser.size(), 1366u);
+  EXPECT_EQ(seam.LastText(Kind::kStatus), "Картинок: 1366 — " + PathText(ctx.settings.ffName));
+  EXPECT_EQ(seam.Texts(Kind::kStatus).front(), "Чтение картинок: 128 из 1366");
+  // The same fullflash and layout: nothing read again; a folder chosen meanwhile stays.
+  const auto folder = Folder("папка");
+  ff.WritePictureFiles(folder, 3);
+  seam.AnswerFolder(folder);
+  ASSERT_EQ(BrowsePictureFolder(browser, seam), Outcome::kDone);
+  EXPECT_EQ(FollowFullflash(browser, ctx.settings, followed, seam), Outcome::kCancelled);
+  EXPECT_EQ(browser.size(), 4u);
+  // Another model in force, whose table is not in this fullflash: refused as extraction
+  // refuses it, in the browser, and nothing on view.
+  PutInForce("CX70");
+  EXPECT_EQ(FollowFullflash(browser, ctx.settings, followed, seam), Outcome::kStopped);
+  EXPECT_EQ(browser.size(), 0u);
+  ASSERT_EQ(seam.Messages().size(), 1u);
+  EXPECT_EQ(seam.Messages()[0].rfind("Таблица картинок файла ", 0), 0u);
+}
+
+// Export writes PNGs named by stem, skips what did not decode, warns once for files that
+// are already there.
+TEST_F(BrowserCommandsTest, ExportsTheSelectionAsPng) {
+  ShowDrawn();
+  const auto out = Folder("PNG из браузера");
+  const std::vector<std::size_t> selection = {0, 12, 15};
+  seam.AnswerFolder(out);
+  ASSERT_EQ(ExportPictures(browser, selection, seam), Outcome::kDone);
+  EXPECT_EQ(seam.LastText(Kind::kStatus),
+            "Сохранено PNG: 2, пропущено (не раскодированы или пустые): 1 в " + PathText(out));
+  EXPECT_EQ(FileCount(out), 2u);
+  for (const std::size_t i : {0u, 12u}) {
+    const RgbaImage png = LoadImage(out / (browser[i].stem + ".png"));
+    EXPECT_EQ(png.rgba, browser[i].image.rgba) << i;
+  }
+  EXPECT_TRUE(seam.Messages().empty());
+
+  seam.AnswerFolder(out);
+  ASSERT_EQ(ExportPictures(browser, AllPictures(browser), seam), Outcome::kDone);
+  EXPECT_EQ(seam.Messages(),
+            std::vector<std::string>{"Уже есть в папке и будут перезаписаны файлов PNG: 2"});
+  EXPECT_EQ(FileCount(out), 1365u);
+}
+
+// The first replace in a fullflash view asks for the picture folder and extracts the fullflash
+// into it; the replaced picture's file is then the new one, the fullflash stays as it was.
+TEST_F(BrowserCommandsTest, ReplaceInAFullflashViewExtractsIntoThePictureFolderFirst) {
+  ShowDrawn();
+  const auto fullflash = ReadWholeFile(ctx.settings.ffName);
+  const auto pictures = Folder("Картинки");
+  const auto green = Png("зелёная.png", 0xFF);
+  seam.AnswerFolder(pictures);
+  ASSERT_EQ(ReplacePicturesFrom(browser, {1, 5}, green, seam), Outcome::kDone);
+  EXPECT_EQ(seam.LastText(Kind::kStatus), "Заменено картинок: 2");
+  EXPECT_EQ(browser.pictureFolder(), pictures);
+  EXPECT_EQ(FileCount(pictures), 1366u);
+  for (int n = 0; n <= ff.picnum(); ++n) {
+    const Bytes file = ReadWholeFile(pictures / ff.PictureFileName(n));
+    if (n == 1 || n == 5) {
+      EXPECT_EQ(file, browser.FileBytes(static_cast<std::size_t>(n)));
+      EXPECT_EQ(ParseGpfHeader(file.data()).pType, ff.picture(n).pType);
+      EXPECT_TRUE(browser[static_cast<std::size_t>(n)].replaced);
+    } else {
+      ASSERT_EQ(file, ff.PictureFile(n)) << n;
+    }
+  }
+  EXPECT_EQ(ReadWholeFile(ctx.settings.ffName), fullflash);
+
+  // No second question; the revert gives the extracted file back.
+  seam.AnswerOpen(Png("ещё.png", 0x80));
+  ASSERT_EQ(ReplacePictures(browser, {2}, seam), Outcome::kDone);
+  ASSERT_EQ(RevertPictures(browser, {1, 2, 3}, seam), Outcome::kDone);
+  EXPECT_EQ(seam.LastText(Kind::kStatus), "Возвращено картинок: 2");
+  EXPECT_EQ(ReadWholeFile(pictures / ff.PictureFileName(1)), ff.PictureFile(1));
+  EXPECT_EQ(ReadWholeFile(pictures / ff.PictureFileName(2)), ff.PictureFile(2));
+  EXPECT_TRUE(browser[5].replaced);
+  EXPECT_TRUE(seam.AllAnswered());
+  EXPECT_TRUE(seam.Messages().empty());
+}
+
+TEST_F(BrowserCommandsTest, AFolderThatHoldsPicturesIsOverwrittenOnlyWhenTheUserSaysSo) {
+  ShowDrawn();
+  const auto pictures = Folder("старые картинки");
+  const Bytes old = Hex("01 02 03");
+  WriteFile(pictures / "000.gpf", old);
+  const auto green = Png("зелёная.png", 0xFF);
+  seam.AnswerFolder(pictures);
+  seam.AnswerOption(std::nullopt);
+  EXPECT_EQ(ReplacePicturesFrom(browser, {1}, green, seam), Outcome::kCancelled);
+  EXPECT_EQ(seam.EventsOf(Kind::kOption).at(0).text,
+            "В папке уже есть картинки GPF. Перезаписать их картинками fullflash?");
+  EXPECT_EQ(FileCount(pictures), 1u);
+  EXPECT_FALSE(browser[1].replaced);
+
+  seam.AnswerFolder(pictures);
+  seam.AnswerOption(0);
+  ASSERT_EQ(ReplacePicturesFrom(browser, {1}, green, seam), Outcome::kDone);
+  EXPECT_EQ(ReadWholeFile(pictures / "000.gpf"), ff.PictureFile(0));
+}
+
+TEST_F(BrowserCommandsTest, ReplaceAllTakesThePngsWhoseNamesAreStems) {
+  const auto pictures = Folder("Картинки");
+  ff.WritePictureFiles(pictures, 20);
+  seam.AnswerFolder(pictures);
+  ASSERT_EQ(BrowsePictureFolder(browser, seam), Outcome::kDone);
+  const auto pngs = Folder("png");
+  Png("00a.PNG", 0xFF);
+  Png("003.png", 0x80);
+  Png("100.png", 0x80);  // no such picture
+  Png("заметки.png", 0x80);
+  seam.AnswerFolder(pngs);
+  ASSERT_EQ(ReplaceAllFromFolder(browser, seam), Outcome::kDone);
+  EXPECT_EQ(seam.LastText(Kind::kStatus), "Заменено картинок: 2");
+  for (std::size_t i = 0; i < browser.size(); ++i) {
+    EXPECT_EQ(browser[i].replaced, i == 3 || i == 10) << i;
+  }
+  EXPECT_EQ(ParseGpfHeader(ReadWholeFile(pictures / "00A.gpf").data()).sX, 2);
+
+  const auto empty = Folder("пусто");
+  seam.AnswerFolder(empty);
+  EXPECT_EQ(ReplaceAllFromFolder(browser, seam), Outcome::kStopped);
+  EXPECT_EQ(seam.LastText(Kind::kStatus), "В папке нет PNG с именами картинок: " + PathText(empty));
+}
+
+// A picture of a type that cannot be encoded stops the replace with a message, and its file
+// stays as it was.
+TEST_F(BrowserCommandsTest, AReplaceThatCannotBeEncodedSaysSo) {
+  ShowDrawn();
+  const auto pictures = Folder("Картинки");
+  seam.AnswerFolder(pictures);
+  ASSERT_EQ(ReplacePicturesFrom(browser, {15}, Png("a.png", 0xFF), seam), Outcome::kStopped);
+  EXPECT_EQ(seam.Messages(),
+            std::vector<std::string>{"Картинку типа 42 нельзя заменить: этот тип не кодируется"});
+  EXPECT_EQ(ReadWholeFile(pictures / "00F.gpf"), ff.PictureFile(15));
+  EXPECT_FALSE(browser[15].replaced);
+}
+
+}  // namespace
+}  // namespace kestrel::testing
