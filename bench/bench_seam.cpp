@@ -28,6 +28,11 @@ void BenchSeam::ShowMessage(std::string_view text, std::string_view) {
   messages_.emplace_back(text);
 }
 
+bool BenchSeam::WarnOverwrite(std::string_view text, bool) {
+  messages_.emplace_back(text);
+  return true;
+}
+
 void BenchSeam::SetStatus(std::string_view text) {
   status_.assign(text);
   ++statusUpdates_;

@@ -25,6 +25,8 @@ class BenchSeam : public UserSeam {
   std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
   using UserSeam::ShowMessage;
   void ShowMessage(std::string_view text, std::string_view title) override;
+  // Kept as a message; a timing run always goes on.
+  bool WarnOverwrite(std::string_view text, bool canCancel) override;
   void SetStatus(std::string_view text) override;
   void SetStatus2(std::string_view text) override;
   void SetMobile(std::string_view text) override;

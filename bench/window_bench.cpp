@@ -43,6 +43,10 @@ class QueuedDialogs : public qt::UserDialogs {
   void ShowMessage(std::string_view text, std::string_view) override {
     messages_.emplace_back(text);
   }
+  bool AskOkCancel(std::string_view text, std::string_view) override {
+    messages_.emplace_back(text);
+    return true;
+  }
   std::optional<std::size_t> ChooseOption(std::string_view,
                                           const std::vector<std::string_view>&) override {
     return std::nullopt;

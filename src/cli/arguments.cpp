@@ -68,40 +68,104 @@ std::size_t Width(std::string_view text) {
   }));
 }
 
+// The options that every subcommand of its kind takes, as its usage shows them.
+std::string CommonOptions(const Subcommand& subcommand) {
+  switch (subcommand.writes) {
+    case Writes::kNothing:
+      return "";
+    case Writes::kFiles:
+      return " [--no-overwrite]";
+    case Writes::kFilesWithProgress:
+      return " [--no-overwrite] [--progress]";
+  }
+  return "";
+}
+
+constexpr std::size_t kHelpWidth = 80;
+
+// The words of a help text: broken at single blanks only, so a double blank that belongs to
+// a caption ("Сохранить  PIT и PB") stays inside its word.
+std::vector<std::string_view> HelpWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool single =
+        text[i] == ' ' && i > 0 && text[i - 1] != ' ' && i + 1 < text.size() && text[i + 1] != ' ';
+    if (!single) continue;
+    words.push_back(text.substr(start, i - start));
+    start = i + 1;
+  }
+  if (start < text.size()) words.push_back(text.substr(start));
+  return words;
+}
+
+// `text` in lines of at most kHelpWidth characters, broken at blanks: the first line after
+// `first`, every further one after `indent` blanks. A word longer than a line stands alone.
+std::string Wrapped(std::string_view first, std::size_t indent, std::string_view text) {
+  std::string out(first);
+  std::size_t column = Width(first);
+  bool lineHasWord = false;
+  for (std::string_view word : HelpWords(text)) {
+    const std::size_t width = Width(word);
+    if (lineHasWord && column + 1 + width > kHelpWidth) {
+      out += '\n' + std::string(indent, ' ');
+      column = indent;
+      lineHasWord = false;
+    }
+    if (lineHasWord) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += width;
+    lineHasWord = true;
+  }
+  return out + '\n';
+}
+
 }  // namespace
 
 std::string VersionText() { return "kestrel-cli " + std::string(kVersion); }
 
 std::string UsageLine(const Subcommand& subcommand) {
-  return "kestrel-cli " + Synopsis(subcommand) + " [--progress]";
+  return "kestrel-cli " + Synopsis(subcommand) + CommonOptions(subcommand);
+}
+
+std::string SubcommandHelp(const Subcommand& subcommand) {
+  return Wrapped("Использование: ", 4, UsageLine(subcommand)) +
+         Wrapped("", 0, subcommand.description);
 }
 
 std::string HelpText() {
-  std::vector<std::pair<std::string, std::string>> rows;
+  // Each subcommand on a line of its own, its description indented below it, so every line
+  // fits a terminal of 80 columns.
+  std::string text = VersionText() + ": команды Kestrel из командной строки, для скриптов.\n\n" +
+                     "Использование: kestrel-cli КОМАНДА АРГУМЕНТЫ... [ПАРАМЕТРЫ]\n\n" +
+                     "Команды:\n";
   for (const Subcommand* subcommand : Subcommands()) {
-    rows.emplace_back(Synopsis(*subcommand), std::string(subcommand->description));
+    text += Wrapped("  ", 4, Synopsis(*subcommand) + CommonOptions(*subcommand));
+    text += Wrapped("      ", 6, subcommand->description);
   }
-  rows.emplace_back("--help | --version", "эта справка | версия программы");
-  std::size_t column = 0;
-  for (const auto& row : rows) column = std::max(column, Width(row.first));
-
-  std::ostringstream text;
-  text << VersionText() << ": команды Kestrel из командной строки, для скриптов.\n\n"
-       << "Использование: kestrel-cli КОМАНДА АРГУМЕНТЫ... [--progress]\n\n"
-       << "Команды:\n";
-  for (const auto& [synopsis, description] : rows) {
-    text << "  " << synopsis << std::string(column - Width(synopsis) + 2, ' ') << description
-         << '\n';
+  text += "  --help | --version\n      эта справка | версия программы\n";
+  text += "\nПараметры:\n";
+  const std::pair<std::string, std::string> options[] = {
+      {"--model NAME", "модель, точно одно из имён: " + ModelNames()},
+      {"--type 8|16|32", "тип картинки для import: 8, 16 или 32 бита на точку"},
+      {"--no-overwrite",
+       "не заменять ни одного файла: если хоть один файл результата уже есть, команда "
+       "печатает предупреждение, ничего не пишет и выходит с кодом 1"},
+      {"--progress", "ход работы («% completed») на stderr"},
+      {"--", "дальше только аргументы, даже начинающиеся с «-»"},
+  };
+  for (const auto& [name, description] : options) {
+    text += Wrapped("  " + name + std::string(18 - Width(name), ' '), 20, description);
   }
-  text << "\nПараметры:\n"
-       << "  --model NAME    модель, точно одно из имён: " << ModelNames() << '\n'
-       << "  --type 8|16|32  тип картинки для import: 8, 16 или 32 бита на точку\n"
-       << "  --progress      ход работы («% completed») на stderr\n"
-       << "  --              дальше только аргументы, даже начинающиеся с «-»\n\n"
-       << "Сообщения команды печатаются на stdout, по строке на сообщение.\n"
-       << "Код выхода: 0 - команда закончилась сообщением об успехе, 1 - другим сообщением\n"
-       << "или отказом, 2 - неверные аргументы.\n";
-  return text.str();
+  text += "\n";
+  text += Wrapped("", 0, "Сообщения команды печатаются на stdout, по строке на сообщение.");
+  text += Wrapped("", 0,
+                  "Код выхода: 0 - команда закончилась сообщением об успехе, 1 - другим "
+                  "сообщением или отказом, 2 - неверные аргументы.");
+  return text;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -135,6 +199,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       version = true;
     } else if (argument == "--progress") {
       invocation.progress = true;
+    } else if (argument == "--no-overwrite") {
+      invocation.noOverwrite = true;
     } else {
       const Subcommand* subcommand = invocation.subcommand;
       const auto equals = argument.find('=');
@@ -176,6 +242,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (!name) throw UsageError("не указана команда");
 
   const Subcommand& subcommand = *invocation.subcommand;
+  // Refused where they would mean nothing.
+  if (invocation.progress && subcommand.writes != Writes::kFilesWithProgress) {
+    throw UsageError("у команды " + std::string(subcommand.name) + " нет хода работы: --progress",
+                     &subcommand);
+  }
+  if (invocation.noOverwrite && subcommand.writes == Writes::kNothing) {
+    throw UsageError("команда " + std::string(subcommand.name) + " не пишет файлов: --no-overwrite",
+                     &subcommand);
+  }
   const auto expected = Words(subcommand.operands);
   if (operands.size() < expected.size()) {
     throw UsageError("не хватает аргумента " + std::string(expected[operands.size()]), &subcommand);

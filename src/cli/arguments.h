@@ -16,15 +16,18 @@ struct CommandLine {
 };
 
 // Parses the arguments (UTF-8, without the program name). Wrong arguments throw UsageError.
-//   kestrel-cli SUBCOMMAND OPERANDS... [--option VALUE | --option=VALUE]... [--progress]
-// --progress, --help and --version may stand anywhere, the options of the subcommand after its
-// name; "--" ends the options, so an operand may begin with "-".
+//   kestrel-cli SUBCOMMAND OPERANDS... [--option VALUE | --option=VALUE]... [--no-overwrite]
+//               [--progress]
+// --no-overwrite, --progress, --help and --version may stand anywhere, the options of the
+// subcommand after its name; "--" ends the options, so an operand may begin with "-".
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string VersionText();
 // The general help: every subcommand on one line, the options, the exit status.
 std::string HelpText();
-// "kestrel-cli extract FULLFLASH OUTDIR [--model NAME] [--progress]"
+// "kestrel-cli extract FULLFLASH OUTDIR [--model NAME] [--no-overwrite] [--progress]"
 std::string UsageLine(const Subcommand& subcommand);
+// The usage of one subcommand and its description, in lines of at most 80 characters.
+std::string SubcommandHelp(const Subcommand& subcommand);
 
 }  // namespace kestrel::cli

@@ -11,10 +11,8 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
 
 }  // namespace
 
-extern const Subcommand kBmpSubcommand{"bmp",
-                                       "INPUT OUTPUT",
-                                       {},
-                                       "сжатую картинку GPF или GPF2 в 32-битный BMP («GPF-->BMP»)",
-                                       Execute};
+extern const Subcommand kBmpSubcommand{
+    "bmp",   "INPUT OUTPUT", {}, "сжатую картинку GPF или GPF2 в 32-битный BMP («GPF-->BMP»)",
+    Execute, Writes::kFiles};
 
 }  // namespace kestrel::cli

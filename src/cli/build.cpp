@@ -15,8 +15,11 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
 
 }  // namespace
 
-extern const Subcommand kBuildSubcommand{"build", "PICDIR OUTDIR", kRequiredModelOption,
+extern const Subcommand kBuildSubcommand{"build",
+                                         "PICDIR OUTDIR",
+                                         kRequiredModelOption,
                                          "PIT и PB из картинок PICDIR в OUTDIR («Слепить GPFки»)",
-                                         Execute};
+                                         Execute,
+                                         Writes::kFilesWithProgress};
 
 }  // namespace kestrel::cli

@@ -95,6 +95,11 @@ void CliSeam::ShowMessage(std::string_view text, std::string_view) {
   PrintLine(front::MessageText(text));
 }
 
+bool CliSeam::WarnOverwrite(std::string_view text, bool) {
+  ShowMessage(text);
+  return !refuseOverwrites_;
+}
+
 void CliSeam::PrintLine(std::string_view text) {
   // On a shared terminal the progress line is ended first, so the text starts a line of its own.
   if (streams_.outIsTerminal) EndProgressLine();
@@ -113,6 +118,9 @@ void CliSeam::SetStatus(std::string_view text) {
     progressWidth_ = width;
     progressLineOpen_ = true;
   } else {
+    // A log gets each text once: a percentage repeats while many small pictures go by.
+    if (text == lastProgress_) return;
+    lastProgress_.assign(text);
     Write(streams_.err, text);
     Write(streams_.err, "\n");
   }

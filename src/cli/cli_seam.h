@@ -15,7 +15,9 @@ namespace kestrel::cli {
 // The user seam of kestrel-cli. Dialogs are answered from the command line: each answer is
 // given once, for the first dialog of its kind; any other dialog is answered as cancelled, so
 // a command never waits for input. Messages go to `out`, one line each; with progress on, the
-// Status texts go to `err`, each overwriting the last when `err` is a terminal.
+// Status texts go to `err`, each overwriting the last when `err` is a terminal, else each text
+// once on a line of its own. An overwrite warning is printed and answered OK, or refused
+// after RefuseOverwrites().
 class CliSeam : public UserSeam {
  public:
   struct Streams {
@@ -38,6 +40,8 @@ class CliSeam : public UserSeam {
 
   // The option dialog chooses the option of this index.
   void AnswerOption(std::size_t index);
+  // Every overwrite warning ends its command with nothing written (--no-overwrite).
+  void RefuseOverwrites() { refuseOverwrites_ = true; }
 
   // The last text set on Mobile; nullopt while it has not been set.
   const std::optional<std::string>& mobile() const { return mobile_; }
@@ -53,6 +57,7 @@ class CliSeam : public UserSeam {
   std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
   using UserSeam::ShowMessage;
   void ShowMessage(std::string_view text, std::string_view title) override;
+  bool WarnOverwrite(std::string_view text, bool canCancel) override;
   void SetStatus(std::string_view text) override;
   void SetStatus2(std::string_view text) override;
   void SetMobile(std::string_view text) override;
@@ -73,6 +78,8 @@ class CliSeam : public UserSeam {
   std::optional<std::size_t> model_;
   std::optional<std::size_t> option_;
   std::optional<std::string> mobile_;
+  bool refuseOverwrites_ = false;
+  std::string lastProgress_;       // the last Status text written to a pipe or file
   std::size_t progressWidth_ = 0;  // characters of the progress text on the terminal line
   bool progressLineOpen_ = false;
 };

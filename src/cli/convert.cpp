@@ -12,6 +12,6 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
 }  // namespace
 
 extern const Subcommand kConvertSubcommand{
-    "convert", "INPUT OUTPUT", {}, "GPF в GPF2 и обратно («GPF<->GPF2»)", Execute};
+    "convert", "INPUT OUTPUT", {}, "GPF в GPF2 и обратно («GPF<->GPF2»)", Execute, Writes::kFiles};
 
 }  // namespace kestrel::cli

@@ -12,7 +12,8 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
 }  // namespace
 
 extern const Subcommand kExtractSubcommand{
-    "extract", "FULLFLASH OUTDIR", kModelOption,
-    "картинки фулфлеша файлами GPF или GPF2 в OUTDIR («Сохранить GPFки»)", Execute};
+    "extract",    "FULLFLASH OUTDIR",
+    kModelOption, "картинки фулфлеша файлами GPF или GPF2 в OUTDIR («Сохранить GPFки»)",
+    Execute,      Writes::kFilesWithProgress};
 
 }  // namespace kestrel::cli

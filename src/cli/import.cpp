@@ -18,8 +18,9 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx);
 }  // namespace
 
 extern const Subcommand kImportSubcommand{
-    "import", "IMAGE OUTPUT", kTypeOption,
-    "картинку PNG или BMP в файл GPF или GPF2 (вид по расширению OUTPUT)", Execute};
+    "import",    "IMAGE OUTPUT",
+    kTypeOption, "картинку PNG или BMP в файл GPF или GPF2 (вид по расширению OUTPUT)",
+    Execute,     Writes::kFiles};
 
 namespace {
 

@@ -2,8 +2,14 @@
 
 #include "cli/cli_seam.h"
 #include "cli/subcommand.h"
+#include "convert/picture_decoder.h"
+#include "convert/picture_file.h"
+#include "core/codecs.h"
+#include "core/errors.h"
+#include "core/file_io.h"
 #include "core/model_profile.h"
 #include "flash/flash_commands.h"
+#include "formats/gpf_header.h"
 
 namespace kestrel::cli {
 
@@ -39,11 +45,51 @@ std::string PrintableTag(std::string_view tag) {
   return text;
 }
 
+// A picture file rather than a fullflash: it begins with one of the two magics, or is named
+// .gpf or .gpf2 (in any letter case). A file that cannot be read is left to the fullflash
+// command, which names the fault.
+bool IsPictureFile(const std::filesystem::path& path) {
+  std::string extension = PathText(path.extension());
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (extension == ".gpf" || extension == ".gpf2") return true;
+  if (!RegularFileSize(path)) return false;
+  try {
+    InputFile file(path);
+    const std::string magic = ToText(file.ReadAt(0, kGpfMagic.size()));
+    return magic == kGpfMagic || magic == kGpf2Magic;
+  } catch (const KestrelError&) {
+    return false;
+  }
+}
+
+// The header of a picture file, its data length and whether its type can be decoded; 0 when
+// it decodes.
+int DescribePicture(const std::filesystem::path& path, CliSeam& seam, AppContext& ctx) {
+  bool decodes = false;
+  const Outcome outcome = RunCommand(ctx, [&] {
+    const Bytes file = ReadPictureFile(path);
+    const GpfHeader header = ParseGpfHeader(file.data());
+    seam.PrintLine(std::string("kind: ") + (IsGpfMagic(header.gpfType) ? "GPF" : "GPF2"));
+    seam.PrintLine("sX: " + std::to_string(header.sX));
+    seam.PrintLine("sY: " + std::to_string(header.sY));
+    seam.PrintLine("pType: " + HexText(header.pType[0], 2) + " " + HexText(header.pType[1], 2));
+    seam.PrintLine("data: " + std::to_string(file.size() - kGpfHeaderSize));
+    decodes = DecodePicture(file).has_value();
+    seam.PrintLine(std::string("decodes: ") + (decodes ? "да" : "нет"));
+    return Outcome::kDone;
+  });
+  return outcome == Outcome::kDone && decodes ? 0 : 1;
+}
+
 int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
+  if (IsPictureFile(invocation.operands[0]))
+    return DescribePicture(invocation.operands[0], seam, ctx);
   seam.AnswerOpen(invocation.operands[0]);
-  OpenFullflash(ctx);
-  // The opening command sets Mobile to the tag once it has read it.
-  if (!seam.mobile()) return 1;
+  // The opening command sets Mobile to the tag it has read; it ends otherwise when the file
+  // cannot be read.
+  if (OpenFullflash(ctx) != Outcome::kDone || !seam.mobile()) return 1;
   const std::string& tag = *seam.mobile();
   seam.PrintLine("tag: " + PrintableTag(tag));
   const WorkSettings& settings = ctx.settings;
@@ -63,6 +109,12 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
 }  // namespace
 
 extern const Subcommand kInfoSubcommand{
-    "info", "FULLFLASH", {}, "тег, модель и профиль фулфлеша", Execute};
+    "info",
+    "FULLFLASH|PICTURE",
+    {},
+    "тег, модель и профиль фулфлеша; у картинки GPF или GPF2: вид, sX, sY, pType, длина "
+    "данных и читается ли она",
+    Execute,
+    Writes::kNothing};
 
 }  // namespace kestrel::cli

@@ -45,7 +45,7 @@ bool OperandIsStdout(const Invocation& invocation) {
 int Usage(const UsageError& error) {
   std::string text = "kestrel-cli: " + std::string(error.what()) + "\n";
   if (const Subcommand* subcommand = error.subcommand()) {
-    text += "Использование: " + UsageLine(*subcommand) + "\nПодробнее: kestrel-cli --help\n";
+    text += SubcommandHelp(*subcommand) + "Подробнее: kestrel-cli --help\n";
   } else {
     text += "\n" + HelpText();
   }
@@ -67,8 +67,7 @@ int Run(const std::vector<std::string>& arguments) {
       return 0;
     case CommandLine::Action::kHelp:
       if (invocation.subcommand) {
-        Print(stdout, "Использование: " + UsageLine(*invocation.subcommand) + "\n" +
-                          std::string(invocation.subcommand->description) + "\n");
+        Print(stdout, SubcommandHelp(*invocation.subcommand));
       } else {
         Print(stdout, HelpText());
       }
@@ -80,6 +79,7 @@ int Run(const std::vector<std::string>& arguments) {
   // With the output on stdout, the messages go to stderr.
   std::FILE* messages = OperandIsStdout(invocation) ? stderr : stdout;
   CliSeam seam({messages, stderr, IsTerminal(messages), IsTerminal(stderr)}, invocation.progress);
+  if (invocation.noOverwrite) seam.RefuseOverwrites();
   kestrel::AppContext ctx(seam);
   int status = 1;
   try {

@@ -12,6 +12,7 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
 }  // namespace
 
 extern const Subcommand kPngSubcommand{
-    "png", "INPUT OUTPUT", {}, "сжатую картинку GPF или GPF2 в PNG с прозрачностью", Execute};
+    "png",   "INPUT OUTPUT", {}, "сжатую картинку GPF или GPF2 в PNG с прозрачностью",
+    Execute, Writes::kFiles};
 
 }  // namespace kestrel::cli

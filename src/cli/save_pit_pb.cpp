@@ -11,8 +11,9 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
 
 }  // namespace
 
-extern const Subcommand kSavePitPbSubcommand{"save-pit-pb", "FULLFLASH OUTDIR", kModelOption,
-                                             "PIT и PB фулфлеша в OUTDIR («Сохранить  PIT и PB»)",
-                                             Execute};
+extern const Subcommand kSavePitPbSubcommand{
+    "save-pit-pb", "FULLFLASH OUTDIR",
+    kModelOption,  "PIT и PB фулфлеша в OUTDIR («Сохранить  PIT и PB»)",
+    Execute,       Writes::kFilesWithProgress};
 
 }  // namespace kestrel::cli

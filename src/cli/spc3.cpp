@@ -12,10 +12,7 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
 }  // namespace
 
 extern const Subcommand kSpc3Subcommand{
-    "spc3",
-    "PATCH OUTDIR",
-    {},
-    "SPC3-патч в файлы GPF и GPF2 в OUTDIR («SPC3патч в GPFки»)",
-    Execute};
+    "spc3",  "PATCH OUTDIR", {}, "SPC3-патч в файлы GPF и GPF2 в OUTDIR («SPC3патч в GPFки»)",
+    Execute, Writes::kFiles};
 
 }  // namespace kestrel::cli

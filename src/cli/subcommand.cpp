@@ -47,10 +47,8 @@ int RunOnFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
                    Outcome (*command)(AppContext&)) {
   const auto row = ModelOption(invocation);
   seam.AnswerOpen(invocation.operands[0]);
-  if (OpenFullflash(ctx) == Outcome::kCancelled) return 1;
-  // The opening command sets Mobile once it has read the tag; without that the fullflash could
-  // not be read and its message is out.
-  if (!seam.mobile()) return 1;
+  // Unless the fullflash could be read (its message is then out), the command does not run.
+  if (OpenFullflash(ctx) != Outcome::kDone) return 1;
   if (row) {
     seam.AnswerModelDialog(*row);
     seam.ShowModelDialog(ctx);

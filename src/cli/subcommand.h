@@ -33,6 +33,15 @@ struct Invocation {
   std::vector<std::filesystem::path> operands;
   std::map<std::string, std::string, std::less<>> options;  // by name without "--"
   bool progress = false;
+  bool noOverwrite = false;
+};
+
+// What a subcommand puts out besides its messages, and so which of --progress and
+// --no-overwrite it takes.
+enum class Writes {
+  kNothing,            // prints only
+  kFiles,              // --no-overwrite
+  kFilesWithProgress,  // --no-overwrite and --progress
 };
 
 // One subcommand: its name, its operands and options, a one-line description for --help, and
@@ -43,6 +52,7 @@ struct Subcommand {
   std::span<const OptionSpec> options;
   std::string_view description;
   int (*execute)(const Invocation& invocation, CliSeam& seam, AppContext& ctx);
+  Writes writes;
 };
 
 // Wrong arguments: exit status 2, the text and the usage (of the subcommand, when known) on

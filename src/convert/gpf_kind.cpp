@@ -1,6 +1,7 @@
 #include "convert/convert_commands.h"
 #include "convert/picture_file.h"
 #include "core/file_io.h"
+#include "core/overwrite_warning.h"
 #include "formats/gpf_header.h"
 
 namespace kestrel {
@@ -16,8 +17,6 @@ constexpr std::string_view kGpfFilter = "Graphic Patch File (*.gpf)|*.gpf";
 constexpr std::string_view kGpfName = "xxx.gpf";
 constexpr std::string_view kGpf2Filter = "Graphic Patch File 2(*.gpf2)|*.gpf2";
 constexpr std::string_view kGpf2Name = "xxx.gpf2";
-constexpr std::string_view kFilePrefix = "Файл ";
-constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
 constexpr std::string_view kDoneMessage = "Типа всё гуд";
 
 }  // namespace
@@ -38,10 +37,7 @@ Outcome ConvertGpfKind(AppContext& ctx) {
         seam.OSdialog(DialogType::kSave, kSaveTitle, toGpf ? kGpfFilter : kGpf2Filter,
                       toGpf ? kGpfName : kGpf2Name);
     if (!outputPath) return Outcome::kCancelled;
-    if (ExistsLongerThan2Bytes(*outputPath)) {
-      seam.ShowMessage(std::string(kFilePrefix) + PathText(*outputPath) +
-                       std::string(kExistsSuffix));
-    }
+    if (!WarnIfReplacing(seam, *outputPath, PathText(*outputPath))) return Outcome::kCancelled;
 
     // The data area is copied whole; a last part block is filled with zero bytes to 16.
     const std::size_t dataLength = input.size() - kGpfHeaderSize;

@@ -3,6 +3,7 @@
 #include "convert/picture_decoder.h"
 #include "convert/picture_file.h"
 #include "core/file_io.h"
+#include "core/overwrite_warning.h"
 
 namespace kestrel {
 
@@ -18,8 +19,6 @@ constexpr std::string_view kNotDecodable = "Это не 8, 16 или 18битн�
 constexpr std::string_view kSaveTitle = "Выбирете файл BMP для сохранения:";
 constexpr std::string_view kSaveFilter = "BitMap File (*.bmp)|*.bmp";
 constexpr std::string_view kSaveName = "xxx.bmp";
-constexpr std::string_view kFilePrefix = "Файл ";
-constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
 constexpr std::string_view kDoneMessage = "Типа всё гуд";
 
 }  // namespace
@@ -41,9 +40,7 @@ Outcome ConvertGpfToBmp(AppContext& ctx) {
 
     const auto bmpPath = seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, kSaveName);
     if (!bmpPath) return Outcome::kCancelled;
-    if (ExistsLongerThan2Bytes(*bmpPath)) {
-      seam.ShowMessage(std::string(kFilePrefix) + PathText(*bmpPath) + std::string(kExistsSuffix));
-    }
+    if (!WarnIfReplacing(seam, *bmpPath, PathText(*bmpPath))) return Outcome::kCancelled;
     OutputFile out(*bmpPath);
     WriteBmp(*picture, out);
     out.Commit();

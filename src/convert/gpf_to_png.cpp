@@ -5,6 +5,7 @@
 #include "core/codecs.h"
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
+#include "core/overwrite_warning.h"
 
 namespace kestrel {
 
@@ -21,7 +22,6 @@ constexpr std::string_view kSaveTitle = "Выберите файл PNG для с
 constexpr std::string_view kSaveFilter = "Картинка PNG (*.png)|*.png";
 constexpr std::string_view kSaveName = "xxx.png";
 constexpr std::string_view kFilePrefix = "Файл ";
-constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
 constexpr std::string_view kEmptySuffix = ": у картинки нулевая ширина или высота";
 constexpr std::string_view kDoneMessage = "Типа всё гуд";
 
@@ -49,9 +49,7 @@ Outcome ConvertGpfToPng(AppContext& ctx) {
 
     const auto pngPath = seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, kSaveName);
     if (!pngPath) return Outcome::kCancelled;
-    if (ExistsLongerThan2Bytes(*pngPath)) {
-      seam.ShowMessage(std::string(kFilePrefix) + PathText(*pngPath) + std::string(kExistsSuffix));
-    }
+    if (!WarnIfReplacing(seam, *pngPath, PathText(*pngPath))) return Outcome::kCancelled;
     OutputFile out(*pngPath);
     out.Write(EncodePng(PictureToRgba(*picture)));
     out.Commit();

@@ -6,6 +6,7 @@
 #include "convert/picture_encoder.h"
 #include "convert/pixels.h"
 #include "core/file_io.h"
+#include "core/overwrite_warning.h"
 #include "formats/gpf_header.h"
 
 namespace kestrel {
@@ -32,8 +33,6 @@ constexpr std::string_view kSaveTitle = "Выберите файл GPF для с
 constexpr std::string_view kSaveFilter =
     "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2";
 constexpr std::string_view kSaveName = "xxx.gpf";
-constexpr std::string_view kExistsPrefix = "Файл ";
-constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
 constexpr std::string_view kDone = "Типа всё гуд";
 
 // The kind follows the extension of the chosen name: ".gpf2" in any letter case (Windows
@@ -62,10 +61,7 @@ Outcome ConvertImageToGpf(AppContext& ctx) {
     if (!output) return Outcome::kCancelled;
     const Bytes file = EncodePictureFile(image, kPictureTypes[*choice], MagicFor(*output));
 
-    if (ExistsLongerThan2Bytes(*output)) {
-      ctx.seam.ShowMessage(std::string(kExistsPrefix) + PathText(*output) +
-                           std::string(kExistsSuffix));
-    }
+    if (!WarnIfReplacing(ctx.seam, *output, PathText(*output))) return Outcome::kCancelled;
     OutputFile out(*output);
     out.Write(file);
     out.Commit();

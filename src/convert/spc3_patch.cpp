@@ -3,11 +3,13 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/convert_commands.h"
 #include "convert/vkp_text.h"
 #include "core/codecs.h"
 #include "core/file_io.h"
+#include "core/overwrite_warning.h"
 #include "formats/gpf_header.h"
 
 namespace kestrel {
@@ -20,8 +22,6 @@ constexpr std::string_view kPatchName = "xxx.vkp";
 constexpr std::string_view kFolderTitle = "Выбирете папку для сохранения GPGок:";
 constexpr std::string_view kFolderFilter = "Graphic Patch File (*.gpf or *.gpf2)|*.*";
 constexpr std::string_view kFolderName = "xxx.gpf";
-constexpr std::string_view kFilePrefix = "Файл ";
-constexpr std::string_view kExistsSuffix = " уже существует и будет перезаписан";
 constexpr std::string_view kDoneMessage = "Типа всё гуд";
 
 constexpr std::string_view kMarker = "; ##### Picture ";
@@ -114,44 +114,48 @@ void WritePictureFile(const std::filesystem::path& path, const GpfHeader& header
   WriteNewFile(path, file.data(), file.size());
 }
 
-class PatchConverter {
- public:
-  PatchConverter(UserSeam& seam, std::filesystem::path folder, std::string_view patch)
-      : seam_(seam), folder_(std::move(folder)), present_(folder_), lines_(patch) {}
+// One picture of the patch: its stem and the header and data that both of its files get.
+struct PatchPicture {
+  std::string stem;
+  GpfHeader header;
+  Bytes data;
+};
 
-  void Run() {
+class PatchReader {
+ public:
+  explicit PatchReader(std::string_view patch) : lines_(patch) {}
+
+  // Every picture of the patch, in the order of its marker lines.
+  std::vector<PatchPicture> ReadAll() {
+    std::vector<PatchPicture> pictures;
     std::optional<std::string_view> line = lines_.Next();
     while (line) {
       if (!IsMarkerLine(*line)) {
         line = lines_.Next();
         continue;
       }
-      line = ConvertPicture(*line);
+      line = ReadPicture(*line, pictures);
     }
+    return pictures;
   }
 
  private:
-  // Converts the picture of one marker line. Returns the line to go on with: a marker line read
+  // Reads the picture of one marker line. Returns the line to go on with: a marker line read
   // in place of the line skipped after an end marker starts the next picture; otherwise the
   // next unread line.
-  std::optional<std::string_view> ConvertPicture(std::string_view markerLine) {
+  std::optional<std::string_view> ReadPicture(std::string_view markerLine,
+                                              std::vector<PatchPicture>& pictures) {
     const std::string stem = PictureFileStem(PictureNumber(markerLine));
-    const std::string gpfName = stem + ".gpf";
-    const std::string gpf2Name = stem + ".gpf2";
-
     // A marker without an entry line gives no picture, and replaces no file with an empty one.
     const auto entryLine = lines_.Next();
     if (!entryLine) return std::nullopt;
-    WarnIfExists(gpfName);
-    GpfHeader header = EntryHeader(*entryLine);
-    WarnIfExists(gpf2Name);
+    PatchPicture& picture = pictures.emplace_back(PatchPicture{stem, EntryHeader(*entryLine), {}});
 
-    Bytes data;
     std::optional<std::string_view> next;
     if (lines_.Next()) {  // the line after the entry line is skipped
       while (const auto dataLine = lines_.Next()) {
         if (dataLine->empty()) break;
-        if (AppendDataLine(*dataLine, data)) {
+        if (AppendDataLine(*dataLine, picture.data)) {
           const auto after = lines_.Next();
           if (after && IsMarkerLine(*after)) next = after;
           break;
@@ -159,31 +163,31 @@ class PatchConverter {
       }
     }
     if (!next) next = lines_.Next();
-
-    header.gpfType = std::string(kGpfMagic);
-    WritePictureFile(folder_ / PathFromText(gpfName), header, data, file_);
-    header.gpfType = std::string(kGpf2Magic);
-    WritePictureFile(folder_ / PathFromText(gpf2Name), header, data, file_);
-    written_.insert(gpfName);
-    written_.insert(gpf2Name);
     return next;
   }
 
-  // Only names that the folder held at the start, or that this run wrote, are looked at.
-  void WarnIfExists(const std::string& name) {
-    if ((present_.MayHave(name) || written_.contains(name)) &&
-        ExistsLongerThan2Bytes(folder_ / PathFromText(name))) {
-      seam_.ShowMessage(std::string(kFilePrefix) + name + std::string(kExistsSuffix));
-    }
-  }
-
-  UserSeam& seam_;
-  std::filesystem::path folder_;
-  FolderListing present_;          // the folder as it was before the first picture
-  std::set<std::string> written_;  // names written since
-  Bytes file_;                     // one picture file at a time
   TextLines lines_;
 };
+
+// The files of the pictures that will replace a file longer than 2 bytes: one that the folder
+// holds now, or one that an earlier picture of the same number writes in this run.
+std::vector<std::string> ReplacedNames(const std::filesystem::path& folder,
+                                       const std::vector<PatchPicture>& pictures) {
+  const FolderListing present(folder);
+  std::set<std::string> written;
+  std::set<std::string> listed;
+  std::vector<std::string> replaced;
+  for (const PatchPicture& picture : pictures) {
+    for (const std::string& name : {picture.stem + ".gpf", picture.stem + ".gpf2"}) {
+      const bool replaces =
+          written.contains(name) ||
+          (present.MayHave(name) && ExistsLongerThan2Bytes(folder / PathFromText(name)));
+      if (replaces && listed.insert(name).second) replaced.push_back(name);
+      written.insert(name);
+    }
+  }
+  return replaced;
+}
 
 }  // namespace
 
@@ -197,8 +201,19 @@ Outcome ConvertSpc3Patch(AppContext& ctx) {
 
     const Bytes patch = ReadWholeFile(*patchPath);
     const std::string_view text(reinterpret_cast<const char*>(patch.data()), patch.size());
-    PatchConverter converter(seam, FolderOf(*chosen), text);
-    converter.Run();
+    const std::filesystem::path folder = FolderOf(*chosen);
+    const std::vector<PatchPicture> pictures = PatchReader(text).ReadAll();
+    if (!ConfirmOverwrite(seam, folder, ReplacedNames(folder, pictures))) {
+      return Outcome::kCancelled;
+    }
+    Bytes file;
+    for (const PatchPicture& picture : pictures) {
+      GpfHeader header = picture.header;
+      header.gpfType = std::string(kGpfMagic);
+      WritePictureFile(folder / PathFromText(picture.stem + ".gpf"), header, picture.data, file);
+      header.gpfType = std::string(kGpf2Magic);
+      WritePictureFile(folder / PathFromText(picture.stem + ".gpf2"), header, picture.data, file);
+    }
     seam.ShowMessage(kDoneMessage);
     return Outcome::kDone;
   });

@@ -28,7 +28,12 @@ constexpr std::size_t kDirectRead = 16 << 10;  // reads this large bypass the bu
 
 constexpr std::size_t kWriteBuffer = 16 << 10;
 
-std::string CannotOpen(const fs::path& path) { return "Не удалось открыть файл " + PathText(path); }
+// A folder given where a file is read is named as such.
+std::string CannotOpen(const fs::path& path) {
+  std::error_code error;
+  const bool folder = fs::is_directory(path, error);
+  return "Не удалось открыть файл " + PathText(path) + (folder ? ": это папка, а не файл" : "");
+}
 
 // The system's own file calls, one descriptor per file and no buffering layer in between: the
 // buffers of InputFile and OutputFile are the only ones.

@@ -7,6 +7,7 @@
 #include "core/codecs.h"
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/overwrite_warning.h"
 #include "flash/flash_commands.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
@@ -19,8 +20,6 @@ constexpr std::string_view kFolderPrompt = "Выбирете папку слде
 constexpr std::string_view kDialogTitle = "Выбирете папку для сохранения PIT и PB:";
 constexpr std::string_view kFilter = "Binary file (*.bin)|*.bin";
 constexpr std::string_view kFileName = "xxx.bin";
-constexpr std::string_view kFile = "Файл ";
-constexpr std::string_view kWillBeOverwritten = " уже существует и будет перезаписан";
 constexpr std::string_view kNotFound = "Не обнаружен файл ";
 constexpr std::string_view kTooBig = "Слишком большой размер всех файлов GPF!";
 constexpr std::string_view kCompleted = "% completed";
@@ -67,21 +66,21 @@ Outcome Build(AppContext& ctx) {
   auto create = [&](const std::string& start) {
     const std::string name = "0" + start + ".bin";
     const std::filesystem::path path = folder / PathFromText(name);
-    if (ExistsLongerThan2Bytes(path)) {
-      seam.ShowMessage(std::string(kFile) + name + std::string(kWillBeOverwritten));
-    }
+    if (!WarnIfReplacing(seam, path, name)) return std::unique_ptr<OutputFile>();
     return std::make_unique<OutputFile>(path);
   };
   auto pbOut = create(s.startPB);
+  if (!pbOut) return Outcome::kCancelled;
   auto pitOut = create(s.startPIT);
+  if (!pitOut) return Outcome::kCancelled;
   // The PB goes out in large writes rather than one per picture.
   Bytes pb;
   auto flushPb = [&] {
     pbOut->Write(pb);
     pb.clear();
   };
-  // Both files keep what was written when the run stops at a missing picture or at the
-  // limit. A failed read or write drops both, so no earlier file is replaced.
+  // Both files keep what was written when the run stops at a missing picture after the first
+  // or at the limit. A failed read or write drops both, so no earlier file is replaced.
   auto keep = [&] {
     flushPb();
     pbOut->Commit();
@@ -89,6 +88,7 @@ Outcome Build(AppContext& ctx) {
   };
 
   const auto picnum = static_cast<std::uint32_t>(s.picnum);
+  const std::string_view modelMagic = MagicForKind(s.gpf);
   bool completed = true;
   for (std::uint32_t n = 0; n <= picnum; ++n) {
     const std::string name = PictureFileStem(n) + s.gpf;
@@ -96,7 +96,9 @@ Outcome Build(AppContext& ctx) {
     const std::optional<Bytes> read = ReadRegularFile(path);  // one open tests and reads it
     if (!read || read->size() < kGpfHeaderSize) {
       seam.ShowMessage(std::string(kNotFound) + name);
-      keep();
+      // A stop that built nothing leaves no output: both files are dropped and earlier ones
+      // of their names stay as they were.
+      if (n > 0) keep();
       return Outcome::kStopped;
     }
     const Bytes& file = *read;
@@ -106,10 +108,12 @@ Outcome Build(AppContext& ctx) {
     if (pb.size() >= kPbChunk) flushPb();
 
     if (top == 0xA0 && (a & kLow24) < startPB) top = 0xA1;
+    // The PIT is the model's: every entry in its layout, whatever the kind of the picture
+    // file (a GPF2 file under a .gpf name, say), whose header fields are the same in both.
     std::uint8_t entry[12];
     const std::size_t entrySize = EncodePitEntry(
         {header.sX, header.sY, header.pType, AddressBytes(static_cast<std::uint32_t>(a), top)},
-        header.gpfType, entry);
+        modelMagic, entry);
     pitOut->Write(entry, entrySize);
 
     const std::uint64_t dataAt = a;

@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/file_io.h"
+#include "core/overwrite_warning.h"
 #include "flash/flash_commands.h"
 #include "flash/fullflash_pictures.h"
 #include "flash/picture_table.h"
@@ -17,8 +19,6 @@ constexpr std::string_view kGpfFilter = "Graphic Patch File (*.gpf)|*.gpf";
 constexpr std::string_view kGpfFileName = "xxx.gpf";
 constexpr std::string_view kGpf2Filter = "Graphic Patch File 2(*.gpf2)|*.gpf2";
 constexpr std::string_view kGpf2FileName = "xxx.gpf2";
-constexpr std::string_view kFile = "Файл ";
-constexpr std::string_view kWillBeOverwritten = " уже существует и будет перезаписан";
 constexpr std::string_view kCompleted = "% completed";
 constexpr std::string_view kPicture = "Picture: ";
 constexpr std::string_view kFileLabel = "  File: ";
@@ -39,18 +39,29 @@ Outcome Extract(AppContext& ctx) {
   FullflashPictures pictures(s.ffName, *layout);
   const std::uint32_t picnum = pictures.picnum();
 
-  // Only names already in the folder are looked at for the overwrite warning.
+  // Every picture's entry and extent, checked before anything is asked or written: a
+  // fullflash cut short writes no file and replaces none.
+  std::vector<FullflashPictures::Picture> places;
+  places.reserve(std::size_t{picnum} + 1);
+  for (std::uint32_t n = 0; n <= picnum; ++n) places.push_back(pictures.At(n));
+
+  // One warning for every file that will be replaced, before the first is written; only
+  // names already in the folder are looked at.
   const FolderListing present(folder);
+  std::vector<std::string> replaced;
+  for (std::uint32_t n = 0; n <= picnum; ++n) {
+    const std::string name = pictures.FileName(n);
+    if (present.MayHave(name) && ExistsLongerThan2Bytes(folder / PathFromText(name))) {
+      replaced.push_back(name);
+    }
+  }
+  if (!ConfirmOverwrite(seam, folder, replaced)) return Outcome::kCancelled;
+
   Bytes file;
   for (std::uint32_t n = 0; n <= picnum; ++n) {
     const std::string name = pictures.FileName(n);
-    const std::filesystem::path path = folder / PathFromText(name);
-    if (present.MayHave(name) && ExistsLongerThan2Bytes(path)) {
-      seam.ShowMessage(std::string(kFile) + name + std::string(kWillBeOverwritten));
-    }
-    pictures.FileOf(pictures.At(n), file);
-    // Created only now that its bytes are known to be there: a stop leaves no broken file.
-    WriteNewFile(path, file.data(), file.size());
+    pictures.FileOf(places[n], file);
+    WriteNewFile(folder / PathFromText(name), file.data(), file.size());
 
     const std::uint64_t percent = picnum == 0 ? 100 : std::uint64_t{n} * 100 / picnum;
     seam.SetStatus(" " + std::to_string(percent) + std::string(kCompleted));

@@ -75,8 +75,16 @@ Outcome OpenFullflash(AppContext& ctx) {
     if (!chosen) return Outcome::kCancelled;
     ctx.settings.ffName = *chosen;
     ctx.seam.SetStatus2(PathText(ctx.settings.ffName));
-
-    const std::string tag = ReadModelTag(ctx.settings.ffName);
+    // The outputs show only what this file gives: no progress of an earlier command, and no
+    // tag of an earlier file when this one's cannot be read.
+    ctx.seam.SetStatus("");
+    std::string tag;
+    try {
+      tag = ReadModelTag(ctx.settings.ffName);
+    } catch (const KestrelError&) {
+      ctx.seam.SetMobile("");
+      throw;
+    }
     if (const auto row = FindModelRow(tag)) ctx.selection.Select(*row, ctx.settings, ctx.seam);
     ctx.seam.SetMobile(TagText(tag));
     if (tag != ctx.settings.mn) FindNewMobile(ctx.seam, tag);

@@ -9,6 +9,7 @@
 #include "core/codecs.h"
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/overwrite_warning.h"
 #include "flash/flash_commands.h"
 #include "flash/picture_table.h"
 #include "formats/gpf_header.h"
@@ -24,8 +25,6 @@ constexpr std::string_view kFileName = "xxx.bin";
 constexpr std::string_view kPitPrefix = "PIT_";
 constexpr std::string_view kPbPrefix = "PB_";
 constexpr std::string_view kBin = ".bin";
-constexpr std::string_view kFile = "Файл ";
-constexpr std::string_view kWillBeOverwritten = " уже существует и будет перезаписан";
 constexpr std::string_view kCompleted = "% completed";
 constexpr std::string_view kError = "some error occupate";
 constexpr std::string_view kCleanFlash = "Видимо вы работали с чистым фулом..Всё гуд;)";
@@ -61,13 +60,13 @@ Outcome Save(AppContext& ctx) {
     auto create = [&](std::string_view prefix) {
       const std::string name = std::string(prefix) + s.mn + std::string(kBin);
       const std::filesystem::path path = folder / PathFromText(name);
-      if (ExistsLongerThan2Bytes(path)) {
-        seam.ShowMessage(std::string(kFile) + name + std::string(kWillBeOverwritten));
-      }
+      if (!WarnIfReplacing(seam, path, name)) return std::unique_ptr<OutputFile>();
       return std::make_unique<OutputFile>(path);
     };
     auto pitOut = create(kPitPrefix);
+    if (!pitOut) return Outcome::kCancelled;
     auto pbOut = create(kPbPrefix);
+    if (!pbOut) return Outcome::kCancelled;
 
     // The PIT byte for byte, reserved bytes included.
     const std::size_t pitLength = (static_cast<std::size_t>(layout->picnum) + 1) * entrySize;

@@ -82,6 +82,19 @@ void QtDialogs::ShowMessage(std::string_view text, std::string_view title) {
   box.exec();
 }
 
+bool QtDialogs::AskOkCancel(std::string_view text, std::string_view title) {
+  QMessageBox box(Parent());
+  box.setIcon(QMessageBox::NoIcon);
+  box.setWindowTitle(ToQString(title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(MessageText(text));
+  box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+  box.button(QMessageBox::Cancel)->setText(ToQString(kCancel));
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Ok;
+}
+
 std::optional<std::size_t> QtDialogs::ChooseOption(std::string_view title,
                                                    const std::vector<std::string_view>& options) {
   QDialog dialog(Parent());

@@ -29,6 +29,11 @@ class QtSeam : public UserSeam {
   void ShowMessage(std::string_view text, std::string_view title) override {
     dialogs_.ShowMessage(text, title);
   }
+  bool WarnOverwrite(std::string_view text, bool canCancel) override {
+    if (canCancel) return dialogs_.AskOkCancel(text, kAppTitle);
+    dialogs_.ShowMessage(text, kAppTitle);
+    return true;
+  }
   void SetStatus(std::string_view text) override { SetLabel(status_, text); }
   void SetStatus2(std::string_view text) override { SetLabel(status2_, text); }
   void SetMobile(std::string_view text) override { SetLabel(mobile_, text); }

@@ -23,6 +23,8 @@ class UserDialogs {
                                                         std::string_view fileName) = 0;
   virtual std::filesystem::path fBrowseForFolder(std::string_view prompt) = 0;
   virtual void ShowMessage(std::string_view text, std::string_view title) = 0;
+  // A message box with OK and "Отмена"; true for OK.
+  virtual bool AskOkCancel(std::string_view text, std::string_view title) = 0;
   virtual std::optional<std::size_t> ChooseOption(std::string_view title,
                                                   const std::vector<std::string_view>& options) = 0;
 };
@@ -37,6 +39,7 @@ class QtDialogs : public UserDialogs {
                                                 std::string_view fileName) override;
   std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
   void ShowMessage(std::string_view text, std::string_view title) override;
+  bool AskOkCancel(std::string_view text, std::string_view title) override;
   // A small modal dialog: one option button per text, the first one checked, OK and Cancel.
   std::optional<std::size_t> ChooseOption(std::string_view title,
                                           const std::vector<std::string_view>& options) override;

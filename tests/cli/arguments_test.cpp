@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli_process.h"
@@ -16,40 +17,60 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST(CliArguments, HelpListsEverySubcommandOnOneLine) {
+// Characters of a UTF-8 line.
+std::size_t Width(const std::string& line) {
+  std::size_t width = 0;
+  for (const char c : line) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return width;
+}
+
+TEST(CliArguments, HelpListsEverySubcommandWithItsDescriptionBelow) {
   const CliRun run = RunCli({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const std::vector<std::string> synopses = {
-      "info FULLFLASH ",
-      "extract FULLFLASH OUTDIR [--model NAME] ",
-      "save-pit-pb FULLFLASH OUTDIR [--model NAME] ",
-      "build PICDIR OUTDIR --model NAME ",
-      "spc3 PATCH OUTDIR ",
-      "convert INPUT OUTPUT ",
-      "bmp INPUT OUTPUT ",
-      "png INPUT OUTPUT ",
-      "import IMAGE OUTPUT --type 8|16|32 ",
-      "--help | --version ",
+      "info FULLFLASH|PICTURE",
+      "extract FULLFLASH OUTDIR [--model NAME] [--no-overwrite] [--progress]",
+      "save-pit-pb FULLFLASH OUTDIR [--model NAME] [--no-overwrite] [--progress]",
+      "build PICDIR OUTDIR --model NAME [--no-overwrite] [--progress]",
+      "spc3 PATCH OUTDIR [--no-overwrite]",
+      "convert INPUT OUTPUT [--no-overwrite]",
+      "bmp INPUT OUTPUT [--no-overwrite]",
+      "png INPUT OUTPUT [--no-overwrite]",
+      "import IMAGE OUTPUT --type 8|16|32 [--no-overwrite]",
+      "--help | --version",
   };
   const auto lines = Lines(run.out);
   for (const std::string& synopsis : synopses) {
-    int found = 0;
-    for (const std::string& line : lines) {
-      if (line.starts_with("  " + synopsis)) {
-        ++found;
-        EXPECT_GT(line.size(), synopsis.size() + 4) << "no description: " << line;
-      }
-    }
-    EXPECT_EQ(found, 1) << synopsis;
+    const auto at = std::find(lines.begin(), lines.end(), "  " + synopsis);
+    ASSERT_NE(at, lines.end()) << synopsis;
+    ASSERT_NE(at + 1, lines.end());
+    EXPECT_TRUE((at + 1)->starts_with("      ") && at[1].size() > 8) << "no description: " << *at;
+  }
+  EXPECT_NE(run.out.find("(«Сохранить  PIT и PB»)"), std::string::npos) << "caption's blanks";
+}
+
+// The general help and every subcommand's own help fit a terminal of 80 columns.
+TEST(CliArguments, HelpLinesFit80Columns) {
+  std::vector<std::vector<std::string>> calls = {{"--help"}};
+  for (const char* name :
+       {"info", "extract", "save-pit-pb", "build", "spc3", "convert", "bmp", "png", "import"}) {
+    calls.push_back({name, "--help"});
+  }
+  for (const auto& arguments : calls) {
+    SCOPED_TRACE(arguments[0]);
+    const CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.status, 0);
+    for (const std::string& line : Lines(run.out)) EXPECT_LE(Width(line), 80u) << line;
   }
 }
 
 TEST(CliArguments, SubcommandHelpShowsItsUsage) {
   const CliRun run = RunCli({"extract", "--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.out.starts_with(
-      "Использование: kestrel-cli extract FULLFLASH OUTDIR [--model NAME] [--progress]\n"))
+  EXPECT_TRUE(
+      run.out.starts_with("Использование: kestrel-cli extract FULLFLASH OUTDIR "
+                          "[--model NAME]\n    [--no-overwrite] [--progress]\n"))
       << run.out;
 }
 
@@ -72,10 +93,10 @@ TEST(CliArguments, WrongArgumentsAreUsageErrors) {
       {{}, "не указана команда", "Команды:"},
       {{"--progress"}, "не указана команда", "Команды:"},
       {{"unpack", "a.bin"}, "неизвестная команда «unpack»", "Команды:"},
-      {{"info"}, "не хватает аргумента FULLFLASH", "kestrel-cli info FULLFLASH"},
+      {{"info"}, "не хватает аргумента FULLFLASH|PICTURE", "kestrel-cli info FULLFLASH"},
       {{"extract", "ff.bin"}, "не хватает аргумента OUTDIR", "kestrel-cli extract FULLFLASH"},
       {{"info", "a.bin", "b.bin"}, "лишний аргумент «b.bin»", "kestrel-cli info FULLFLASH"},
-      {{"info", ""}, "пустой аргумент FULLFLASH", "kestrel-cli info"},
+      {{"info", ""}, "пустой аргумент FULLFLASH|PICTURE", "kestrel-cli info"},
       {{"build", "pics", "out"}, "нужен параметр --model NAME", "kestrel-cli build PICDIR"},
       {{"build", "pics", "out", "--model", "e71"}, "неизвестная модель «e71»", "kestrel-cli build"},
       {{"extract", "ff.bin", "out", "--model=E7"},
@@ -94,6 +115,14 @@ TEST(CliArguments, WrongArgumentsAreUsageErrors) {
        "неизвестный параметр «--model»",
        "Команды:"},
       {{"convert", "a.gpf", "-o"}, "неизвестный параметр «-o»", "kestrel-cli convert"},
+      // Options where they would mean nothing.
+      {{"info", "ff.bin", "--progress"}, "у команды info нет хода работы", "kestrel-cli info"},
+      {{"convert", "a.gpf", "b.gpf2", "--progress"},
+       "у команды convert нет хода работы",
+       "kestrel-cli convert INPUT OUTPUT [--no-overwrite]"},
+      {{"info", "ff.bin", "--no-overwrite"},
+       "команда info не пишет файлов",
+       "kestrel-cli info FULLFLASH|PICTURE"},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -56,11 +56,11 @@ TEST(CliBuild, BuildsThePitAndPbOfThePictureFolder) {
   EXPECT_EQ(FileNames(fixture.out), (std::vector<std::string>{"00F80024.bin", "00F82B6C.bin"}));
   EXPECT_EQ(ReadWholeFile(fixture.out / "00F80024.bin"), fixture.ff.PitBytes());
   EXPECT_EQ(ReadWholeFile(fixture.out / "00F82B6C.bin"), fixture.ff.PbBytes());
-  // stderr is no terminal here: one Status text a line, one for each picture.
+  // stderr is no terminal here: each Status text once, on a line of its own.
   const auto progress = Lines(run.err);
-  ASSERT_EQ(progress.size(), static_cast<std::size_t>(fixture.ff.picnum()) + 1);
+  ASSERT_EQ(progress.size(), 101u);
   EXPECT_EQ(progress.front(), " 0% completed");
-  EXPECT_EQ(progress[682], " 49% completed");
+  EXPECT_EQ(progress[49], " 49% completed");
   EXPECT_EQ(progress.back(), " 100% completed");
 }
 

@@ -70,6 +70,9 @@ void RunCases(Outcome (*command)(AppContext&), const std::vector<Case>& cases) {
 }
 
 std::string CannotOpen(const fs::path& path) { return "Не удалось открыть файл " + PathText(path); }
+std::string CannotOpenFolder(const fs::path& path) {
+  return CannotOpen(path) + ": это папка, а не файл";
+}
 std::string CannotCreate(const fs::path& path) {
   return "Не удалось создать файл " + PathText(path);
 }
@@ -182,7 +185,7 @@ std::vector<InputRow> PictureRows(
   const Bytes cutPacket = PictureFile(kGpf2Magic, 4, 4, 0x8A, Hex("FC 11 22 33 44 55"));
   return {
       {"missing input", InputForm::kMissing, {}, stopped(CannotOpen)},
-      {"input is a folder", InputForm::kFolder, {}, stopped(CannotOpen)},
+      {"input is a folder", InputForm::kFolder, {}, stopped(CannotOpenFolder)},
       {"0-byte input", InputForm::kFile, {}, stopped(tooShort)},
       {"input 1 byte short of the header", InputForm::kFile,
        Bytes(kGoodGpf.begin(), kGoodGpf.begin() + 31), stopped(tooShort)},
@@ -281,6 +284,9 @@ TEST(ConvertBadInput, ImageToGpf) {
   auto cannotOpen = [](const fs::path& in, const fs::path&) {
     return Expected{Outcome::kStopped, CannotOpen(in), {}};
   };
+  auto cannotOpenFolder = [](const fs::path& in, const fs::path&) {
+    return Expected{Outcome::kStopped, CannotOpenFolder(in), {}};
+  };
   auto done = [](const fs::path&, const fs::path& out) {
     return Expected{Outcome::kDone, kDone, {out}};
   };
@@ -291,7 +297,7 @@ TEST(ConvertBadInput, ImageToGpf) {
   };
   const std::vector<InputRow> rows = {
       {"missing input", InputForm::kMissing, {}, cannotOpen},
-      {"input is a folder", InputForm::kFolder, {}, cannotOpen},
+      {"input is a folder", InputForm::kFolder, {}, cannotOpenFolder},
       {"0-byte input", InputForm::kFile, {}, unreadable},
       {"bitmap 1 byte short of its header", InputForm::kFile, Bytes(bmp.begin(), bmp.begin() + 53),
        unreadable},
@@ -341,7 +347,11 @@ TEST(ConvertBadInput, Spc3Patch) {
           run.seam.AnswerOpen(in);
           run.seam.AnswerSave(out / "xxx.gpf");
           std::set<fs::path> mayChange;
-          if (writes) mayChange = {earlier / "000.gpf", earlier / "000.gpf2"};
+          if (writes) {
+            // Told that both earlier files will be replaced, the run goes on.
+            run.seam.AnswerQuestion(true);
+            mayChange = {earlier / "000.gpf", earlier / "000.gpf2"};
+          }
           return Expected{outcome, message(in, out), mayChange};
         };
       };
@@ -364,10 +374,10 @@ TEST(ConvertBadInput, Spc3Patch) {
          const fs::path in = run.Folder("папка.vkp");
          run.seam.AnswerOpen(in);
          run.seam.AnswerSave(run.Folder("Вывод") / "xxx.gpf");
-         return Expected{Outcome::kStopped, CannotOpen(in), {}};
+         return Expected{Outcome::kStopped, CannotOpenFolder(in), {}};
        }},
       {"0-byte patch", arrange({}, intoOutput, Outcome::kDone, done, false)},
-      {"patch of random bytes", arrange(random, intoOutput, Outcome::kDone, done, true)},
+      {"patch of random bytes", arrange(random, intoOutput, Outcome::kDone, done, false)},
       {"patch with 100,000-character lines",
        arrange(Bytes(longLines.begin(), longLines.end()), intoOutput, Outcome::kDone, done, true)},
       {"patch cut 1 byte short of its entry line",

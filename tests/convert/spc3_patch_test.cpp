@@ -90,7 +90,6 @@ TEST(ConvertSpc3PatchTest, PicturesFromPatchLines) {
     const char* what;
     std::vector<std::string> lines;
     std::vector<Picture> pictures;
-    std::vector<std::string> warnings = {};  // messages before the closing one
   };
   const Case cases[] = {
       {"worked data line; the line after the end marker is skipped",
@@ -166,12 +165,6 @@ TEST(ConvertSpc3PatchTest, PicturesFromPatchLines) {
         kSkipped, Data("02")},
        {{"001", 1, 1, 0x85, Concat(Hex("01"), Zeros(15))},
         {"002", 2, 2, 0x85, Concat(Hex("02"), Zeros(15))}}},
-      {"a picture number twice: the second replaces the first",
-       {Marker("9"), Entry("010185"), kSkipped, Data("01"), "", Marker("9"), Entry("020285"),
-        kSkipped, Data("02"), ""},
-       {{"009", 2, 2, 0x85, Concat(Hex("02"), Zeros(15))}},
-       {"Файл 009.gpf уже существует и будет перезаписан",
-        "Файл 009.gpf2 уже существует и будет перезаписан"}},
       {"no marker at all", {"A0F9C000: 00 FF", Data("0F0F"), ""}, {}},
       {"patch ends in the data",
        {Marker("5"), Entry("010185"), kSkipped, Data("01"), Data("02")},
@@ -189,9 +182,7 @@ TEST(ConvertSpc3PatchTest, PicturesFromPatchLines) {
       TempDir dir;
       const PatchRun run = Convert(dir, Joined(c.lines, lineEnd));
       EXPECT_EQ(run.outcome, Outcome::kDone);
-      std::vector<std::string> messages = c.warnings;
-      messages.push_back("Типа всё гуд");
-      EXPECT_EQ(run.messages, messages);
+      EXPECT_EQ(run.messages, std::vector<std::string>{"Типа всё гуд"});
       EXPECT_EQ(run.files, Expected(c.pictures));
     }
   }
@@ -245,20 +236,82 @@ TEST(ConvertSpc3PatchTest, CancelledDialogsWriteNothing) {
   }
 }
 
-TEST(ConvertSpc3PatchTest, WarnsWithTheBareNameBeforeReplacingLongerFiles) {
-  TempDir dir;
-  const auto folder = dir / "Картинки";
-  std::filesystem::create_directories(folder);
-  WriteFile(folder / "01A.gpf", Bytes(3, 1));
-  WriteFile(folder / "01A.gpf2", Bytes(2, 1));
-  WriteFile(folder / "01B.gpf2", Bytes(40, 1));
-  const PatchRun run = Convert(dir, Joined({Marker("26"), Entry("010185"), kSkipped, "",
-                                            Marker("27"), Entry("010185"), kSkipped, ""},
-                                           "\r\n"));
-  EXPECT_EQ(run.messages, (std::vector<std::string>{
-                              "Файл 01A.gpf уже существует и будет перезаписан",
-                              "Файл 01B.gpf2 уже существует и будет перезаписан", "Типа всё гуд"}));
-  EXPECT_EQ(run.files, Expected({{"01A", 1, 1, 0x85, {}}, {"01B", 1, 1, 0x85, {}}}));
+TEST(ConvertSpc3PatchTest, WarnsOnceBeforeWritingAnythingAndOtmenaWritesNothing) {
+  const std::vector<std::string> twoPictures = {Marker("26"), Entry("010185"), kSkipped, "",
+                                                Marker("27"), Entry("010185"), kSkipped, ""};
+  const std::vector<std::string> sameNumberTwice = {
+      Marker("9"), Entry("010185"), kSkipped, Data("01"), "",
+      Marker("9"), Entry("020285"), kSkipped, Data("02"), ""};
+  const std::string several = "В папке {folder} уже существуют и будут перезаписаны файлы: ";
+  struct Case {
+    const char* what;
+    Files earlier;
+    std::vector<std::string> lines;
+    std::optional<bool> ok;             // the answer to the question; none when none comes
+    std::vector<std::string> messages;  // "{folder}" stands for the output folder
+    std::vector<Picture> written;       // the pictures written when the run goes on
+  };
+  const Case cases[] = {
+      {"one file longer than 2 bytes keeps its own message with OK alone",
+       {{"01A.gpf", Bytes(3, 1)}, {"01A.gpf2", Bytes(2, 1)}},
+       twoPictures,
+       std::nullopt,
+       {"Файл 01A.gpf уже существует и будет перезаписан", "Типа всё гуд"},
+       {{"01A", 1, 1, 0x85, {}}, {"01B", 1, 1, 0x85, {}}}},
+      {"two files, OK",
+       {{"01A.gpf", Bytes(3, 1)}, {"01A.gpf2", Bytes(2, 1)}, {"01B.gpf2", Bytes(40, 1)}},
+       twoPictures,
+       true,
+       {several + "2 (01A.gpf, 01B.gpf2)", "Типа всё гуд"},
+       {{"01A", 1, 1, 0x85, {}}, {"01B", 1, 1, 0x85, {}}}},
+      {"two files, Отмена",
+       {{"01A.gpf", Bytes(3, 1)}, {"01B.gpf2", Bytes(40, 1)}},
+       twoPictures,
+       false,
+       {several + "2 (01A.gpf, 01B.gpf2)"},
+       {}},
+      {"a picture number twice replaces the files of its first picture, OK",
+       {},
+       sameNumberTwice,
+       true,
+       {several + "2 (009.gpf, 009.gpf2)", "Типа всё гуд"},
+       {{"009", 2, 2, 0x85, Concat(Hex("02"), Zeros(15))}}},
+      {"a picture number twice, Отмена",
+       {},
+       sameNumberTwice,
+       false,
+       {several + "2 (009.gpf, 009.gpf2)"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto patchPath = dir / "Патч.vkp";
+    WriteFile(patchPath, ToBytes(Joined(c.lines, "\r\n")));
+    const auto folder = dir / "Картинки";
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, bytes] : c.earlier) WriteFile(folder / name, bytes);
+    ScriptedSeam seam;
+    AppContext ctx(seam);
+    seam.AnswerOpen(patchPath);
+    seam.AnswerSave(folder / "xxx.gpf");
+    if (c.ok) seam.AnswerQuestion(*c.ok);
+    const bool cancelled = c.ok == false;
+    EXPECT_EQ(ConvertSpc3Patch(ctx), cancelled ? Outcome::kCancelled : Outcome::kDone);
+    EXPECT_TRUE(seam.AllAnswered());
+    std::vector<std::string> messages;
+    for (std::string text : c.messages) {
+      if (const auto at = text.find("{folder}"); at != std::string::npos) {
+        text.replace(at, 8, PathText(FolderOf(folder / "xxx.gpf")));
+      }
+      messages.push_back(text);
+    }
+    EXPECT_EQ(seam.Messages(), messages);
+    EXPECT_EQ(seam.EventsOf(Kind::kQuestion).size(), c.ok ? 1u : 0u);
+    Files expected = c.earlier;
+    for (auto& [name, bytes] : Expected(c.written)) expected[name] = bytes;
+    EXPECT_EQ(FilesIn(folder), expected);
+  }
 }
 
 TEST(ConvertSpc3PatchTest, ErrorsAreReported) {

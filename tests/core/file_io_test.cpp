@@ -158,12 +158,16 @@ TEST(InputFileTest, ReadAtNeverPassesTheEnd) {
 
 TEST(InputFileTest, MissingFileOrFolderThrowsNamingIt) {
   TempDir dir;
-  for (const fs::path& path : {dir / "нет.bin", dir.path()}) {
+  const std::pair<fs::path, std::string> cases[] = {
+      {dir / "нет.bin", "Не удалось открыть файл " + PathText(dir / "нет.bin")},
+      {dir.path(), "Не удалось открыть файл " + PathText(dir.path()) + ": это папка, а не файл"},
+  };
+  for (const auto& [path, message] : cases) {
     try {
       InputFile in(path);
       ADD_FAILURE() << "no error for " << PathText(path);
     } catch (const KestrelError& error) {
-      EXPECT_EQ(std::string(error.what()), "Не удалось открыть файл " + PathText(path));
+      EXPECT_EQ(std::string(error.what()), message);
     }
   }
 }

@@ -78,6 +78,13 @@ class FlashBadInputTest : public FlashCommandTest {
     seam.AnswerSave(out / "xxx.gpf");
     return flash;
   }
+  // As OpenForExtract, for a run that gets as far as writing: it is told the two earlier files
+  // will be replaced, and goes on.
+  fs::path OpenForExtractAndReplace(const FullflashBuilder& ff) {
+    const fs::path flash = OpenForExtract(ff);
+    seam.AnswerQuestion(true);
+    return flash;
+  }
 
   // The fullflash of `ff` made the open one, for a command that refuses it before its dialog;
   // a folder "Вывод" holds earlier outputs of every name the commands write.
@@ -110,23 +117,27 @@ std::string NotWhereTheModelKeepsIt(const FlashBadInputTest& t) {
          "другой версии прошивки. Ничего не записано.";
 }
 
+constexpr const char* kIsAFolder = ": это папка, а не файл";
+
 std::vector<FlashBadInputTest::Case> UnreadableFullflashCases(const char* outputName) {
   using Case = FlashBadInputTest::Case;
-  auto arrange = [outputName](std::function<void(FlashBadInputTest&, const fs::path&)> make) {
-    return [make, outputName](FlashBadInputTest& t) {
+  auto arrange = [outputName](std::function<void(FlashBadInputTest&, const fs::path&)> make,
+                              const char* named = "") {
+    return [make, outputName, named](FlashBadInputTest& t) {
       const fs::path flash = t.dir / "фулл флеш.bin";
       make(t, flash);
       t.ctx.settings.ffName = flash;
       t.PutInForce("C75");
       const fs::path out = t.Folder("Вывод");
       t.Earlier(out / outputName);
-      return Expected{Outcome::kStopped, "Не удалось открыть файл " + PathText(flash), {}};
+      return Expected{Outcome::kStopped, "Не удалось открыть файл " + PathText(flash) + named, {}};
     };
   };
   return {
       Case{"missing fullflash", arrange([](FlashBadInputTest&, const fs::path&) {})},
       Case{"fullflash is a folder",
-           arrange([](FlashBadInputTest&, const fs::path& p) { fs::create_directory(p); })},
+           arrange([](FlashBadInputTest&, const fs::path& p) { fs::create_directory(p); },
+                   kIsAFolder)},
   };
 }
 
@@ -149,13 +160,16 @@ TEST(FlashBadInput, OpenFullflash) {
     return "Файл " + PathText(p) + " слишком короткий: в нём нет метки модели";
   };
   auto cannotOpen = [](const fs::path& p) { return "Не удалось открыть файл " + PathText(p); };
+  auto cannotOpenFolder = [](const fs::path& p) {
+    return "Не удалось открыть файл " + PathText(p) + kIsAFolder;
+  };
   auto sized = [](std::uint64_t size) {
     return [size](const fs::path& p) { FullflashBuilder("C75").FileSize(size).Write(p); };
   };
   const std::vector<Case> cases = {
       {"missing fullflash", arrange([](const fs::path&) {}, cannotOpen)},
       {"fullflash is a folder",
-       arrange([](const fs::path& p) { fs::create_directory(p); }, cannotOpen)},
+       arrange([](const fs::path& p) { fs::create_directory(p); }, cannotOpenFolder)},
       {"0-byte fullflash", arrange(sized(0), tooShort)},
       {"1 byte short of the tag's end", arrange(sized(kTagEnd - 1), tooShort)},
       {"fullflash ending with the tag",
@@ -218,15 +232,15 @@ TEST(FlashBadInput, ExtractPictures) {
          FullflashBuilder ff("C75");
          ff.FileSize(ff.UsedEnd() - 1);
          t.OpenForExtract(ff);
-         return Expected{Outcome::kStopped,
-                         endsIn("555.gpf", ff.EntryOffset(ff.picnum()), t.FlashText()),
-                         t.PictureFiles(ff, 0, ff.picnum() - 1)};
+         // Found before anything is written.
+         return Expected{
+             Outcome::kStopped, endsIn("555.gpf", ff.EntryOffset(ff.picnum()), t.FlashText()), {}};
        }},
       {"fullflash ending right behind the last picture",
        [&](FlashBadInputTest& t) {
          FullflashBuilder ff("C75");
          ff.FileSize(ff.UsedEnd());
-         t.OpenForExtract(ff);
+         t.OpenForExtractAndReplace(ff);
          return Expected{Outcome::kDone, kDone, t.PictureFiles(ff)};
        }},
       {"address past the end of the file",
@@ -234,8 +248,8 @@ TEST(FlashBadInput, ExtractPictures) {
          FullflashBuilder ff("C75");
          ff.RawAddress(5, 0xA2FFFFF0);
          t.OpenForExtract(ff);
-         return Expected{Outcome::kStopped, endsIn("004.gpf", ff.EntryOffset(4), t.FlashText()),
-                         t.PictureFiles(ff, 0, 3)};
+         return Expected{
+             Outcome::kStopped, endsIn("004.gpf", ff.EntryOffset(4), t.FlashText()), {}};
        }},
       {"addresses running backwards",
        [&](FlashBadInputTest& t) {
@@ -243,14 +257,14 @@ TEST(FlashBadInput, ExtractPictures) {
          for (int n = 0; n <= ff.picnum(); ++n) {
            ff.RawAddress(n, 0xA1F00000 - 40 * static_cast<std::uint32_t>(n));
          }
-         t.OpenForExtract(ff);
+         t.OpenForExtractAndReplace(ff);
          return Expected{Outcome::kDone, kDone, t.PictureFiles(ff)};
        }},
       {"all addresses equal",
        [&](FlashBadInputTest& t) {
          FullflashBuilder ff("C75");
          for (int n = 0; n <= ff.picnum(); ++n) ff.RawAddress(n, 0xA0F82B6C);
-         t.OpenForExtract(ff);
+         t.OpenForExtractAndReplace(ff);
          return Expected{Outcome::kDone, kDone, t.PictureFiles(ff)};
        }},
       {"output folder missing",
@@ -271,7 +285,7 @@ TEST(FlashBadInput, ExtractPictures) {
        }},
       {"output on a full disk",
        [&](FlashBadInputTest& t) {
-         t.OpenForExtract(c75);
+         t.OpenForExtractAndReplace(c75);
          const fs::path device = t.dir / "Картинки" / "002.gpf";
          if (!MakeFullDevice(device)) return NoDevice();
          return Expected{Outcome::kStopped,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/codecs.h"
+#include "fault_fixtures.h"
 #include "flash/flash_commands.h"
 #include "flash_test_support.h"
 
@@ -199,26 +200,31 @@ TEST_F(BuildPitAndPbTest, TrailingZerosOfTheLastBlockAreDropped) {
   }
 }
 
-TEST_F(BuildPitAndPbTest, EachEntryTakesTheLayoutOfItsOwnFile) {
-  const FullflashBuilder ff("E71");
-  const auto pictures = Pictures(ff);
-  // Picture 5 as a GPF file among GPF2 files.
-  Bytes file = ff.PictureFile(5);
-  const auto& pic = ff.picture(5);
-  const auto header = EncodeGpfHeader({"GraphicPatchFile", pic.sX, pic.sY, pic.pType});
-  std::copy(header.begin(), header.end(), file.begin());
-  WriteBytes(pictures / "005.gpf2", file);
-  const auto out = Folder("Блоки");
-  ASSERT_EQ(Build(pictures, "E71", out), Outcome::kDone);
-  const Bytes pit = Pit(out, ff);
-  const Bytes expected = ff.PitBytes();
-  ASSERT_EQ(pit.size(), expected.size() - 4);
-  EXPECT_EQ(Bytes(pit.begin(), pit.begin() + 60), Bytes(expected.begin(), expected.begin() + 60));
-  Bytes entry(8);
-  EncodePitEntry(ff.Entry(5), "GraphicPatchFile", entry.data());
-  EXPECT_EQ(Bytes(pit.begin() + 60, pit.begin() + 68), entry);
-  EXPECT_EQ(Bytes(pit.begin() + 68, pit.end()), Bytes(expected.begin() + 72, expected.end()));
-  EXPECT_EQ(Pb(out, ff), ff.PbBytes());
+TEST_F(BuildPitAndPbTest, EveryEntryTakesTheModelsLayoutWhateverTheFilesKind) {
+  // Picture 5 in the other kind under the model's name (what converting in place makes).
+  const std::pair<const char*, std::string_view> cases[] = {{"C75", kGpf2Magic},
+                                                            {"E71", kGpfMagic}};
+  for (const auto& [model, otherMagic] : cases) {
+    SCOPED_TRACE(model);
+    ScriptedSeam user;
+    AppContext context(user);
+    const FullflashBuilder ff(model);
+    const auto pictures = Pictures(ff, std::string("Картинки ") + model);
+    Bytes file = ff.PictureFile(5);
+    const auto& pic = ff.picture(5);
+    const auto header = EncodeGpfHeader({std::string(otherMagic), pic.sX, pic.sY, pic.pType});
+    std::copy(header.begin(), header.end(), file.begin());
+    WriteBytes(pictures / ff.PictureFileName(5), file);
+    const auto out = Folder(std::string("Блоки ") + model);
+    user.AnswerFolder(pictures);
+    user.AnswerModelDialog({model});
+    user.AnswerSave(out / "xxx.bin");
+    ASSERT_EQ(BuildPitAndPb(context), Outcome::kDone);
+    // The fullflash's own PIT byte for byte: 10928 bytes for C75, 20412 for E71.
+    EXPECT_EQ(Pit(out, ff), ff.PitBytes());
+    EXPECT_EQ(Pit(out, ff).size(), (ff.picnum() + 1) * ff.entrySize());
+    EXPECT_EQ(Pb(out, ff), ff.PbBytes());
+  }
 }
 
 TEST_F(BuildPitAndPbTest, MissingPictureStopsAndKeepsWhatWasWritten) {
@@ -229,12 +235,15 @@ TEST_F(BuildPitAndPbTest, MissingPictureStopsAndKeepsWhatWasWritten) {
     std::size_t fileSize;  // of the picture file left in its place; 0: none
     const char* message;
     bool folderInstead = false;  // a folder of the picture file's name stands in its place
+    bool noFolder = false;       // the picture folder chosen does not exist
   };
   const Case cases[] = {
       {"picture 0 missing", "S65", 0, 0, "Не обнаружен файл 000.gpf"},
       {"31-byte file", "S65", 20, 31, "Не обнаружен файл 014.gpf"},
       {"GPF files for a GPF2 model", "E71", 0, 0, "Не обнаружен файл 000.gpf2"},
       {"a folder of that name", "S65", 7, 0, "Не обнаружен файл 007.gpf", true},
+      {"a picture folder that does not exist", "C75", 0, 0, "Не обнаружен файл 000.gpf", false,
+       true},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -246,7 +255,7 @@ TEST_F(BuildPitAndPbTest, MissingPictureStopsAndKeepsWhatWasWritten) {
     const FullflashBuilder files(c.model == std::string("E71") ? "S65" : c.model);
     const std::string tag = std::to_string(run++);
     // The command stops at the missing picture: the ones up to it are enough.
-    const auto pictures = Pictures(files, "Картинки " + tag, c.missing + 1);
+    auto pictures = Pictures(files, "Картинки " + tag, c.missing + 1);
     const auto name = pictures / files.PictureFileName(c.missing);
     if (files.model() == ff.model()) std::filesystem::remove(name);
     if (c.folderInstead) std::filesystem::create_directory(name);
@@ -255,12 +264,26 @@ TEST_F(BuildPitAndPbTest, MissingPictureStopsAndKeepsWhatWasWritten) {
       part.resize(c.fileSize);
       WriteBytes(name, part);
     }
+    if (c.noFolder) pictures = dir / "нет такой папки";
+    // The outputs of an earlier build are there.
     const auto out = Folder("Блоки " + tag);
+    WriteBytes(out / PbName(ff), kEarlier);
+    WriteBytes(out / PitName(ff), kEarlier);
     user.AnswerFolder(pictures);
     user.AnswerModelDialog({c.model});
     user.AnswerSave(out / "xxx.bin");
     EXPECT_EQ(BuildPitAndPb(context), Outcome::kStopped);
-    EXPECT_EQ(user.Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(user.Messages(),
+              (std::vector<std::string>{
+                  "Файл " + PbName(ff) + " уже существует и будет перезаписан",
+                  "Файл " + PitName(ff) + " уже существует и будет перезаписан", c.message}));
+    EXPECT_EQ(FileCount(out), 2u);
+    if (c.missing == 0) {
+      // Nothing built: the earlier files stay as they were.
+      EXPECT_EQ(ReadWholeFile(out / PitName(ff)), kEarlier);
+      EXPECT_EQ(ReadWholeFile(out / PbName(ff)), kEarlier);
+      continue;
+    }
     // The entries and data of the pictures before the missing one.
     const Bytes fullPit = ff.PitBytes();
     const Bytes fullPb = ff.PbBytes();

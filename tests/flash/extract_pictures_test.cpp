@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/codecs.h"
+#include "fault_fixtures.h"
 #include "flash/flash_commands.h"
 #include "flash_test_support.h"
 
@@ -173,10 +174,9 @@ TEST_F(ExtractPicturesTest, RefusesWithoutFullflashOrModelAndEndsOnCancel) {
   EXPECT_EQ(FileCount(out), 0u);
 }
 
-TEST_F(ExtractPicturesTest, FullflashThatEndsEarlyStopsAtThatPicture) {
+TEST_F(ExtractPicturesTest, FullflashThatEndsEarlyWritesNothingAndNamesThePicture) {
   struct Case {
     const char* what;
-    int firstMissing;  // the picture whose file is not written
     const char* named;
   };
   // Each still has more than half of its entries pointing inside the file.
@@ -190,9 +190,9 @@ TEST_F(ExtractPicturesTest, FullflashThatEndsEarlyStopsAtThatPicture) {
   FullflashBuilder pastTheFile("C75");
   pastTheFile.RawAddress(100, 0xA3000000);
   const std::pair<const FullflashBuilder*, Case> cases[] = {
-      {&cutInData, {"data", 700, "2BC.gpf"}},
-      {&cutInPit, {"PIT", 999, "PIT"}},
-      {&pastTheFile, {"address", 99, "063.gpf"}},
+      {&cutInData, {"data", "2BC.gpf"}},
+      {&cutInPit, {"PIT", "PIT"}},
+      {&pastTheFile, {"address", "063.gpf"}},
   };
   for (const auto& [ff, c] : cases) {
     SCOPED_TRACE(c.what);
@@ -209,34 +209,109 @@ TEST_F(ExtractPicturesTest, FullflashThatEndsEarlyStopsAtThatPicture) {
     const std::string message = fresh.Messages()[0];
     EXPECT_NE(message.find(c.named), std::string::npos) << message;
     EXPECT_NE(message.find(PathText(flash)), std::string::npos) << message;
-    // Every earlier picture is there and whole; nothing else is.
-    EXPECT_EQ(FileCount(out), static_cast<std::size_t>(c.firstMissing));
-    for (int n = 0; n < c.firstMissing; ++n) {
-      const Bytes file = Extracted(out, *ff, n);
-      const std::uint64_t length = ff->EntryOffset(n + 1) - ff->EntryOffset(n);
-      ASSERT_EQ(file.size(), 32 + DataAreaLength(length)) << n;
-      ASSERT_EQ(Bytes(file.begin() + 32, file.begin() + 32 + static_cast<long>(length)),
-                ff->Read(ff->EntryOffset(n), length))
-          << n;
-    }
+    // Found before the first file is written.
+    EXPECT_EQ(FileCount(out), 0u);
   }
 }
 
-TEST_F(ExtractPicturesTest, SecondRunWarnsOnceForEachFileWithItsBareName) {
-  FullflashBuilder ff("S65");
-  Open(ff);
-  const auto out = Folder("Картинки");
-  ASSERT_EQ(Run(out), Outcome::kDone);
-  // A file of 2 bytes is replaced without a warning.
-  WriteBytes(out / "001.gpf", {1, 2});
-  const std::size_t before = seam.Messages().size();
-  ASSERT_EQ(Run(out), Outcome::kDone);
-  const auto messages = seam.Messages();
-  ASSERT_EQ(messages.size() - before, static_cast<std::size_t>(ff.picnum()) + 1);
-  EXPECT_EQ(messages[before], "Файл 000.gpf уже существует и будет перезаписан");
-  EXPECT_EQ(messages[before + 1], "Файл 002.gpf уже существует и будет перезаписан");
-  EXPECT_EQ(messages.back(), "Типа всё гуд;)");
-  EXPECT_EQ(Extracted(out, ff, 1), ff.PictureFile(1));
+TEST_F(ExtractPicturesTest, WarnsOnceBeforeWritingAnythingAndOtmenaWritesNothing) {
+  FullflashBuilder ff("S65");  // pictures 000.gpf .. 4D8.gpf
+  const std::string last = ff.PictureFileName(ff.picnum());
+  const std::string done = "Типа всё гуд;)";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, Bytes>> earlier;  // files in the folder before the run
+    bool allEarlier;                                     // a whole earlier extraction there
+    std::optional<bool> ok;             // the answer to the question; none when no question comes
+    std::vector<std::string> messages;  // "{folder}" stands for the folder's text
+    Outcome outcome;
+  };
+  const Bytes twoBytes = {1, 2};
+  const std::string several = "В папке {folder} уже существуют и будут перезаписаны файлы: ";
+  const Case cases[] = {
+      {"empty folder", {}, false, std::nullopt, {done}, Outcome::kDone},
+      {"files of 1 or 2 bytes are replaced without a warning",
+       {{"000.gpf", twoBytes}, {"001.gpf", {7}}},
+       false,
+       std::nullopt,
+       {done},
+       Outcome::kDone},
+      {"one file keeps its own message with OK alone",
+       {{"004.gpf", kEarlier}, {"001.gpf", twoBytes}, {"004.gpf2", kEarlier}},
+       false,
+       std::nullopt,
+       {"Файл 004.gpf уже существует и будет перезаписан", done},
+       Outcome::kDone},
+      {"two files, OK",
+       {{"000.gpf", kEarlier}, {last, kEarlier}},
+       false,
+       true,
+       {several + "2 (000.gpf, " + last + ")", done},
+       Outcome::kDone},
+      {"a second extraction into the same folder, OK",
+       {},
+       true,
+       true,
+       {several + "1241 (000.gpf, 001.gpf, 002.gpf, 003.gpf, 004.gpf и другие)", done},
+       Outcome::kDone},
+      {"a second extraction, Отмена",
+       {},
+       true,
+       false,
+       {several + "1241 (000.gpf, 001.gpf, 002.gpf, 003.gpf, 004.gpf и другие)"},
+       Outcome::kCancelled},
+      {"six files, Отмена",
+       {{"000.gpf", kEarlier},
+        {"002.gpf", kEarlier},
+        {"003.gpf", kEarlier},
+        {"005.gpf", kEarlier},
+        {"007.gpf", kEarlier},
+        {last, kEarlier},
+        {"заметки.txt", kEarlier}},
+       false,
+       false,
+       {several + "6 (000.gpf, 002.gpf, 003.gpf, 005.gpf, 007.gpf и другие)"},
+       Outcome::kCancelled},
+  };
+  const auto flash = dir / "фулл.bin";
+  ff.Write(flash);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedSeam fresh;
+    AppContext run(fresh);
+    PutInForce(run, "S65");
+    run.settings.ffName = flash;
+    const auto out = Folder(std::string("Картинки ") + c.what);
+    if (c.allEarlier) {
+      ff.WritePictureFiles(out);
+      WriteBytes(out / "000.gpf", kEarlier);  // an edited picture must survive Отмена too
+    }
+    for (const auto& [name, bytes] : c.earlier) WriteBytes(out / name, bytes);
+    const auto before = SnapshotFiles(out);
+
+    fresh.AnswerSave(out / "xxx.gpf");
+    if (c.ok) fresh.AnswerQuestion(*c.ok);
+    EXPECT_EQ(ExtractPictures(run), c.outcome);
+    EXPECT_TRUE(fresh.AllAnswered());
+
+    std::vector<std::string> messages;
+    for (std::string text : c.messages) {
+      if (const auto at = text.find("{folder}"); at != std::string::npos) {
+        text.replace(at, 8, PathText(FolderOf(out / "xxx.gpf")));
+      }
+      messages.push_back(text);
+    }
+    EXPECT_EQ(fresh.Messages(), messages);
+    EXPECT_EQ(fresh.EventsOf(Kind::kQuestion).size(), c.ok ? 1u : 0u);
+    if (c.outcome == Outcome::kCancelled) {
+      // Nothing written, nothing shown as progress.
+      EXPECT_EQ(SnapshotFiles(out), before);
+      EXPECT_TRUE(fresh.Texts(Kind::kStatus).empty());
+    } else {
+      for (int n = 0; n <= ff.picnum(); ++n)
+        ASSERT_EQ(Extracted(out, ff, n), ff.PictureFile(n)) << n;
+    }
+  }
 }
 
 TEST_F(ExtractPicturesTest, MissingDestinationFolderIsReportedByName) {

@@ -51,11 +51,13 @@ TEST_F(OpenFullflashTest, EachModelsTagAfterTheStartLoadsTheSelectionAndAppliesT
     fresh.AnswerOpen(path);
     ASSERT_EQ(OpenFullflash(run), Outcome::kDone);
 
-    // Dialog, path, E71 from loading, the model itself (after its notice), then the tag.
+    // Dialog, path, Status emptied, E71 from loading, the model itself (after its notice),
+    // then the tag.
     std::vector<ScriptedSeam::Event> expected = {
         {Kind::kOpenDialog, "Выбирете файл fullflash:", "", "Fullflash files (*.bin)|*.bin",
          "fullflash.bin"},
         {Kind::kStatus2, PathText(path), "", "", ""},
+        {Kind::kStatus, "", "", "", ""},
         {Kind::kMobile, "E71", "", "", ""},
     };
     if (model.name != "E71") {
@@ -132,13 +134,13 @@ TEST_F(OpenFullflashTest, UnrecognisedTagKeepsTheModelAndSelectionAndShowsTheTag
     EXPECT_EQ(run.settings.startPIT, "0F80024");
     EXPECT_TRUE(run.selection.loaded());
     EXPECT_EQ(run.selection.selected(), *FindModelRow("C75"));
-    // Only the path, the tag and the message: no profile was applied.
+    // Only the path, Status emptied, the tag and the message: no profile was applied.
     std::vector<Kind> kinds;
     for (std::size_t i = mark; i < fresh.events().size(); ++i) {
       kinds.push_back(fresh.events()[i].kind);
     }
-    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::kOpenDialog, Kind::kStatus2, Kind::kMobile,
-                                        Kind::kMessage}));
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::kOpenDialog, Kind::kStatus2, Kind::kStatus,
+                                        Kind::kMobile, Kind::kMessage}));
     EXPECT_EQ(fresh.LastText(Kind::kStatus2), PathText(second));
     EXPECT_EQ(fresh.LastText(Kind::kMobile), c.mobile);
     EXPECT_EQ(fresh.Messages().back(), kNotSupported);
@@ -195,10 +197,12 @@ TEST_F(OpenFullflashTest, FileWithoutTheWholeTagOrMissingGetsAMessageNamingIt) {
 
     EXPECT_EQ(fresh.Messages(),
               std::vector<std::string>{c.message + PathText(path) + c.messageEnd});
-    // ffName and Status2 already hold the new path; nothing else changed.
+    // ffName and Status2 already hold the new path; Status and Mobile are emptied (no tag of an
+    // earlier file stays); the model and selection did not change.
     EXPECT_EQ(run.settings.ffName, path);
     EXPECT_EQ(fresh.Texts(Kind::kStatus2), std::vector<std::string>{PathText(path)});
-    EXPECT_TRUE(fresh.Texts(Kind::kMobile).empty());
+    EXPECT_EQ(fresh.Texts(Kind::kStatus), std::vector<std::string>{""});
+    EXPECT_EQ(fresh.Texts(Kind::kMobile), std::vector<std::string>{""});
     EXPECT_EQ(run.settings.mn, "S65");
     EXPECT_FALSE(run.selection.loaded());
   }

@@ -30,6 +30,9 @@ class ScriptedDialogs : public qt::UserDialogs {
   void ShowMessage(std::string_view text, std::string_view title) override {
     script_.ShowMessage(text, title);
   }
+  bool AskOkCancel(std::string_view text, std::string_view) override {
+    return script_.WarnOverwrite(text, true);
+  }
   std::optional<std::size_t> ChooseOption(std::string_view title,
                                           const std::vector<std::string_view>& options) override {
     return script_.ChooseOption(title, options);

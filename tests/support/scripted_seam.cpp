@@ -18,6 +18,10 @@ const char* KindName(ScriptedSeam::Kind kind) {
       return "folder browser";
     case ScriptedSeam::Kind::kModelDialog:
       return "model dialog";
+    case ScriptedSeam::Kind::kOption:
+      return "option dialog";
+    case ScriptedSeam::Kind::kQuestion:
+      return "overwrite question";
     default:
       return "output";
   }
@@ -26,20 +30,24 @@ const char* KindName(ScriptedSeam::Kind kind) {
 }  // namespace
 
 void ScriptedSeam::AnswerOpen(std::optional<std::filesystem::path> answer) {
-  answers_.push_back({Kind::kOpenDialog, std::move(answer), {}, std::nullopt});
+  answers_.push_back({Kind::kOpenDialog, std::move(answer), {}, std::nullopt, true});
 }
 void ScriptedSeam::AnswerSave(std::optional<std::filesystem::path> answer) {
-  answers_.push_back({Kind::kSaveDialog, std::move(answer), {}, std::nullopt});
+  answers_.push_back({Kind::kSaveDialog, std::move(answer), {}, std::nullopt, true});
 }
 void ScriptedSeam::AnswerFolder(std::filesystem::path answer) {
-  answers_.push_back({Kind::kFolder, std::move(answer), {}, std::nullopt});
+  answers_.push_back({Kind::kFolder, std::move(answer), {}, std::nullopt, true});
 }
 void ScriptedSeam::AnswerModelDialog(std::vector<std::string> picks) {
-  answers_.push_back({Kind::kModelDialog, std::nullopt, std::move(picks), std::nullopt});
+  answers_.push_back({Kind::kModelDialog, std::nullopt, std::move(picks), std::nullopt, true});
 }
 
 void ScriptedSeam::AnswerOption(std::optional<std::size_t> index) {
-  answers_.push_back({Kind::kOption, std::nullopt, {}, index});
+  answers_.push_back({Kind::kOption, std::nullopt, {}, index, true});
+}
+
+void ScriptedSeam::AnswerQuestion(bool ok) {
+  answers_.push_back({Kind::kQuestion, std::nullopt, {}, std::nullopt, ok});
 }
 
 std::optional<ScriptedSeam::Answer> ScriptedSeam::Take(Kind kind, const std::string& what) {
@@ -77,6 +85,16 @@ std::filesystem::path ScriptedSeam::fBrowseForFolder(std::string_view prompt) {
 void ScriptedSeam::ShowMessage(std::string_view text, std::string_view title) {
   Record({Kind::kMessage, std::string(text), std::string(title), "", ""});
 }
+bool ScriptedSeam::WarnOverwrite(std::string_view text, bool canCancel) {
+  if (!canCancel) {
+    ShowMessage(text, kAppTitle);
+    return true;
+  }
+  Record({Kind::kQuestion, std::string(text), std::string(kAppTitle), "", ""});
+  const auto answer = Take(Kind::kQuestion, std::string(text));
+  return answer && answer->ok;
+}
+
 void ScriptedSeam::SetStatus(std::string_view text) {
   Record({Kind::kStatus, std::string(text), "", "", ""});
 }
@@ -132,7 +150,13 @@ std::vector<std::string> ScriptedSeam::Texts(Kind kind) const {
   return texts;
 }
 
-std::vector<std::string> ScriptedSeam::Messages() const { return Texts(Kind::kMessage); }
+std::vector<std::string> ScriptedSeam::Messages() const {
+  std::vector<std::string> texts;
+  for (const Event& event : events_) {
+    if (event.kind == Kind::kMessage || event.kind == Kind::kQuestion) texts.push_back(event.text);
+  }
+  return texts;
+}
 
 std::string ScriptedSeam::LastText(Kind kind) const {
   const auto texts = Texts(kind);

@@ -24,6 +24,7 @@ class ScriptedSeam : public UserSeam {
     kModelDialog,
     kOption,
     kMessage,
+    kQuestion,  // the overwrite warning with OK and "Отмена"
     kStatus,
     kStatus2,
     kMobile
@@ -46,13 +47,16 @@ class ScriptedSeam : public UserSeam {
 
   // The option dialog: the option of this index is chosen; nullopt cancels.
   void AnswerOption(std::optional<std::size_t> index);
+  // The overwrite warning with OK and "Отмена": true chooses OK.
+  void AnswerQuestion(bool ok);
 
   // True when every queued answer has been used.
   bool AllAnswered() const { return answers_.empty(); }
 
   const std::vector<Event>& events() const { return events_; }
   std::vector<Event> EventsOf(Kind kind) const;
-  std::vector<std::string> Messages() const;  // texts of the message boxes, in order
+  // Texts of the message boxes, in order, the overwrite warnings with "Отмена" included.
+  std::vector<std::string> Messages() const;
   std::vector<std::string> Texts(Kind kind) const;
   std::string LastText(Kind kind) const;  // "" when there is none
 
@@ -65,6 +69,7 @@ class ScriptedSeam : public UserSeam {
   std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
   using UserSeam::ShowMessage;
   void ShowMessage(std::string_view text, std::string_view title) override;
+  bool WarnOverwrite(std::string_view text, bool canCancel) override;
   void SetStatus(std::string_view text) override;
   void SetStatus2(std::string_view text) override;
   void SetMobile(std::string_view text) override;
@@ -78,6 +83,7 @@ class ScriptedSeam : public UserSeam {
     std::optional<std::filesystem::path> path;
     std::vector<std::string> picks;
     std::optional<std::size_t> option;
+    bool ok = true;
   };
   std::optional<Answer> Take(Kind kind, const std::string& what);
   void Record(Event event);

@@ -1,0 +1,44 @@
+#include "core/overwrite_warning.h"
+
+#include "core/file_io.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::string_view kFile = "Файл ";
+constexpr std::string_view kWillBeOverwritten = " уже существует и будет перезаписан";
+constexpr std::string_view kInFolder = "В папке ";
+constexpr std::string_view kSeveral = " уже существуют и будут перезаписаны файлы: ";
+constexpr std::string_view kAndOthers = " и другие";
+// Names shown in the warning about several files.
+constexpr std::size_t kNamesShown = 5;
+
+}  // namespace
+
+std::string OverwriteMessage(std::string_view shownName) {
+  return std::string(kFile) + std::string(shownName) + std::string(kWillBeOverwritten);
+}
+
+bool ConfirmOverwrite(UserSeam& seam, const std::filesystem::path& folder,
+                      const std::vector<std::string>& names) {
+  if (names.empty()) return true;
+  if (names.size() == 1) return seam.WarnOverwrite(OverwriteMessage(names.front()), false);
+  // One line, so kestrel-cli prints it as one.
+  std::string text = std::string(kInFolder) + (folder.empty() ? "." : PathText(folder)) +
+                     std::string(kSeveral) + std::to_string(names.size()) + " (";
+  for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i) {
+    text += (i == 0 ? "" : ", ") + names[i];
+  }
+  if (names.size() > kNamesShown) text += kAndOthers;
+  text += ")";
+  return seam.WarnOverwrite(text, true);
+}
+
+bool WarnIfReplacing(UserSeam& seam, const std::filesystem::path& path,
+                     std::string_view shownName) {
+  if (!ExistsLongerThan2Bytes(path)) return true;
+  return seam.WarnOverwrite(OverwriteMessage(shownName), false);
+}
+
+}  // namespace kestrel

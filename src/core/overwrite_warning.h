@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/user_seam.h"
+
+namespace kestrel {
+
+// "Файл NAME уже существует и будет перезаписан".
+std::string OverwriteMessage(std::string_view shownName);
+
+// The warning of a command that replaces files in one folder, given before anything is
+// written. `names` are the files that will replace a file longer than 2 bytes, in writing
+// order. None: no warning. One: its own message, OK alone. Several: one box naming the folder,
+// how many there are and the first few names, with OK and "Отмена". Returns false when the
+// command must end with nothing written.
+bool ConfirmOverwrite(UserSeam& seam, const std::filesystem::path& folder,
+                      const std::vector<std::string>& names);
+
+// The warning before one output file is written: the message with `shownName` when a file
+// longer than 2 bytes stands at `path`. Returns false when the command must end with nothing
+// written (only a seam that refuses every overwrite says so).
+bool WarnIfReplacing(UserSeam& seam, const std::filesystem::path& path, std::string_view shownName);
+
+}  // namespace kestrel
