@@ -163,10 +163,6 @@ void ToRgba8BitAll(const RawPixel* raw, std::size_t n, std::uint8_t* out) {
 
 }  // namespace
 
-bool IsKnownPictureType(std::uint8_t typeCode) {
-  return std::find(kPictureTypes.begin(), kPictureTypes.end(), typeCode) != kPictureTypes.end();
-}
-
 bool IsBitmapType(std::uint8_t typeCode) {
   return typeCode == kType8Bit || typeCode == kType16Bit || typeCode == kType32Bit;
 }
@@ -174,21 +170,6 @@ bool IsBitmapType(std::uint8_t typeCode) {
 bool HasAlphaChannel(std::uint8_t typeCode) {
   return IsKnownPictureType(typeCode) &&
          (FormatOf(typeCode) == kType4444Raw || FormatOf(typeCode) == kType32BitRaw);
-}
-
-std::size_t PixelSizeOf(std::uint8_t typeCode) {
-  if (!IsKnownPictureType(typeCode)) return 0;
-  switch (FormatOf(typeCode)) {
-    case kType8BitRaw:
-      return 1;
-    case kType4444Raw:
-    case kType16BitRaw:
-      return 2;
-    case kType32BitRaw:
-      return 4;
-    default:
-      return 0;
-  }
 }
 
 RawPixel MarkerOf(std::uint8_t typeCode) {

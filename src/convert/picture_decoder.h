@@ -11,38 +11,14 @@
 #include "convert/pixels.h"
 #include "core/bytes.h"
 #include "formats/gpf_header.h"
+#include "formats/picture_type.h"
 
 namespace kestrel {
 
-// Type codes of the pictures that can be decoded. A code of 0x80 or more holds count-byte
-// packets; the code without that bit is the same pixel format stored pixel after pixel.
-inline constexpr std::uint8_t kType1Bit = 0x01;      // black and white, rows of whole bytes
-inline constexpr std::uint8_t kType8BitRaw = 0x05;   // RGB332
-inline constexpr std::uint8_t kType4444Raw = 0x07;   // ARGB 4444, little-endian
-inline constexpr std::uint8_t kType16BitRaw = 0x08;  // RGB565, little-endian
-inline constexpr std::uint8_t kType32BitRaw = 0x0A;  // blue, green, red, alpha
-inline constexpr std::uint8_t kType8Bit = 0x85;
-inline constexpr std::uint8_t kType4444 = 0x87;
-inline constexpr std::uint8_t kType16Bit = 0x88;
-inline constexpr std::uint8_t kType32Bit = 0x8A;
-
-// Every type code the decoder knows, in the order of the type dialog's options.
-inline constexpr std::array<std::uint8_t, 9> kPictureTypes = {
-    kType8Bit,     kType16Bit,    kType32Bit,   kType1Bit, kType8BitRaw,
-    kType16BitRaw, kType32BitRaw, kType4444Raw, kType4444};
-
-// Whether the decoder knows the type code: one of the nine of kPictureTypes.
-bool IsKnownPictureType(std::uint8_t typeCode);
-// Whether a type code stands for count-byte packets (0x80 and above).
-constexpr bool IsCompressedType(std::uint8_t typeCode) { return typeCode >= 0x80; }
 // The types the bitmap export takes: 0x85, 0x88, 0x8A.
 bool IsBitmapType(std::uint8_t typeCode);
 // Whether the pixels of a type carry alpha of their own (4444 and 32 bit).
 bool HasAlphaChannel(std::uint8_t typeCode);
-
-// Bytes of one pixel in the picture data for a known type code; 0 for 0x01, whose pixels are
-// bits, and for a code that cannot be decoded.
-std::size_t PixelSizeOf(std::uint8_t typeCode);
 
 // A raw picture pixel: its 1, 2 or 4 bytes as they stand in the data, the first byte lowest;
 // for 0x01 the bit, 1 black and 0 white.

@@ -1,0 +1,45 @@
+#include "formats/picture_type.h"
+
+#include <algorithm>
+
+namespace kestrel {
+
+bool IsKnownPictureType(std::uint8_t typeCode) {
+  return std::find(kPictureTypes.begin(), kPictureTypes.end(), typeCode) != kPictureTypes.end();
+}
+
+std::size_t PixelSizeOf(std::uint8_t typeCode) {
+  if (!IsKnownPictureType(typeCode)) return 0;
+  switch (typeCode & 0x7F) {  // the pixel format: the code without its compression bit
+    case kType8BitRaw:
+      return 1;
+    case kType4444Raw:
+    case kType16BitRaw:
+      return 2;
+    case kType32BitRaw:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+std::size_t PictureDataLength(std::uint8_t typeCode, std::uint8_t sX, std::uint8_t sY,
+                              std::span<const std::uint8_t> data) {
+  if (!IsKnownPictureType(typeCode)) return 0;
+  const std::size_t pixels = std::size_t{sX} * sY;
+  if (typeCode == kType1Bit) return std::size_t{sY} * ((sX + 7u) / 8u);
+  const std::size_t pixelSize = PixelSizeOf(typeCode);
+  if (!IsCompressedType(typeCode)) return pixels * pixelSize;
+  // count < 128: one pixel standing for `count` pixels; otherwise 256 - count pixels follow.
+  std::size_t at = 0;
+  std::size_t filled = 0;
+  while (filled < pixels && at < data.size()) {
+    const std::uint8_t count = data[at++];
+    const std::size_t run = count < 128 ? count : 256u - count;
+    at += count < 128 ? pixelSize : run * pixelSize;
+    filled += run;
+  }
+  return std::min(at, data.size());
+}
+
+}  // namespace kestrel
