@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
 #include "flash/flash_commands.h"
+#include "flash/picture_table.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
 
@@ -49,19 +50,20 @@ Outcome Build(AppContext& ctx) {
   const std::filesystem::path pictures = seam.fBrowseForFolder(kFolderPrompt);
   if (pictures.empty()) return Outcome::kCancelled;
   seam.ShowModelDialog(ctx);
-  const WorkSettings& s = ctx.settings;
+  // The layout of the model chosen, or the one found for it in the opened fullflash.
+  const PictureLayout layout = BuildingLayout(ctx);
   const auto chosen = seam.OSdialog(DialogType::kSave, kDialogTitle, kFilter, kFileName);
   if (!chosen) return Outcome::kCancelled;
-  if (!s.HasProfile()) {
+  if (!ctx.settings.HasProfile()) {
     seam.ShowMessage(kNoModel);
     return Outcome::kStopped;
   }
   const std::filesystem::path folder = FolderOf(*chosen);
 
-  std::uint8_t top = s.startPIT.starts_with('0') ? 0xA0 : 0xA1;
-  const auto startPB = static_cast<std::uint32_t>(valHEX(s.startPB));
+  std::uint8_t top = layout.startPIT.starts_with('0') ? 0xA0 : 0xA1;
+  const auto startPB = static_cast<std::uint32_t>(valHEX(layout.startPB));
   std::uint64_t a = startPB;
-  const auto limit = static_cast<std::uint64_t>(valHEX(s.endPB));
+  const auto limit = static_cast<std::uint64_t>(valHEX(layout.endPB));
 
   auto create = [&](const std::string& start) {
     const std::string name = "0" + start + ".bin";
@@ -69,9 +71,9 @@ Outcome Build(AppContext& ctx) {
     if (!WarnIfReplacing(seam, path, name)) return std::unique_ptr<OutputFile>();
     return std::make_unique<OutputFile>(path);
   };
-  auto pbOut = create(s.startPB);
+  auto pbOut = create(layout.startPB);
   if (!pbOut) return Outcome::kCancelled;
-  auto pitOut = create(s.startPIT);
+  auto pitOut = create(layout.startPIT);
   if (!pitOut) return Outcome::kCancelled;
   // The PB goes out in large writes rather than one per picture.
   Bytes pb;
@@ -87,11 +89,11 @@ Outcome Build(AppContext& ctx) {
     pitOut->Commit();
   };
 
-  const auto picnum = static_cast<std::uint32_t>(s.picnum);
-  const std::string_view modelMagic = MagicForKind(s.gpf);
+  const auto picnum = static_cast<std::uint32_t>(layout.picnum);
+  const std::string_view modelMagic = MagicForKind(layout.gpf);
   bool completed = true;
   for (std::uint32_t n = 0; n <= picnum; ++n) {
-    const std::string name = PictureFileStem(n) + s.gpf;
+    const std::string name = PictureFileStem(n) + layout.gpf;
     const std::filesystem::path path = pictures / PathFromText(name);
     const std::optional<Bytes> read = ReadRegularFile(path);  // one open tests and reads it
     if (!read || read->size() < kGpfHeaderSize) {

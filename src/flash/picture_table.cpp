@@ -1,13 +1,16 @@
 #include "flash/picture_table.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/codecs.h"
-#include "core/file_io.h"
+#include "core/errors.h"
 #include "flash/open_fullflash_check.h"
 #include "formats/gpf_header.h"
-#include "formats/pit_entry.h"
+#include "formats/picture_type.h"
 
 namespace kestrel {
 
@@ -18,6 +21,68 @@ constexpr std::string_view kNotHereModel = " не там, где её держи
 constexpr std::string_view kNotHereOffset = " (startPIT ";
 constexpr std::string_view kNotHereEnd =
     "): это fullflash другой модели или другой версии прошивки. Ничего не записано.";
+constexpr std::string_view kFoundAt = "Таблица картинок этого fullflash лежит по смещению ";
+constexpr std::string_view kFoundNotAt = ", а не по смещению ";
+constexpr std::string_view kFoundModel = ", где её держит модель ";
+constexpr std::string_view kFoundCount = " (другая версия прошивки). Картинок в ней: ";
+constexpr std::string_view kFoundEnd = "; команда работает с ней.";
+constexpr std::string_view kStatusPit = "PIT ";
+constexpr std::string_view kStatusInstead = " вместо ";
+constexpr std::string_view kStatusCount = "), картинок: ";
+
+constexpr std::uint64_t kStep = 4;
+// The last picture's packets are looked for in at most this many bytes from its address.
+constexpr std::size_t kLastPictureWindow = 1 << 20;
+
+std::uint64_t Distance(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
+
+// Whether run `a` is to be taken over run `b`, both found for a table expected at `own`.
+bool Better(const PitRun& a, const PitRun& b, std::uint64_t own) {
+  if (a.length != b.length) return a.length > b.length;
+  if (Distance(a.start, own) != Distance(b.start, own)) {
+    return Distance(a.start, own) < Distance(b.start, own);
+  }
+  return a.start < b.start;
+}
+
+// The entries of the fullflash from `start` on, read in growing pieces as far as a walk needs.
+class EntryReader {
+ public:
+  EntryReader(InputFile& flash, std::uint64_t start, std::size_t first, std::string_view magic)
+      : flash_(flash),
+        start_(start),
+        magic_(magic),
+        size_(PitEntrySize(magic)),
+        bytes_(flash.ReadAt(start, first)) {}
+
+  bool Plausible(std::uint64_t offset) {
+    if (offset + size_ > flash_.size()) return false;
+    const std::uint64_t end = offset + size_ - start_;
+    if (end > bytes_.size()) {
+      bytes_ = flash_.ReadAt(start_, static_cast<std::size_t>(std::max(end, 2 * bytes_.size())));
+    }
+    return PlausiblePitEntry(ParsePitEntry(bytes_.data() + (offset - start_), magic_),
+                             flash_.size());
+  }
+
+ private:
+  InputFile& flash_;
+  std::uint64_t start_;
+  std::string_view magic_;
+  std::size_t size_;
+  Bytes bytes_;
+};
+
+void Announce(AppContext& ctx, const TableVerdict& verdict) {
+  const WorkSettings& s = ctx.settings;
+  const std::string count = std::to_string(verdict.layout.picnum + 1);
+  ctx.seam.ShowMessage(std::string(kFoundAt) + verdict.layout.startPIT + std::string(kFoundNotAt) +
+                       s.startPIT + std::string(kFoundModel) + s.mn + std::string(kFoundCount) +
+                       count + std::string(kFoundEnd));
+  ctx.seam.SetStatus2(std::string(kStatusPit) + verdict.layout.startPIT +
+                      std::string(kStatusInstead) + s.startPIT + " (" + s.mn +
+                      std::string(kStatusCount) + count);
+}
 
 }  // namespace
 
@@ -36,23 +101,129 @@ std::size_t EntriesInsideFullflash(const Bytes& pit, std::size_t entrySize,
   return inside;
 }
 
+bool PlausiblePitEntry(const PitEntry& entry, std::uint64_t flashSize) {
+  return entry.sX != 0 && entry.sY != 0 && IsKnownPictureType(entry.pType[0]) &&
+         AddressInsideFullflash(entry.pAdr.data(), flashSize);
+}
+
+PictureTableSearch FindPictureTable(InputFile& flash, const PictureLayout& model) {
+  const std::string_view magic = MagicForKind(model.gpf);
+  const std::uint64_t size = PitEntrySize(magic);
+  const auto own = static_cast<std::uint64_t>(valHEX(model.startPIT));
+  const std::uint64_t first = own - std::min(own, kPictureTableReach) / kStep * kStep;
+  const std::uint64_t last = own + kPictureTableReach;
+  // One read covers the offsets looked at and a table of the model's length behind them.
+  const auto entries = static_cast<std::uint64_t>(std::max(model.picnum, 0)) + 3;
+  EntryReader reader(flash, first, static_cast<std::size_t>(last - first + entries * size), magic);
+
+  PictureTableSearch search{{own, 0}, {own, 0}};
+  // Offsets one entry apart share their entries: each of the size / 4 classes is walked once.
+  std::vector<bool> plausible;
+  std::vector<std::size_t> runEnd;
+  for (std::uint64_t classStart = first; classStart < first + size && classStart <= last;
+       classStart += kStep) {
+    const std::size_t starts = static_cast<std::size_t>((last - classStart) / size) + 1;
+    // Walk until two implausible entries in a row lie at or behind the last start: every run
+    // that begins at a start has ended by then.
+    plausible.clear();
+    for (std::size_t k = 0;; ++k) {
+      plausible.push_back(reader.Plausible(classStart + k * size));
+      if (k >= starts && !plausible[k] && !plausible[k - 1]) break;
+    }
+    // The last plausible entry of the run through each plausible entry, from the back.
+    const std::size_t walked = plausible.size();
+    runEnd.assign(walked, 0);
+    for (std::size_t k = walked; k-- > 0;) {
+      if (!plausible[k]) continue;
+      if (k + 1 < walked && plausible[k + 1]) {
+        runEnd[k] = runEnd[k + 1];
+      } else if (k + 2 < walked && plausible[k + 2]) {
+        runEnd[k] = runEnd[k + 2];
+      } else {
+        runEnd[k] = k;
+      }
+    }
+    for (std::size_t j = 0; j < starts; ++j) {
+      const PitRun run{classStart + j * size, plausible[j] ? runEnd[j] - j + 1 : 0};
+      if (run.start == own) search.own = run;
+      if (Better(run, search.longest, own)) search.longest = run;  // the own run wins a tie
+    }
+  }
+  return search;
+}
+
+PictureLayout LayoutOfRun(InputFile& flash, const PictureLayout& model, const PitRun& run) {
+  const std::string_view magic = MagicForKind(model.gpf);
+  const std::size_t size = PitEntrySize(magic);
+  const Bytes pit = flash.ReadAt(run.start, run.length * size);
+  std::uint64_t lowest = flash.size();
+  PitEntry lastEntry;
+  for (std::size_t n = 0; n < run.length; ++n) {
+    const PitEntry entry = ParsePitEntry(pit.data() + n * size, magic);
+    if (!PlausiblePitEntry(entry, flash.size())) continue;
+    lowest = std::min<std::uint64_t>(lowest, FullflashOffset(entry.pAdr));
+    lastEntry = entry;  // the run ends in a plausible entry
+  }
+  const std::uint64_t lastAt = FullflashOffset(lastEntry.pAdr);
+  const Bytes data = flash.ReadAt(lastAt, kLastPictureWindow);
+  const std::size_t lastLength =
+      PictureDataLength(lastEntry.pType[0], lastEntry.sX, lastEntry.sY, data);
+  return {HexText(run.start, 7),
+          HexText(lowest, 7),
+          HexText(lastAt + lastLength + 1, 7),
+          static_cast<int>(run.length) - 1,
+          model.gpf,
+          static_cast<int>(lastLength)};
+}
+
+TableVerdict JudgePictureTable(InputFile& flash, const PictureLayout& model) {
+  const PictureTableSearch search = FindPictureTable(flash, model);
+  const std::size_t half = static_cast<std::size_t>(std::max(model.picnum, 0));
+  if (search.longest.length > search.own.length && 2 * search.longest.length >= half) {
+    return {TableVerdict::Kind::kFound, LayoutOfRun(flash, model, search.longest), search};
+  }
+  const std::size_t entrySize = PitEntrySize(MagicForKind(model.gpf));
+  const std::size_t entries = static_cast<std::size_t>(model.picnum) + 1;
+  // Entries the file does not hold count as pointing outside it.
+  const Bytes pit =
+      flash.ReadAt(static_cast<std::uint64_t>(valHEX(model.startPIT)), entries * entrySize);
+  const bool inside = 2 * EntriesInsideFullflash(pit, entrySize, flash.size()) >= entries;
+  return {inside ? TableVerdict::Kind::kModel : TableVerdict::Kind::kNotThere, model, search};
+}
+
 std::optional<PictureLayout> CheckedPictureLayout(AppContext& ctx) {
   if (!HaveFullflashAndModel(ctx)) return std::nullopt;
   const WorkSettings& s = ctx.settings;
-  const PictureLayout layout = s.ProfileLayout();
-  const std::size_t entrySize = PitEntrySize(MagicForKind(layout.gpf));
-  const std::size_t entries = static_cast<std::size_t>(layout.picnum) + 1;
-
   InputFile flash(s.ffName);
-  // Entries the file does not hold count as pointing outside it.
-  const Bytes pit =
-      flash.ReadAt(static_cast<std::uint64_t>(valHEX(layout.startPIT)), entries * entrySize);
-  // Patched firmware moves pictures anywhere in the flash, so only the address matters.
-  if (2 * EntriesInsideFullflash(pit, entrySize, flash.size()) >= entries) return layout;
+  const TableVerdict verdict = JudgePictureTable(flash, s.ProfileLayout());
+  switch (verdict.kind) {
+    case TableVerdict::Kind::kModel:
+      return verdict.layout;
+    case TableVerdict::Kind::kFound:
+      Announce(ctx, verdict);
+      return verdict.layout;
+    case TableVerdict::Kind::kNotThere:
+      break;
+  }
   ctx.seam.ShowMessage(std::string(kNotHere) + PathText(s.ffName) + std::string(kNotHereModel) +
-                       s.mn + std::string(kNotHereOffset) + layout.startPIT +
-                       std::string(kNotHereEnd));
+                       s.mn + std::string(kNotHereOffset) + s.startPIT + std::string(kNotHereEnd));
   return std::nullopt;
+}
+
+PictureLayout BuildingLayout(AppContext& ctx) {
+  const WorkSettings& s = ctx.settings;
+  if (s.ffName.empty() || !s.HasProfile()) return s.ProfileLayout();
+  try {
+    InputFile flash(s.ffName);
+    const TableVerdict verdict = JudgePictureTable(flash, s.ProfileLayout());
+    if (verdict.kind == TableVerdict::Kind::kFound) {
+      Announce(ctx, verdict);
+      return verdict.layout;
+    }
+  } catch (const KestrelError&) {
+    // Building needs no fullflash: one that cannot be read any more changes nothing.
+  }
+  return s.ProfileLayout();
 }
 
 }  // namespace kestrel

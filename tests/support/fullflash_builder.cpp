@@ -233,6 +233,57 @@ FullflashBuilder& FullflashBuilder::ReservedFill(std::uint8_t value) {
   return *this;
 }
 
+FullflashBuilder& FullflashBuilder::MoveTable(std::int64_t delta) {
+  tableShift_ = delta;
+  dirty_ = true;
+  return *this;
+}
+
+FullflashBuilder& FullflashBuilder::JunkBeforeTable(int entries) {
+  junk_ = entries;
+  dirty_ = true;
+  return *this;
+}
+
+FullflashBuilder& FullflashBuilder::Implausible(int n) {
+  if (n <= 0 || n >= picnum()) throw std::invalid_argument("Implausible: not inside the PIT");
+  implausible_.insert(n);
+  dirty_ = true;
+  return *this;
+}
+
+Bytes FullflashBuilder::Junk() const {
+  const std::size_t size = entrySize();
+  Bytes junk(static_cast<std::size_t>(junk_) * size, 0);
+  auto address = [](std::uint64_t a) {
+    return AddressBytes(static_cast<std::uint32_t>(a), static_cast<std::uint8_t>(a >> 24));
+  };
+  for (int k = 1; k <= junk_; ++k) {
+    PitEntry entry{0x20, 0x10, {0x85, 0x00}, address(kFlashBase + startPB() + 16u * k)};
+    if (k % 3 != 0) {
+      switch (k % 5) {
+        case 0:
+          entry.sX = 0;
+          break;
+        case 1:
+          entry.sY = 0;
+          break;
+        case 2:
+          entry.pType[0] = 0x33;
+          break;
+        case 3:
+          entry.pAdr = address(kFlashBase + fileSize_);
+          break;
+        default:
+          entry.pAdr[3] = 0x00;
+          break;
+      }
+    }
+    EncodePitEntry(entry, magic(), junk.data() + junk.size() - static_cast<std::size_t>(k) * size);
+  }
+  return junk;
+}
+
 std::string_view FullflashBuilder::magic() const { return MagicForKind(profile_.gpf); }
 
 std::size_t FullflashBuilder::entrySize() const { return PitEntrySize(magic()); }
@@ -261,7 +312,7 @@ void FullflashBuilder::Layout() const {
   for (const auto& [n, given] : given_) lengths[static_cast<std::size_t>(n)] = given.data.size();
 
   pictures_.assign(count + 1, Picture{});
-  std::uint64_t offset = startPB_;
+  std::uint64_t offset = startPB();
   for (std::uint64_t n = 0; n <= count; ++n) {
     Picture& pic = pictures_[n];
     const int i = static_cast<int>(n);
@@ -293,8 +344,13 @@ void FullflashBuilder::Layout() const {
     if (auto raw = rawAddresses_.find(static_cast<int>(n)); raw != rawAddresses_.end()) {
       address = raw->second;
     }
-    const PitEntry entry{pic.sX, pic.sY, pic.pType,
-                         AddressBytes(address, static_cast<std::uint8_t>(address >> 24))};
+    PitEntry entry{pic.sX, pic.sY, pic.pType,
+                   AddressBytes(address, static_cast<std::uint8_t>(address >> 24))};
+    if (implausible_.contains(static_cast<int>(n))) {
+      if (n % 3 == 0) entry.sX = 0;
+      if (n % 3 == 1) entry.sY = 0;
+      if (n % 3 == 2) entry.pType[0] = 0x33;
+    }
     std::uint8_t* at = pit_.data() + n * size;
     EncodePitEntry(entry, gpfType, at);
     if (size == 12) at[1] = at[3] = at[6] = at[7] = reserved_;
@@ -302,7 +358,7 @@ void FullflashBuilder::Layout() const {
 
   // The PB as one block from the lowest picture offset to the highest end; later pictures
   // overwrite earlier ones where a moved picture overlaps.
-  std::uint64_t low = startPB_, high = startPB_;
+  std::uint64_t low = startPB(), high = startPB();
   for (const Picture& pic : pictures_) {
     low = std::min(low, pic.offset);
     high = std::max(high, pic.offset + pic.data.size());
@@ -312,7 +368,8 @@ void FullflashBuilder::Layout() const {
     std::copy(pic.data.begin(), pic.data.end(), pb.bytes.begin() + (pic.offset - low));
   }
   blocks_.clear();
-  blocks_.push_back({startPIT_, pit_});
+  if (junk_ > 0) blocks_.push_back({startPIT() - static_cast<std::uint64_t>(junk_) * size, Junk()});
+  blocks_.push_back({startPIT(), pit_});
   blocks_.push_back(std::move(pb));
   blocks_.push_back({kTagOffset, Bytes(tag_.begin(), tag_.end())});
   dirty_ = false;
@@ -341,7 +398,7 @@ std::uint64_t FullflashBuilder::UsedEnd() const {
 
 Bytes FullflashBuilder::PbBytes() const {
   const std::uint64_t end = UsedEnd();
-  return end > startPB_ ? Read(startPB_, end - startPB_) : Bytes{};
+  return end > startPB() ? Read(startPB(), end - startPB()) : Bytes{};
 }
 
 const FullflashBuilder::Picture& FullflashBuilder::picture(int n) const {
@@ -351,7 +408,8 @@ const FullflashBuilder::Picture& FullflashBuilder::picture(int n) const {
 
 Bytes FullflashBuilder::PictureFile(int n) const {
   const Picture& pic = picture(n);
-  const auto header = EncodeGpfHeader({std::string(magic()), pic.sX, pic.sY, pic.pType});
+  const PitEntry entry = Entry(n);  // its fields differ from the picture's for Implausible(n)
+  const auto header = EncodeGpfHeader({std::string(magic()), entry.sX, entry.sY, entry.pType});
   Bytes file(kGpfHeaderSize + DataAreaLength(pic.data.size()), 0);
   std::copy(header.begin(), header.end(), file.begin());
   std::copy(pic.data.begin(), pic.data.end(), file.begin() + kGpfHeaderSize);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,15 +81,27 @@ class FullflashBuilder {
   FullflashBuilder& RawAddress(int n, std::uint32_t address);
   // The reserved bytes of 12-byte entries (offsets 1, 3, 6, 7); default zero.
   FullflashBuilder& ReservedFill(std::uint8_t value);
+  // The PIT and the PB stand `delta` bytes from the model's places, as in another firmware
+  // version: every address moves with them. startPIT(), startPB() and endPB() give the places
+  // where they stand; profile() keeps the model's.
+  FullflashBuilder& MoveTable(std::int64_t delta);
+  // `entries` entries in the model's layout right before the PIT that look almost like
+  // entries: counted back from the PIT, every third is a whole plausible entry, the others each
+  // miss in one field (sX 0, sY 0, an unknown type, an address past the file, an address
+  // without the flash base), so the two right before the PIT are not plausible.
+  FullflashBuilder& JunkBeforeTable(int entries);
+  // Entry n (not the first or last) misses in one field, by n % 3: sX 0, sY 0 or the unknown
+  // type 0x33. Its address and its picture's data stay.
+  FullflashBuilder& Implausible(int n);
 
   // --- The model ---
 
   const ModelProfile& profile() const { return profile_; }
   std::string_view model() const { return profile_.name; }
   int picnum() const { return profile_.picnum; }
-  std::uint64_t startPIT() const { return startPIT_; }
-  std::uint64_t startPB() const { return startPB_; }
-  std::uint64_t endPB() const { return endPB_; }
+  std::uint64_t startPIT() const { return Shifted(startPIT_); }
+  std::uint64_t startPB() const { return Shifted(startPB_); }
+  std::uint64_t endPB() const { return Shifted(endPB_); }
   std::string_view magic() const;  // the magic of the model's picture kind
   std::size_t entrySize() const;   // 8 or 12
   std::uint64_t fileSize() const { return fileSize_; }
@@ -108,7 +121,8 @@ class FullflashBuilder {
   // Picture n: header fields, data and where it was placed.
   const Picture& picture(int n) const;
   // The picture file of picture n in the model's kind: 32-byte header, data, zero bytes up to
-  // a multiple of 16. This is what extracting a clean fullflash writes.
+  // a multiple of 16, the header's fields those of entry n. This is what extracting a
+  // fullflash whose pictures lie one behind another writes.
   Bytes PictureFile(int n) const;
   // The name of that file: PictureFileStem(n) + gpf ("00C.gpf", "6A4.gpf2").
   std::string PictureFileName(int n) const;
@@ -131,6 +145,10 @@ class FullflashBuilder {
   };
   void Layout() const;
   const std::vector<Block>& Blocks() const;
+  std::uint64_t Shifted(std::uint64_t offset) const {
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(offset) + tableShift_);
+  }
+  Bytes Junk() const;
 
   const ModelProfile& profile_;
   std::uint64_t startPIT_;
@@ -145,12 +163,15 @@ class FullflashBuilder {
   std::map<int, Picture> given_;
   std::int64_t lastShift_ = 0;
   std::uint8_t reserved_ = 0;
+  std::int64_t tableShift_ = 0;
+  int junk_ = 0;
+  std::set<int> implausible_;
 
   // Worked out on demand.
   mutable bool dirty_ = true;
   mutable std::vector<Picture> pictures_;
   mutable Bytes pit_;
-  mutable std::vector<Block> blocks_;  // in writing order: PIT, PB, tag
+  mutable std::vector<Block> blocks_;  // in writing order: junk, PIT, PB, tag
 };
 
 }  // namespace kestrel::testing
