@@ -47,8 +47,8 @@ class QueuedDialogs : public qt::UserDialogs {
     messages_.emplace_back(text);
     return true;
   }
-  std::optional<std::size_t> ChooseOption(std::string_view,
-                                          const std::vector<std::string_view>&) override {
+  std::optional<std::size_t> ChooseOption(std::string_view, const std::vector<std::string_view>&,
+                                          std::size_t) override {
     return std::nullopt;
   }
 

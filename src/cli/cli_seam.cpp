@@ -85,7 +85,8 @@ void CliSeam::ShowModelDialog(AppContext& ctx) {
 void CliSeam::AnswerOption(std::size_t index) { option_ = index; }
 
 std::optional<std::size_t> CliSeam::ChooseOption(std::string_view title,
-                                                 const std::vector<std::string_view>&) {
+                                                 const std::vector<std::string_view>&,
+                                                 std::size_t) {
   if (auto index = Take(option_)) return index;
   Unanswered("выбор варианта", title);
   return std::nullopt;

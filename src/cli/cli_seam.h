@@ -63,7 +63,8 @@ class CliSeam : public UserSeam {
   void SetMobile(std::string_view text) override;
   void ShowModelDialog(AppContext& ctx) override;
   std::optional<std::size_t> ChooseOption(std::string_view title,
-                                          const std::vector<std::string_view>& options) override;
+                                          const std::vector<std::string_view>& options,
+                                          std::size_t initial) override;
 
  private:
   void Unanswered(std::string_view what, std::string_view title);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -5,6 +6,7 @@
 #include "convert/image_codec.h"
 #include "convert/picture_encoder.h"
 #include "convert/pixels.h"
+#include "core/errors.h"
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
 #include "formats/gpf_header.h"
@@ -45,6 +47,24 @@ std::string_view MagicFor(const std::filesystem::path& output) {
   return extension == ".gpf2" ? kGpf2Magic : kGpfMagic;
 }
 
+// The type dialog starts at the type of the picture file that the output replaces, so that a
+// picture put back keeps its type; else at 16-bit compressed.
+std::size_t InitialType(const std::filesystem::path& output) {
+  constexpr std::size_t k16BitCompressed = 1;
+  if (!RegularFileSize(output)) return k16BitCompressed;
+  try {
+    InputFile file(output);
+    const Bytes header = file.ReadAt(0, kGpfHeaderSize);
+    if (header.size() < kGpfHeaderSize) return k16BitCompressed;
+    const std::uint8_t code = ParseGpfHeader(header.data()).pType[0];
+    const auto* at = std::find(kPictureTypes.begin(), kPictureTypes.end(), code);
+    return at == kPictureTypes.end() ? k16BitCompressed
+                                     : static_cast<std::size_t>(at - kPictureTypes.begin());
+  } catch (const KestrelError&) {
+    return k16BitCompressed;
+  }
+}
+
 }  // namespace
 
 Outcome ConvertImageToGpf(AppContext& ctx) {
@@ -53,12 +73,13 @@ Outcome ConvertImageToGpf(AppContext& ctx) {
     if (!input) return Outcome::kCancelled;
     const RgbaImage image = LoadImage(*input);
 
-    const auto choice = ctx.seam.ChooseOption(
-        kTypeTitle, std::vector<std::string_view>(kTypeOptions.begin(), kTypeOptions.end()));
-    if (!choice || *choice >= kPictureTypes.size()) return Outcome::kCancelled;
-
+    // The output first, so that the type dialog can start at the type of the file it replaces.
     const auto output = ctx.seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, kSaveName);
     if (!output) return Outcome::kCancelled;
+    const auto choice = ctx.seam.ChooseOption(
+        kTypeTitle, std::vector<std::string_view>(kTypeOptions.begin(), kTypeOptions.end()),
+        InitialType(*output));
+    if (!choice || *choice >= kPictureTypes.size()) return Outcome::kCancelled;
     const Bytes file = EncodePictureFile(image, kPictureTypes[*choice], MagicFor(*output));
 
     if (!WarnIfReplacing(ctx.seam, *output, PathText(*output))) return Outcome::kCancelled;

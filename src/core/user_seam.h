@@ -50,12 +50,15 @@ class UserSeam {
   virtual void SetStatus2(std::string_view text) = 0;
   virtual void SetMobile(std::string_view text) = 0;
 
-  // A small modal dialog with one option button per text. Returns the index of the option
-  // chosen, or nullopt when the user cancelled. A seam without such a dialog cancels.
+  // A small modal dialog with one option button per text, the option `initial` checked when it
+  // opens. Returns the index of the option chosen, or nullopt when the user cancelled. A seam
+  // without such a dialog cancels.
   virtual std::optional<std::size_t> ChooseOption(std::string_view title,
-                                                  const std::vector<std::string_view>& options) {
+                                                  const std::vector<std::string_view>& options,
+                                                  std::size_t initial) {
     (void)title;
     (void)options;
+    (void)initial;
     return std::nullopt;
   }
 

@@ -57,7 +57,7 @@ bool EnsurePictureFolder(PictureBrowser& browser, UserSeam& seam) {
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     hasPictures = hasPictures || IsPictureFileName(item.path());
   }
-  if (hasPictures && !seam.ChooseOption(kFolderHasPictures, {kOverwrite})) return false;
+  if (hasPictures && !seam.ChooseOption(kFolderHasPictures, {kOverwrite}, 0)) return false;
   browser.ExtractInto(folder, StatusProgress(seam, kExtracting));
   return true;
 }

@@ -96,7 +96,8 @@ bool QtDialogs::AskOkCancel(std::string_view text, std::string_view title) {
 }
 
 std::optional<std::size_t> QtDialogs::ChooseOption(std::string_view title,
-                                                   const std::vector<std::string_view>& options) {
+                                                   const std::vector<std::string_view>& options,
+                                                   std::size_t initial) {
   QDialog dialog(Parent());
   dialog.setWindowTitle(ToQString(title));
   auto* layout = new QVBoxLayout(&dialog);
@@ -104,7 +105,7 @@ std::optional<std::size_t> QtDialogs::ChooseOption(std::string_view title,
   for (std::size_t i = 0; i < options.size(); ++i) {
     auto* option = new QRadioButton(ToQString(options[i]), &dialog);
     option->setObjectName(QStringLiteral("Option%1").arg(i + 1));
-    option->setChecked(i == 0);
+    option->setChecked(i == initial);
     group.addButton(option, static_cast<int>(i));
     layout->addWidget(option);
   }

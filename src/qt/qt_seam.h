@@ -39,8 +39,9 @@ class QtSeam : public UserSeam {
   void SetMobile(std::string_view text) override { SetLabel(mobile_, text); }
   void ShowModelDialog(AppContext& ctx) override;
   std::optional<std::size_t> ChooseOption(std::string_view title,
-                                          const std::vector<std::string_view>& options) override {
-    return dialogs_.ChooseOption(title, options);
+                                          const std::vector<std::string_view>& options,
+                                          std::size_t initial) override {
+    return dialogs_.ChooseOption(title, options, initial);
   }
 
  private:

@@ -26,7 +26,8 @@ class UserDialogs {
   // A message box with OK and "Отмена"; true for OK.
   virtual bool AskOkCancel(std::string_view text, std::string_view title) = 0;
   virtual std::optional<std::size_t> ChooseOption(std::string_view title,
-                                                  const std::vector<std::string_view>& options) = 0;
+                                                  const std::vector<std::string_view>& options,
+                                                  std::size_t initial) = 0;
 };
 
 // The real dialogs: QFileDialog and QMessageBox, owned by the topmost modal window or, when
@@ -40,9 +41,10 @@ class QtDialogs : public UserDialogs {
   std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
   void ShowMessage(std::string_view text, std::string_view title) override;
   bool AskOkCancel(std::string_view text, std::string_view title) override;
-  // A small modal dialog: one option button per text, the first one checked, OK and Cancel.
+  // A small modal dialog: one option button per text, the option `initial` checked, OK and Cancel.
   std::optional<std::size_t> ChooseOption(std::string_view title,
-                                          const std::vector<std::string_view>& options) override;
+                                          const std::vector<std::string_view>& options,
+                                          std::size_t initial) override;
 
  private:
   QWidget* Parent() const;

@@ -111,8 +111,8 @@ std::vector<Case> InputCases(const FileConverter& converter, const std::vector<I
                        const Expected expected = row.expect(in, out);
                        run.seam.AnswerOpen(in);
                        if (expected.outcome == Outcome::kDone) {
-                         if (converter.asksOption) run.seam.AnswerOption(0);
                          run.seam.AnswerSave(out);
+                         if (converter.asksOption) run.seam.AnswerOption(0);
                        }
                        return expected;
                      }});
@@ -129,8 +129,8 @@ std::vector<Case> OutputCases(const FileConverter& converter, const Bytes& goodI
       const fs::path out = makeOut(run);
       if (full && !MakeFullDevice(out)) return Expected{Outcome::kStopped, "", {}, true};
       run.seam.AnswerOpen(in);
-      if (converter.asksOption) run.seam.AnswerOption(0);
       run.seam.AnswerSave(out);
+      if (converter.asksOption) run.seam.AnswerOption(0);
       return Expected{Outcome::kStopped, full ? DiskFull(out) : CannotCreate(out), {}};
     };
   };

@@ -83,9 +83,50 @@ Outcome Import(const std::filesystem::path& image, std::size_t option,
                const std::filesystem::path& gpf, ScriptedSeam& seam) {
   AppContext ctx(seam);
   seam.AnswerOpen(image);
-  seam.AnswerOption(option);
   seam.AnswerSave(gpf);
+  seam.AnswerOption(option);
   return ConvertImageToGpf(ctx);
+}
+
+// The type dialog starts at the type of the picture file that the output replaces, else at
+// "16 бит, сжатая".
+TEST(ImageRoundTripTest, TypeDialogStartsAtTheTypeOfTheReplacedPicture) {
+  TempDir dir;
+  const auto png = dir / "картинка.png";
+  {
+    OutputFile out(png);
+    out.Write(EncodePng(RgbaImage{1, 1, Bytes{10, 20, 30, 255}, true}));
+    out.Commit();
+  }
+  struct Case {
+    const char* what;
+    std::optional<Bytes> existing;  // the output file before the run
+    std::size_t initial;
+  };
+  std::vector<Case> cases = {
+      {"no file there", std::nullopt, 1},
+      {"a file too short for a header", Bytes(31, 'G'), 1},
+      {"a picture of an unknown type", PictureFile(kGpfMagic, 1, 1, 0x42, {}), 1},
+  };
+  for (const TypeCase& t : kTypes) {
+    cases.push_back(
+        {"a picture of that type", PictureFile(kGpf2Magic, 1, 1, t.type, {}), t.option});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.initial));
+    const auto output = dir / "вывод.gpf2";
+    std::filesystem::remove(output);
+    if (c.existing) WriteFile(output, *c.existing);
+    ScriptedSeam seam;
+    AppContext ctx(seam);
+    seam.AnswerOpen(png);
+    seam.AnswerSave(output);
+    seam.AnswerOption(std::nullopt);
+    EXPECT_EQ(ConvertImageToGpf(ctx), Outcome::kCancelled);
+    const auto options = seam.EventsOf(ScriptedSeam::Kind::kOption);
+    ASSERT_EQ(options.size(), 1u);
+    EXPECT_EQ(options[0].initial, c.initial);
+  }
 }
 
 TEST(ImageRoundTripTest, GpfToPngToGpfKeepsThePixels) {

@@ -41,8 +41,8 @@ TEST_F(ImageLoopTest, EveryPictureExportedAndImportedBuildsAndKeepsItsPixels) {
     user.AnswerSave(png);
     ASSERT_EQ(ConvertGpfToPng(run), Outcome::kDone) << name;
     user.AnswerOpen(png);
-    user.AnswerOption(picture.pType[0] == 0x85 ? 0 : 1);
     user.AnswerSave(imported / name);
+    user.AnswerOption(picture.pType[0] == 0x85 ? 0 : 1);
     ASSERT_EQ(ConvertImageToGpf(run), Outcome::kDone) << name;
   }
 
@@ -102,8 +102,8 @@ TEST_F(ImageLoopTest, ABlackLastPixelSurvivesTheBuild) {
   ScriptedSeam user;
   AppContext run(user);
   user.AnswerOpen(png);
-  user.AnswerOption(0);  // 8 bits: black is the byte 00
   user.AnswerSave(pictures / ff.PictureFileName(0));
+  user.AnswerOption(0);  // 8 bits: black is the byte 00
   ASSERT_EQ(ConvertImageToGpf(run), Outcome::kDone);
 
   const auto blocks = Folder("Блоки");

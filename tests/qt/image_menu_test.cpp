@@ -10,10 +10,10 @@
 #include "convert/picture_decoder.h"
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
-#include "temp_dir.h"
 #include "qt/qt_text.h"
 #include "qt/user_dialogs.h"
 #include "qt_test_support.h"
+#include "temp_dir.h"
 
 namespace kestrel::testing {
 namespace {
@@ -49,8 +49,8 @@ TEST(ImageMenuTest, ExportAsPngAndImportBackFromTheConverterMenu) {
   EXPECT_EQ(image.pixel(1, 0), qRgba(0, 0, 255, 255));
 
   w.script.AnswerOpen(png);
-  w.script.AnswerOption(1);  // "16 бит, сжатая"
   w.script.AnswerSave(back);
+  w.script.AnswerOption(1);  // "16 бит, сжатая"
   w.window.findChild<QAction*>("mnuConvertImage")->trigger();
   EXPECT_TRUE(w.script.AllAnswered());
   const auto option = w.script.EventsOf(ScriptedSeam::Kind::kOption);
@@ -79,16 +79,21 @@ TEST(ImageMenuTest, TypeDialogOffersThreeOptionsAndCancels) {
   qt::QtDialogs dialogs(&owner);
   const std::vector<std::string_view> options = {"8 бит", "16 бит", "32 бита"};
   struct Case {
-    const char* pick;  // object name of the option clicked, or nullptr
+    std::size_t initial;  // the option checked when the dialog opens
+    const char* pick;     // object name of the option clicked, or nullptr
     bool ok;
     std::optional<std::size_t> result;
   };
-  const Case cases[] = {{nullptr, true, 0}, {"Option3", true, 2}, {"Option2", false, std::nullopt}};
+  const Case cases[] = {{0, nullptr, true, 0},
+                        {1, nullptr, true, 1},
+                        {1, "Option3", true, 2},
+                        {2, "Option2", false, std::nullopt}};
   for (const Case& c : cases) {
     WhenModal([&](QWidget* modal) {
       const auto buttons = modal->findChildren<QRadioButton*>();
       ASSERT_EQ(buttons.size(), 3);
       EXPECT_EQ(buttons[2]->text(), "32 бита");
+      EXPECT_TRUE(buttons[static_cast<qsizetype>(c.initial)]->isChecked());
       EXPECT_EQ(modal->windowTitle(), "Тип картинки:");
       // The title fits beside a title bar's icon and buttons.
       EXPECT_GE(modal->width(), modal->fontMetrics().horizontalAdvance(modal->windowTitle()) + 150);
@@ -97,7 +102,7 @@ TEST(ImageMenuTest, TypeDialogOffersThreeOptionsAndCancels) {
       if (c.pick) modal->findChild<QRadioButton*>(c.pick)->click();
       box->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
     });
-    EXPECT_EQ(dialogs.ChooseOption("Тип картинки:", options), c.result);
+    EXPECT_EQ(dialogs.ChooseOption("Тип картинки:", options, c.initial), c.result);
   }
 }
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "scripted_seam.h"
 #include "qt/main_window.h"
 #include "qt/user_dialogs.h"
+#include "scripted_seam.h"
 
 class QWidget;
 
@@ -34,8 +34,9 @@ class ScriptedDialogs : public qt::UserDialogs {
     return script_.WarnOverwrite(text, true);
   }
   std::optional<std::size_t> ChooseOption(std::string_view title,
-                                          const std::vector<std::string_view>& options) override {
-    return script_.ChooseOption(title, options);
+                                          const std::vector<std::string_view>& options,
+                                          std::size_t initial) override {
+    return script_.ChooseOption(title, options, initial);
   }
 
  private:

@@ -124,11 +124,12 @@ void ScriptedSeam::ShowModelDialog(AppContext& ctx) {
   ctx.selection.Unload();
 }
 
-std::optional<std::size_t> ScriptedSeam::ChooseOption(
-    std::string_view title, const std::vector<std::string_view>& options) {
+std::optional<std::size_t> ScriptedSeam::ChooseOption(std::string_view title,
+                                                      const std::vector<std::string_view>& options,
+                                                      std::size_t initial) {
   std::string texts;
   for (std::string_view option : options) texts += std::string(option) + "|";
-  Record({Kind::kOption, std::string(title), "", texts, ""});
+  Record({Kind::kOption, std::string(title), "", texts, "", initial});
   auto answer = Take(Kind::kOption, std::string(title));
   if (!answer) return std::nullopt;
   return answer->option;

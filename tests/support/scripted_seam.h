@@ -32,10 +32,11 @@ class ScriptedSeam : public UserSeam {
 
   struct Event {
     Kind kind;
-    std::string text;      // message text, status text, dialog title, folder prompt
-    std::string title;     // message title
-    std::string filter;    // file dialogs
-    std::string fileName;  // file dialogs: the default name passed in
+    std::string text;         // message text, status text, dialog title, folder prompt
+    std::string title;        // message title
+    std::string filter;       // file dialogs
+    std::string fileName;     // file dialogs: the default name passed in
+    std::size_t initial = 0;  // option dialog: the option checked when it opens
   };
 
   // Answers for the next dialogs, in order. nullopt / empty path = the user cancels.
@@ -75,7 +76,8 @@ class ScriptedSeam : public UserSeam {
   void SetMobile(std::string_view text) override;
   void ShowModelDialog(AppContext& ctx) override;
   std::optional<std::size_t> ChooseOption(std::string_view title,
-                                          const std::vector<std::string_view>& options) override;
+                                          const std::vector<std::string_view>& options,
+                                          std::size_t initial) override;
 
  private:
   struct Answer {
