@@ -85,6 +85,38 @@ Bytes Patch(const FullflashBuilder& builder, int count) {
   return Bytes(text.begin(), text.end());
 }
 
+// A patch in the shapes people share: entries in the model's layout of new bytes alone, a
+// marker naming two pictures, a base line and 3-digit data addresses, comments of each kind.
+Bytes SharedPatch(const FullflashBuilder& builder, int count) {
+  std::string text = "; Kestrel\r\n#pragma enable old_equal_ff\r\n/* картинки\r\n */\r\n";
+  const bool gpf2 = builder.entrySize() == 12;
+  for (int n = 0; n < count; ++n) {
+    const auto& picture = builder.picture(n);
+    const std::uint32_t dataAt = 0x0F90000 + 0x1000 * static_cast<std::uint32_t>(n);
+    text += "; ##### Picture " + std::to_string(n) + ", " + std::to_string(n + 100) + " #####\r\n";
+    Bytes entry = gpf2 ? Bytes{picture.sX, 0, picture.sY, 0, picture.pType[0], 0, 0, 0}
+                       : Bytes{picture.sX, picture.sY, picture.pType[0], 0};
+    const std::uint32_t a = 0xA0000000 + dataAt;
+    for (int k = 0; k < 4; ++k) entry.push_back(static_cast<std::uint8_t>(a >> (8 * k)));
+    char head[32];
+    for (int k = 0; k < 2; ++k) {
+      std::snprintf(head, sizeof head,
+                    "%07X: ", static_cast<unsigned>(0x1B01958 + entry.size() * (n + 100 * k)));
+      text += head + Hex(entry) + " // entry\r\n";
+    }
+    std::snprintf(head, sizeof head, "+%X\r\n", static_cast<unsigned>(dataAt));
+    text += head;
+    for (std::size_t at = 0; at < picture.data.size(); at += 16) {
+      const std::size_t take = std::min<std::size_t>(16, picture.data.size() - at);
+      std::snprintf(head, sizeof head, "%03X:", static_cast<unsigned>(at));
+      text +=
+          head + Hex(Bytes(picture.data.begin() + at, picture.data.begin() + at + take)) + "\r\n";
+    }
+    text += "+0\r\n\r\n";
+  }
+  return Bytes(text.begin(), text.end());
+}
+
 // Input of the extraction target: layout byte, lastplen, PB length, then a fullflash whose PIT
 // at offset 0 lists `count` pictures that follow it one behind another.
 Bytes ExtractInput(const FullflashBuilder& builder, int count, std::int64_t lastShift) {
@@ -152,6 +184,7 @@ int main(int argc, char** argv) {
     }
     Save(root / "spc3_patch", name(), Patch(builder, 1));
     Save(root / "spc3_patch", name(), Patch(builder, kPictures));
+    Save(root / "spc3_patch", name(), SharedPatch(builder, kPictures));
     for (const int count : {1, 3, kPictures}) {
       Save(root / "extract", name(), ExtractInput(builder, count, 1));
       Save(root / "extract", name(), ExtractInput(builder, count, -40));

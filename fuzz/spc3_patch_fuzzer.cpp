@@ -1,12 +1,15 @@
 // A patch of any bytes through the patch converter, as the user runs it: from a file into a
-// folder of picture files.
+// folder of picture files; and through the patch text reader on its own.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "convert/convert_commands.h"
+#include "convert/vkp_text.h"
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
 #include "fuzz_support.h"
@@ -42,11 +45,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GpfHeader a = ParseGpfHeader(gpf.data());
     const GpfHeader b = ParseGpfHeader(gpf2.data());
     Expect(a.gpfType == kGpfMagic && b.gpfType == kGpf2Magic, "picture file magics");
-    Expect(a.sX == b.sX && a.sY == b.sY && a.pType == b.pType && a.pType[1] == 0,
-           "picture file fields");
+    Expect(a.sX == b.sX && a.sY == b.sY && a.pType == b.pType, "picture file fields");
     Expect(std::equal(gpf.begin() + kGpfHeaderSize, gpf.end(), gpf2.begin() + kGpfHeaderSize),
            "picture data");
   }
   Expect(files.size() % 2 == 0, "a GPF2 file without its GPF file");
+
+  // The patch text reader on its own: one line for each line of the text, every data line with
+  // new bytes, and applying them to a small image stays inside it.
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto lines = ReadVkpLines(text);
+  TextLines split(text);
+  std::size_t count = 0;
+  std::size_t newBytes = 0;
+  while (split.Next()) ++count;
+  Expect(lines.size() == count, "patch lines");
+  std::vector<VkpWrite> writes;
+  for (const VkpLine& line : lines) {
+    if (line.kind != VkpLineKind::kData) continue;
+    Expect(!line.write.newBytes.empty(), "a data line without new bytes");
+    newBytes += line.write.newBytes.size();
+    writes.push_back(line.write);
+  }
+  Bytes image(4096, 0);
+  const VkpApplied applied = ApplyVkp(writes, image);
+  Expect(applied.outside <= newBytes, "bytes outside the image");
   return 0;
 }

@@ -3,6 +3,9 @@
 #include <map>
 
 #include "convert/convert_commands.h"
+#include "convert/picture_decoder.h"
+#include "convert/picture_encoder.h"
+#include "core/codecs.h"
 #include "picture_fixture.h"
 #include "scripted_seam.h"
 #include "temp_dir.h"
@@ -335,6 +338,285 @@ TEST(ConvertSpc3PatchTest, ErrorsAreReported) {
     EXPECT_EQ(ConvertSpc3Patch(ctx), Outcome::kStopped);
     EXPECT_EQ(seam.Messages(), std::vector<std::string>{"Не удалось создать файл " +
                                                         PathText(dir / "нет папки" / "001.gpf")});
+  }
+}
+
+// Patch lines in the shapes of shared patches, and pictures checked by what the patch writes.
+
+std::string Hex8(std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) text[i] = kDigits[value & 0xF];
+  return text;
+}
+
+std::string HexText(const Bytes& bytes) {
+  std::string text;
+  for (std::uint8_t b : bytes) text += Hex8(b).substr(6);
+  return text;
+}
+
+enum class Form { kOldNew, kNewOnly };
+
+// A patch line writing `bytes` at `address`; old bytes are zeros.
+std::string Line(std::uint32_t address, const Bytes& bytes, Form form = Form::kOldNew) {
+  const std::string old = form == Form::kOldNew ? std::string(bytes.size() * 2, '0') + " " : "";
+  return Hex8(address) + ": " + old + HexText(bytes);
+}
+
+// Data lines of `perLine` bytes each from `address` on.
+std::vector<std::string> DataLines(std::uint32_t address, const Bytes& bytes,
+                                   Form form = Form::kOldNew, std::size_t perLine = 16) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size(); at += perLine) {
+    const std::size_t n = std::min(perLine, bytes.size() - at);
+    lines.push_back(Line(address + static_cast<std::uint32_t>(at),
+                         Bytes(bytes.begin() + at, bytes.begin() + at + n), form));
+  }
+  return lines;
+}
+
+Bytes AddressBytesOf(std::uint32_t offset) {
+  const std::uint32_t a = 0xA0000000 + offset;
+  return {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
+          static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 24)};
+}
+
+constexpr std::uint32_t kPitAt = 0x0F82B6C;
+constexpr std::uint32_t kDataAt = 0x0F9C000;
+
+// An 8-byte PIT entry line at PIT entry `n`, as the GPF kind's patches write it.
+std::string Entry8(std::uint32_t n, std::uint8_t sX, std::uint8_t sY, std::uint8_t type,
+                   std::uint32_t dataAt, Form form = Form::kOldNew, std::uint8_t type2 = 0) {
+  return Line(kPitAt + 8 * n, Concat(Bytes{sX, sY, type, type2}, AddressBytesOf(dataAt)), form);
+}
+
+std::vector<std::string> Lines(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Repeat packets giving `pixels` pixels of `pixel` (its bytes).
+Bytes Repeats(std::size_t pixels, const Bytes& pixel) {
+  Bytes data;
+  while (pixels > 0) {
+    const std::size_t n = std::min<std::size_t>(pixels, 127);
+    data.push_back(static_cast<std::uint8_t>(n));
+    data.insert(data.end(), pixel.begin(), pixel.end());
+    pixels -= n;
+  }
+  return data;
+}
+
+Bytes Filled(Bytes data) {
+  data.resize(DataAreaLength(data.size()), 0);
+  return data;
+}
+
+// A 4 x 2 picture of type 0x85: four pixels 11, then 21 22 23 24.
+const Bytes kP = Hex("04 11 FC 21 22 23 24");
+// Another, 2 x 2: four pixels 33.
+const Bytes kQ = Hex("04 33");
+
+TEST(ConvertSpc3PatchTest, PicturesAsThePatchWritesThem) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    Files files;
+    std::string notWhole = {};  // the pictures named before the closing message
+  };
+  const Bytes k36x72 = Repeats(36 * 72, Hex("1F 00"));
+  const Bytes k132x131 = Repeats(132 * 131, Hex("C0"));
+  const std::string marker = "; ##### Picture 1 #####";
+  const Case cases[] = {
+      // Patches the line positions read right keep their files.
+      {"lines as written for the GPF kind",
+       Lines({{marker, Entry8(1, 4, 2, 0x85, kDataAt), ";"}, DataLines(kDataAt, kP), {""}}),
+       Expected({{"001", 4, 2, 0x85, Filled(kP)}})},
+      {"bytes after the last packet stay when the pixels are the same",
+       Lines({{marker, Entry8(1, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, Concat(kP, Hex("01 02 03 04 05 06 07 08 09"))),
+              {""}}),
+       Expected({{"001", 4, 2, 0x85, Concat(kP, Hex("01 02 03 04 05 06 07 08 09"))}})},
+
+      // Shapes the line positions read wrong.
+      {"a 12-byte entry",
+       Lines({{"; ##### Picture 26 #####",
+               "01B03638: 2400480001000000E088C9A1 240048008800000030DB2EA1", ";"},
+              DataLines(0x12EDB30, k36x72),
+              {""}}),
+       Expected({{"01A", 0x24, 0x48, 0x88, Filled(k36x72)}})},
+      {"an entry of new bytes alone with a 7-digit address",
+       Lines({{marker, "0FD02E0: 84838500DFE0D9A0", ";"}, DataLines(0x0D9E0DF, k132x131), {""}}),
+       Expected({{"001", 0x84, 0x83, 0x85, Filled(k132x131)}})},
+      {"two pictures under one marker, at the same data",
+       Lines({{"; ##### Picture 697, 717 #####", Entry8(697, 4, 2, 0x85, kDataAt),
+               Entry8(717, 4, 2, 0x85, kDataAt)},
+              DataLines(kDataAt, kP),
+              {""}}),
+       Expected({{"2B9", 4, 2, 0x85, Filled(kP)}, {"2CD", 4, 2, 0x85, Filled(kP)}})},
+      {"the first data line right after the entry line",
+       Lines({{marker, Entry8(1, 4, 2, 0x85, kDataAt)},
+              DataLines(kDataAt, kP, Form::kOldNew, 4),
+              {""}}),
+       Expected({{"001", 4, 2, 0x85, Filled(kP)}})},
+      {"data lines of new bytes alone",
+       Lines({{marker, Entry8(1, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, kP, Form::kNewOnly),
+              {""}}),
+       Expected({{"001", 4, 2, 0x85, Filled(kP)}})},
+      {"a base line after the entry line, 3-digit addresses",
+       {marker, Entry8(1, 4, 2, 0x85, kDataAt), "+0F9C000", "000: 0411FC21", "004: 222324", ""},
+       Expected({{"001", 4, 2, 0x85, Filled(kP)}})},
+      {"data lines elsewhere in the patch",
+       Lines({{marker, Entry8(1, 4, 2, 0x85, kDataAt), ";", "", "; ##### Picture 2 #####",
+               Entry8(2, 2, 2, 0x85, kDataAt + 0x100), ";"},
+              DataLines(kDataAt + 0x100, kQ),
+              {"", "; картинка 1"},
+              DataLines(kDataAt, kP)}),
+       Expected({{"001", 4, 2, 0x85, Filled(kP)}, {"002", 2, 2, 0x85, Filled(kQ)}})},
+      {"a picture right after another's data, without an empty line",
+       Lines({{marker, Entry8(1, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, kP),
+              {"; ##### Picture 2 #####", Entry8(2, 2, 2, 0x85, kDataAt + 0x100), ";"},
+              DataLines(kDataAt + 0x100, kQ),
+              {""}}),
+       [&] {
+         // Picture 1 keeps the line positions' data, which goes on over picture 2's lines
+         // (its marker's last six characters give three zero bytes).
+         Files files = Expected({{"002", 2, 2, 0x85, Filled(kQ)}});
+         const Bytes data = Concat({kP, Zeros(9), Zeros(16), Hex("02 02 85 00 00 C1 F9 A0"),
+                                    Zeros(8), Hex("04 33"), Zeros(14)});
+         files.merge(Expected({{"001", 4, 2, 0x85, data}}));
+         return files;
+       }()},
+
+      // The rules of the patch text.
+      {"a new base replaces the old one; a base subtracted",
+       {marker, Entry8(1, 4, 2, 0x85, kDataAt), "+0F90000", "+0F9C000", "000: 0411FC", "-10",
+        "0F9C013: 21222324", ""},
+       Expected({{"001", 4, 2, 0x85, Filled(kP)}})},
+      {"+0 ends the base",
+       {marker, Entry8(1, 4, 2, 0x85, kDataAt), "+0F9C000", "000: 0411", "+0",
+        "00F9C002: FC21222324", ""},
+       Expected({{"001", 4, 2, 0x85, Filled(kP)}})},
+      {"comments of three kinds",
+       {marker, Entry8(1, 4, 2, 0x85, kDataAt) + " ; 4 x 2", "// данные", "00F9C000: 0411 ; 11",
+        "00F9C002: FC21222324 // 21 22 23 24", "/* старое:", "00F9C000: FFFF", "*/", ""},
+       Expected({{"001", 4, 2, 0x85, Filled(kP)}})},
+      {"a later line overwrites an earlier one",
+       Lines({{marker, Entry8(1, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, kP),
+              {Line(kDataAt + 3, Hex("31")), ""}}),
+       Expected({{"001", 4, 2, 0x85, Filled(Hex("04 11 FC 31 22 23 24"))}})},
+      {"the type's second byte from the entry",
+       Lines({{marker, Entry8(1, 4, 2, 0x85, kDataAt, Form::kOldNew, 0x01), ";"},
+              DataLines(kDataAt, kP),
+              {""}}),
+       [&] {
+         Files files;
+         for (std::string_view magic : {kGpfMagic, kGpf2Magic}) {
+           GpfHeader header{std::string(magic), 4, 2, {0x85, 0x01}};
+           const auto encoded = EncodeGpfHeader(header);
+           files[std::string("001") + (magic == kGpfMagic ? ".gpf" : ".gpf2")] =
+               Concat(Bytes(encoded.begin(), encoded.end()), Filled(kP));
+         }
+         return files;
+       }()},
+
+      // What the patch does not write whole keeps the line positions' files.
+      {"a picture written only in part is named",
+       Lines({{marker, Entry8(1, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, Hex("04 11 FC 21")),
+              {""}}),
+       Expected({{"001", 4, 2, 0x85, Filled(Hex("04 11 FC 21"))}}), "1 (001)"},
+      {"a type the decoder does not know is named",
+       Lines({{marker, Entry8(1, 4, 2, 0x33, kDataAt), ";"}, DataLines(kDataAt, kP), {""}}),
+       Expected({{"001", 4, 2, 0x33, Filled(kP)}}), "1 (001)"},
+      {"the second of two numbers written in part is named, once",
+       Lines({{"; ##### Picture 697, 717, 717 #####", Entry8(697, 4, 2, 0x85, kDataAt),
+               Entry8(717, 4, 4, 0x85, kDataAt), Entry8(717, 4, 4, 0x85, kDataAt)},
+              DataLines(kDataAt, kP),
+              {""}}),
+       Expected({{"2B9", 4, 2, 0x85, Filled(kP)}}), "717 (2CD)"},
+      {"an entry whose picture the patch does not carry",
+       Lines({{marker, Entry8(1, 4, 2, 0x85, kDataAt), ";"}, DataLines(kDataAt + 0x100, kP), {""}}),
+       Expected({{"001", 4, 2, 0x85, Filled(kP)}})},
+  };
+  for (const Case& c : cases) {
+    for (std::string_view lineEnd : {"\r\n", "\r", "\n"}) {
+      SCOPED_TRACE(std::string(c.what) + (lineEnd == "\r\n" ? ", CR LF"
+                                          : lineEnd == "\r" ? ", CR"
+                                                            : ", LF"));
+      TempDir dir;
+      const PatchRun run = Convert(dir, Joined(c.lines, lineEnd));
+      EXPECT_EQ(run.outcome, Outcome::kDone);
+      std::vector<std::string> messages;
+      if (!c.notWhole.empty()) {
+        messages.push_back("Эти картинки не удалось прочитать из патча целиком: " + c.notWhole);
+      }
+      messages.push_back("Типа всё гуд");
+      EXPECT_EQ(run.messages, messages);
+      EXPECT_EQ(run.files, c.files);
+    }
+  }
+}
+
+TEST(ConvertSpc3PatchTest, AnE71PatchGivesThePicturesItWrites) {
+  // A patch as shared for the E71: 12-byte entries in its PIT, old bytes from the firmware,
+  // the pictures' data in 16-byte lines at the addresses the entries give.
+  constexpr std::uint32_t kPit = 0x1B01958;
+  struct Shown {
+    std::uint32_t number;
+    std::uint8_t sX, sY, type;
+    std::uint32_t dataAt;
+    std::vector<RawPixel> pixels;
+  };
+  std::vector<Shown> shown = {{1234, 20, 12, 0x88, 0x1F2E000, {}},
+                              {1235, 7, 5, 0x85, 0x1F2E400, {}},
+                              {77, 5, 3, 0x08, 0x1F2E800, {}}};
+  for (Shown& p : shown) {
+    for (int i = 0; i < p.sX * p.sY; ++i) {
+      // Runs and changes both, so the data holds repeat and literal packets.
+      const auto v = static_cast<RawPixel>(i / 7 * 0x0841 + (i % 3 == 0 ? i : 0));
+      p.pixels.push_back(p.type == 0x85 ? v & 0xFF : v & 0xFFFF);
+    }
+  }
+  auto line = [](std::uint32_t at, const Bytes& oldBytes, const Bytes& newBytes) {
+    return Hex8(at) + ": " + HexText(oldBytes) + " " + HexText(newBytes);
+  };
+  std::vector<std::string> lines = {"; E71 - картинки", "; сделано вручную", "",
+                                    "#pragma enable old_equal_ff", ""};
+  for (const Shown& p : shown) {
+    lines.push_back("; ##### Picture " + std::to_string(p.number) + " #####");
+    const Bytes entry = Concat(Bytes{p.sX, 0, p.sY, 0, p.type, 0, 0, 0}, AddressBytesOf(p.dataAt));
+    lines.push_back(line(kPit + 12 * p.number, Hex("10 00 10 00 88 00 00 00 68 70 B0 A1"), entry));
+    const Bytes data = EncodePictureData(p.type, p.sX, p.pixels);
+    for (std::size_t at = 0; at < data.size(); at += 16) {
+      lines.push_back(line(p.dataAt + static_cast<std::uint32_t>(at), Bytes(16, 0xFF),
+                           Bytes(data.begin() + at, data.begin() + at + 16)));
+    }
+    lines.push_back("");
+  }
+
+  TempDir dir;
+  const PatchRun run = Convert(dir, Joined(lines, "\r\n"));
+  EXPECT_EQ(run.messages, std::vector<std::string>{"Типа всё гуд"});
+  ASSERT_EQ(run.files.size(), 2 * shown.size());
+  for (const Shown& p : shown) {
+    SCOPED_TRACE(p.number);
+    const std::string stem = PictureFileStem(p.number);
+    for (const char* kind : {".gpf", ".gpf2"}) {
+      const Bytes& file = run.files.at(stem + kind);
+      const auto picture = DecodeRawPicture(file);
+      ASSERT_TRUE(picture);
+      EXPECT_EQ(picture->header.sX, p.sX);
+      EXPECT_EQ(picture->header.sY, p.sY);
+      EXPECT_EQ(picture->header.pType, (std::array<std::uint8_t, 2>{p.type, 0}));
+      EXPECT_EQ(picture->pixels, p.pixels);
+      EXPECT_EQ(file.size() % 16, 0u);
+    }
   }
 }
 
