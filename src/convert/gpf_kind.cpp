@@ -14,9 +14,7 @@ constexpr std::string_view kOpenFilter =
 constexpr std::string_view kOpenName = "xxx";
 constexpr std::string_view kSaveTitle = "Выбирете файл GPF для сохранения:";
 constexpr std::string_view kGpfFilter = "Graphic Patch File (*.gpf)|*.gpf";
-constexpr std::string_view kGpfName = "xxx.gpf";
 constexpr std::string_view kGpf2Filter = "Graphic Patch File 2(*.gpf2)|*.gpf2";
-constexpr std::string_view kGpf2Name = "xxx.gpf2";
 constexpr std::string_view kDoneMessage = "Типа всё гуд";
 
 }  // namespace
@@ -35,7 +33,7 @@ Outcome ConvertGpfKind(AppContext& ctx) {
 
     const auto outputPath =
         seam.OSdialog(DialogType::kSave, kSaveTitle, toGpf ? kGpfFilter : kGpf2Filter,
-                      toGpf ? kGpfName : kGpf2Name);
+                      ProposedName(*inputPath, toGpf ? ".gpf" : ".gpf2"));
     if (!outputPath) return Outcome::kCancelled;
     if (!WarnIfReplacing(seam, *outputPath, PathText(*outputPath))) return Outcome::kCancelled;
 

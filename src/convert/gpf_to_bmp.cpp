@@ -18,7 +18,6 @@ constexpr std::string_view kOpenName = "xxx";
 constexpr std::string_view kNotDecodable = "Это не 8, 16 или 18битная GPF!";
 constexpr std::string_view kSaveTitle = "Выбирете файл BMP для сохранения:";
 constexpr std::string_view kSaveFilter = "BitMap File (*.bmp)|*.bmp";
-constexpr std::string_view kSaveName = "xxx.bmp";
 constexpr std::string_view kDoneMessage = "Типа всё гуд";
 
 }  // namespace
@@ -38,7 +37,8 @@ Outcome ConvertGpfToBmp(AppContext& ctx) {
       return Outcome::kStopped;
     }
 
-    const auto bmpPath = seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, kSaveName);
+    const auto bmpPath =
+        seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, ProposedName(*inputPath, ".bmp"));
     if (!bmpPath) return Outcome::kCancelled;
     if (!WarnIfReplacing(seam, *bmpPath, PathText(*bmpPath))) return Outcome::kCancelled;
     OutputFile out(*bmpPath);

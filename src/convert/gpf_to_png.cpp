@@ -4,8 +4,8 @@
 #include "convert/picture_file.h"
 #include "core/codecs.h"
 #include "core/file_io.h"
-#include "formats/gpf_header.h"
 #include "core/overwrite_warning.h"
+#include "formats/gpf_header.h"
 
 namespace kestrel {
 
@@ -20,7 +20,6 @@ constexpr std::string_view kKnownTypes =
     " (известны 0x01, 0x05, 0x07, 0x08, 0x0A, 0x85, 0x87, 0x88, 0x8A)";
 constexpr std::string_view kSaveTitle = "Выберите файл PNG для сохранения:";
 constexpr std::string_view kSaveFilter = "Картинка PNG (*.png)|*.png";
-constexpr std::string_view kSaveName = "xxx.png";
 constexpr std::string_view kFilePrefix = "Файл ";
 constexpr std::string_view kEmptySuffix = ": у картинки нулевая ширина или высота";
 constexpr std::string_view kDoneMessage = "Типа всё гуд";
@@ -47,7 +46,8 @@ Outcome ConvertGpfToPng(AppContext& ctx) {
       return Outcome::kStopped;
     }
 
-    const auto pngPath = seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, kSaveName);
+    const auto pngPath =
+        seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, ProposedName(*inputPath, ".png"));
     if (!pngPath) return Outcome::kCancelled;
     if (!WarnIfReplacing(seam, *pngPath, PathText(*pngPath))) return Outcome::kCancelled;
     OutputFile out(*pngPath);

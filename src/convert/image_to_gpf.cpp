@@ -5,6 +5,7 @@
 #include "convert/convert_commands.h"
 #include "convert/image_codec.h"
 #include "convert/picture_encoder.h"
+#include "convert/picture_file.h"
 #include "convert/pixels.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -34,7 +35,6 @@ constexpr std::array<std::string_view, kPictureTypes.size()> kTypeOptions = {
 constexpr std::string_view kSaveTitle = "Выберите файл GPF для сохранения:";
 constexpr std::string_view kSaveFilter =
     "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2";
-constexpr std::string_view kSaveName = "xxx.gpf";
 constexpr std::string_view kDone = "Типа всё гуд";
 
 // The kind follows the extension of the chosen name: ".gpf2" in any letter case (Windows
@@ -74,7 +74,8 @@ Outcome ConvertImageToGpf(AppContext& ctx) {
     const RgbaImage image = LoadImage(*input);
 
     // The output first, so that the type dialog can start at the type of the file it replaces.
-    const auto output = ctx.seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, kSaveName);
+    const auto output =
+        ctx.seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, ProposedName(*input, ".gpf"));
     if (!output) return Outcome::kCancelled;
     const auto choice = ctx.seam.ChooseOption(
         kTypeTitle, std::vector<std::string_view>(kTypeOptions.begin(), kTypeOptions.end()),

@@ -24,4 +24,8 @@ Bytes ReadPictureFile(const std::filesystem::path& path) {
   return bytes;
 }
 
+std::string ProposedName(const std::filesystem::path& input, std::string_view extension) {
+  return PathText(input.stem()) + std::string(extension);
+}
+
 }  // namespace kestrel

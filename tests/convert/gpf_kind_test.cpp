@@ -56,7 +56,7 @@ TEST(ConvertGpfKindTest, WorkedExampleAndBack) {
   EXPECT_EQ(there.events()[1].kind, Kind::kSaveDialog);
   EXPECT_EQ(there.events()[1].text, "Выбирете файл GPF для сохранения:");
   EXPECT_EQ(there.events()[1].filter, "Graphic Patch File 2(*.gpf2)|*.gpf2");
-  EXPECT_EQ(there.events()[1].fileName, "xxx.gpf2");
+  EXPECT_EQ(there.events()[1].fileName, "Картинка.gpf2");  // the input's stem
   EXPECT_EQ(there.Messages(), std::vector<std::string>{"Типа всё гуд"});
 
   ScriptedSeam back;
@@ -64,7 +64,7 @@ TEST(ConvertGpfKindTest, WorkedExampleAndBack) {
   EXPECT_EQ(ReadWholeFile(dir / "Обратно.gpf"), gpf);
   ASSERT_EQ(back.EventsOf(Kind::kSaveDialog).size(), 1u);
   EXPECT_EQ(back.EventsOf(Kind::kSaveDialog)[0].filter, "Graphic Patch File (*.gpf)|*.gpf");
-  EXPECT_EQ(back.EventsOf(Kind::kSaveDialog)[0].fileName, "xxx.gpf");
+  EXPECT_EQ(back.EventsOf(Kind::kSaveDialog)[0].fileName, "Картинка.gpf");
 }
 
 TEST(ConvertGpfKindTest, DataAreaIsCopiedWholeAndFilledTo16) {

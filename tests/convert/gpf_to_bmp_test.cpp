@@ -73,7 +73,7 @@ TEST(ConvertGpfToBmpTest, WorkedExampleByteForByte) {
   EXPECT_EQ(events[2].kind, Kind::kSaveDialog);
   EXPECT_EQ(events[2].text, "Выбирете файл BMP для сохранения:");
   EXPECT_EQ(events[2].filter, "BitMap File (*.bmp)|*.bmp");
-  EXPECT_EQ(events[2].fileName, "xxx.bmp");
+  EXPECT_EQ(events[2].fileName, "Картинка.bmp");  // the input's stem
   EXPECT_EQ(events[3].kind, Kind::kMessage);
   EXPECT_EQ(events[3].text, "Типа всё гуд");
 }
