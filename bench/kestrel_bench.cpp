@@ -20,6 +20,7 @@
 #include "core/model_profile.h"
 #include "core/model_selection.h"
 #include "flash/flash_commands.h"
+#include "flash/picture_table.h"
 #include "front/picture_browser.h"
 #include "fullflash_builder.h"
 #include "plain_io.h"
@@ -147,8 +148,9 @@ struct Fixtures {
   fs::path e71Pictures;
   fs::path c75Pictures;
   fs::path patch;
-  fs::path gpf;   // 255 x 255, type 0x8A
-  fs::path gpf2;  // the same picture as a GPF2 file
+  fs::path gpf;       // 255 x 255, type 0x8A
+  fs::path gpf2;      // the same picture as a GPF2 file
+  fs::path s75Moved;  // an S75 fullflash of another firmware version: its table 0x20 later
 };
 
 constexpr std::uint8_t kBigPictureSide = 255;
@@ -210,6 +212,8 @@ Fixtures MakeFixtures(const fs::path& work) {
   testing::FullflashBuilder c75("C75");
   e71.Write(f.e71);
   c75.Write(f.c75);
+  f.s75Moved = work / "S75 другая прошивка.bin";
+  testing::FullflashBuilder("S75").MoveTable(0x20).JunkBeforeTable(20).Write(f.s75Moved);
   fs::create_directories(f.e71Pictures);
   fs::create_directories(f.c75Pictures);
   e71.WritePictureFiles(f.e71Pictures);
@@ -384,6 +388,33 @@ Case BrowseCase(const std::string& model, const fs::path& fullflash, const fs::p
   c.baseline.run = [=](int) {
     RunCommandChecked("extract " + model, ExtractPictures, *extract->ctx, extract->seam,
                       kDoneFlash);
+  };
+  return c;
+}
+
+// Looking for the picture table of a 32 MiB fullflash around the model's startPIT (and working
+// out the layout found), against reading the bytes looked at with one plain read.
+Case FindTableCase(const std::string& model, const fs::path& fullflash, TableVerdict::Kind kind) {
+  const ModelProfile& profile = Profile(model);
+  WorkSettings settings;
+  BenchSeam quiet;
+  ApplyProfile(profile, settings, quiet);
+  const PictureLayout layout = settings.ProfileLayout();
+  Case c{"find picture table " + model, 0, {}, {}, 5};
+  c.kestrel.run = [=](int) {
+    InputFile flash(fullflash);
+    if (JudgePictureTable(flash, layout).kind != kind) {
+      throw CaseFailed{c.name + ": the table is not where it should be found"};
+    }
+  };
+  const std::size_t entrySize = profile.gpf == ".gpf" ? 8 : 12;
+  const std::size_t length = 2 * kPictureTableReach + (profile.picnum + 3) * entrySize;
+  c.baseline.run = [=](int) {
+    Bytes bytes(length);
+    const int fd = PlainOpenRead(fullflash);
+    PlainReadAt(fd, static_cast<std::uint64_t>(valHEX(layout.startPIT)) - kPictureTableReach,
+                bytes.data(), bytes.size());
+    PlainClose(fd);
   };
   return c;
 }
@@ -626,6 +657,8 @@ int Main(int argc, char** argv) {
   cases.push_back(BrowseCase("E71", f.e71, work));
   cases.push_back(SavePitPbCase("E71", f.e71, work));
   cases.push_back(SavePitPbCase("C75", f.c75, work));
+  cases.push_back(FindTableCase("E71", f.e71, TableVerdict::Kind::kModel));
+  cases.push_back(FindTableCase("S75", f.s75Moved, TableVerdict::Kind::kFound));
   cases.push_back(BuildCase("E71", f.e71Pictures, work));
   cases.push_back(BuildCase("C75", f.c75Pictures, work));
   cases.push_back(PatchCase(f.patch, work));

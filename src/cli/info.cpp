@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "core/model_profile.h"
 #include "flash/flash_commands.h"
+#include "flash/picture_table.h"
 #include "formats/gpf_header.h"
 
 namespace kestrel::cli {
@@ -83,6 +84,35 @@ int DescribePicture(const std::filesystem::path& path, CliSeam& seam, AppContext
   return outcome == Outcome::kDone && decodes ? 0 : 1;
 }
 
+// Where the picture table of the opened fullflash stands for the model in force: at the
+// model's startPIT, found elsewhere (then the layout found, which the commands work in), or
+// not there (the commands refuse the fullflash).
+void PrintTable(CliSeam& seam, AppContext& ctx) {
+  RunCommand(ctx, [&] {
+    InputFile flash(ctx.settings.ffName);
+    const TableVerdict verdict = JudgePictureTable(flash, ctx.settings.ProfileLayout());
+    switch (verdict.kind) {
+      case TableVerdict::Kind::kModel:
+        seam.PrintLine("table: model");
+        break;
+      case TableVerdict::Kind::kNotThere:
+        seam.PrintLine("table: not there");
+        break;
+      case TableVerdict::Kind::kFound: {
+        const PictureLayout& found = verdict.layout;
+        seam.PrintLine("table: found");
+        seam.PrintLine("found startPIT: " + found.startPIT);
+        seam.PrintLine("found startPB: " + found.startPB);
+        seam.PrintLine("found endPB: " + found.endPB);
+        seam.PrintLine("found picnum: " + std::to_string(found.picnum));
+        seam.PrintLine("found lastplen: " + std::to_string(found.lastplen));
+        break;
+      }
+    }
+    return Outcome::kDone;
+  });
+}
+
 int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
   if (IsPictureFile(invocation.operands[0]))
     return DescribePicture(invocation.operands[0], seam, ctx);
@@ -101,6 +131,7 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
     seam.PrintLine("picnum: " + std::to_string(settings.picnum));
     seam.PrintLine("gpf: " + settings.gpf);
     seam.PrintLine("lastplen: " + std::to_string(settings.lastplen));
+    PrintTable(seam, ctx);
   }
   const bool recognised = FindModelRow(tag).has_value() && settings.mn == tag;
   return recognised ? 0 : 1;

@@ -137,18 +137,30 @@ TEST(CliInfo, PrintsTheTagTheModelAndItsProfile) {
     std::optional<std::string> tag;  // the model's own when not given
     int status;
     std::string out;
+    std::int64_t moved = 0;  // the builder's table moved by this many bytes
   };
   using namespace std::string_literals;
+  const std::string s75 =
+      kS75Notice +
+      "tag: S75\nmodel: S75\nstartPIT: 19A17EC\nstartPB: 19A5854\nendPB: 1BB40DA\n"
+      "picnum: 1755\ngpf: .gpf\nlastplen: 277\n"s;
   const Case cases[] = {
       {"C75", std::nullopt, 0,
        "tag: C75\nmodel: C75\nstartPIT: 0F80024\nstartPB: 0F82B6C\nendPB: 106569E\n"
-       "picnum: 1365\ngpf: .gpf\nlastplen: 2401\n"},
+       "picnum: 1365\ngpf: .gpf\nlastplen: 2401\ntable: model\n"},
       {"E71", std::nullopt, 0,
        "tag: E71\nmodel: E71\nstartPIT: 1B01958\nstartPB: 1B07068\nendPB: 1FA3957\n"
-       "picnum: 1700\ngpf: .gpf2\nlastplen: 846\n"},
+       "picnum: 1700\ngpf: .gpf2\nlastplen: 846\ntable: model\n"},
+      {"S75", std::nullopt, 0, s75 + "table: model\n"},
+      // Another firmware version: the layout the commands work in after the model's.
       {"S75", std::nullopt, 0,
-       kS75Notice + "tag: S75\nmodel: S75\nstartPIT: 19A17EC\nstartPB: 19A5854\nendPB: 1BB40DA\n"
-                    "picnum: 1755\ngpf: .gpf\nlastplen: 277\n"s},
+       s75 + "table: found\nfound startPIT: 19A180C\nfound startPB: 19A5874\n"
+             "found endPB: 1BB40FA\nfound picnum: 1755\nfound lastplen: 277\n",
+       0x20},
+      // The tag of one model on the fullflash of another: the commands refuse it.
+      {"E71", "C75", 0,
+       "tag: C75\nmodel: C75\nstartPIT: 0F80024\nstartPB: 0F82B6C\nendPB: 106569E\n"
+       "picnum: 1365\ngpf: .gpf\nlastplen: 2401\ntable: not there\n"},
       // Not recognised: the window's message, the tag as read, no model in force.
       {"C75", "c75", 1, kNotSupported + "tag: c75\n"s},
       {"C75", "C7\0005"s, 1, kNotSupported + "tag: C7\\x005\n"s},
@@ -158,6 +170,7 @@ TEST(CliInfo, PrintsTheTagTheModelAndItsProfile) {
     SCOPED_TRACE(std::string(c.model) + " tag " + c.tag.value_or("(own)"));
     FlashFixture fixture(c.model);
     if (c.tag) fixture.ff.Tag(*c.tag);
+    fixture.ff.MoveTable(c.moved);
     const CliRun run = RunCli({"info", fixture.Write()});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
