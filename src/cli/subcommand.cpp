@@ -1,10 +1,18 @@
 #include "cli/subcommand.h"
 
 #include "cli/cli_seam.h"
+#include "core/errors.h"
 #include "core/model_profile.h"
 #include "flash/flash_commands.h"
 
 namespace kestrel::cli {
+
+namespace {
+
+constexpr std::string_view kWrittenPrefix = "Записано файлов: ";
+constexpr std::string_view kWrittenOf = " из ";
+
+}  // namespace
 
 // One line per subcommand, in the order of --help.
 extern const Subcommand kInfoSubcommand;
@@ -66,6 +74,21 @@ int RunConverter(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
     seam.AnswerSaveInFolder(invocation.operands[1]);
   }
   return ExitCode(command(ctx));
+}
+
+int RunFolderCommand(CliSeam& seam, const std::function<FolderReport()>& run) {
+  FolderReport report;
+  try {
+    report = run();
+  } catch (const KestrelError& e) {
+    seam.ShowMessage(e.what());
+    return 1;
+  }
+  if (report.refused) return 1;  // the warning is out, nothing was written
+  for (const std::string& failure : report.failures) seam.ShowMessage(failure);
+  seam.ShowMessage(std::string(kWrittenPrefix) + std::to_string(report.written) +
+                   std::string(kWrittenOf) + std::to_string(report.inputs));
+  return report.failures.empty() ? 0 : 1;
 }
 
 }  // namespace kestrel::cli

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/picture_folders.h"
 #include "core/command.h"
 
 namespace kestrel::cli {
@@ -86,5 +88,10 @@ int RunOnFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
 enum class SaveAnswer { kFile, kFolder };
 int RunConverter(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
                  Outcome (*command)(AppContext&), SaveAnswer save);
+
+// A folder command of png or import: a line for each file that failed, then how many files it
+// wrote. Exit status 1 when any file failed, the command could not start (its message is
+// printed) or its overwrite warning was refused (--no-overwrite), else 0.
+int RunFolderCommand(CliSeam& seam, const std::function<FolderReport()>& run);
 
 }  // namespace kestrel::cli

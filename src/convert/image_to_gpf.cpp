@@ -6,6 +6,7 @@
 #include "convert/image_codec.h"
 #include "convert/picture_encoder.h"
 #include "convert/picture_file.h"
+#include "convert/picture_folders.h"
 #include "convert/pixels.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -40,11 +41,7 @@ constexpr std::string_view kDone = "Типа всё гуд";
 // The kind follows the extension of the chosen name: ".gpf2" in any letter case (Windows
 // names files without regard to it) is GPF2, anything else GPF.
 std::string_view MagicFor(const std::filesystem::path& output) {
-  std::string extension = PathText(output.extension());
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return extension == ".gpf2" ? kGpf2Magic : kGpfMagic;
+  return LowerExtension(output) == ".gpf2" ? kGpf2Magic : kGpfMagic;
 }
 
 // The type dialog starts at the type of the picture file that the output replaces, so that a

@@ -206,7 +206,8 @@ Bytes EncodePictureData(std::uint8_t type, int width, const std::vector<RawPixel
   return out;
 }
 
-Bytes EncodePictureFile(const RgbaImage& image, std::uint8_t type, std::string_view magic) {
+Bytes EncodePictureFile(const RgbaImage& image, std::uint8_t type, std::string_view magic,
+                        std::uint8_t second) {
   std::vector<RawPixel> pixels;
   pixels.reserve(static_cast<std::size_t>(image.width) * image.height);
   for (std::size_t at = 0; at + 3 < image.rgba.size(); at += 4) {
@@ -222,7 +223,7 @@ Bytes EncodePictureFile(const RgbaImage& image, std::uint8_t type, std::string_v
   header.gpfType = std::string(magic);
   header.sX = static_cast<std::uint8_t>(image.width);
   header.sY = static_cast<std::uint8_t>(image.height);
-  header.pType = {type, 0};
+  header.pType = {type, second};
   const auto head = EncodeGpfHeader(header);
   Bytes file(head.begin(), head.end());
   const Bytes data = EncodePictureData(type, image.width, pixels);

@@ -25,8 +25,10 @@ RawPixel EncodePixel(std::uint8_t type, std::uint8_t red, std::uint8_t green, st
 // 16.
 Bytes EncodePictureData(std::uint8_t type, int width, const std::vector<RawPixel>& pixels);
 
-// A whole picture file (header of the given magic, then the data) made from an image. Without
-// alpha, the transparency colour of the bitmap export (A9 AB A9) stands for transparent pixels.
-Bytes EncodePictureFile(const RgbaImage& image, std::uint8_t type, std::string_view magic);
+// A whole picture file (header of the given magic, pType the type and `second`, then the data)
+// made from an image. Without alpha, the transparency colour of the bitmap export (A9 AB A9)
+// stands for transparent pixels.
+Bytes EncodePictureFile(const RgbaImage& image, std::uint8_t type, std::string_view magic,
+                        std::uint8_t second = 0);
 
 }  // namespace kestrel

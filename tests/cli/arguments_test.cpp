@@ -10,13 +10,6 @@
 namespace kestrel::testing {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
 // Characters of a UTF-8 line.
 std::size_t Width(const std::string& line) {
   std::size_t width = 0;
@@ -37,7 +30,7 @@ TEST(CliArguments, HelpListsEverySubcommandWithItsDescriptionBelow) {
       "convert INPUT OUTPUT [--no-overwrite]",
       "bmp INPUT OUTPUT [--no-overwrite]",
       "png INPUT OUTPUT [--no-overwrite]",
-      "import IMAGE OUTPUT --type 8|16|32 [--no-overwrite]",
+      "import IMAGE OUTPUT [--type TYPE] [--no-overwrite]",
       "--help | --version",
   };
   const auto lines = Lines(run.out);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,10 @@ CliRun RunCli(const std::vector<std::string>& arguments);
 // As RunCli, with stderr a terminal (a pseudo-terminal in raw mode); stdout stays a file.
 CliRun RunCliWithTerminalStderr(const std::vector<std::string>& arguments);
 #endif
+
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> FileNames(const std::filesystem::path& folder);
 
 }  // namespace kestrel::testing

@@ -118,7 +118,8 @@ TEST(CliFirstUse, AFolderGivenAsAnInputFileIsNamedAsSuch) {
       {"info", PathText(folder)},
       {"extract", PathText(folder), PathText(out), "--model", "C75"},
       {"convert", PathText(folder), PathText(out / "x.gpf2")},
-      {"png", PathText(folder), PathText(out / "x.png")},
+      // png and import take a folder as a folder of pictures; bmp does not.
+      {"bmp", PathText(folder), PathText(out / "x.bmp")},
   };
   for (const auto& arguments : calls) {
     SCOPED_TRACE(arguments[0]);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "cli_process.h"
 #include "convert/picture_decoder.h"
 #include "core/file_io.h"
@@ -25,9 +27,10 @@ TEST(CliImages, PictureOutAsPngAndBackInBothKinds) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Типа всё гуд\n");
 
-  for (const char* name : {"обратно.gpf", "обратно.gpf2"}) {
+  // --type 16 and the type code 0x88 are the same type.
+  for (const auto& [name, type] : {std::pair{"обратно.gpf", "16"}, {"обратно.gpf2", "0x88"}}) {
     const auto back = dir / name;
-    run = RunCli({"import", PathText(png), PathText(back), "--type", "16"});
+    run = RunCli({"import", PathText(png), PathText(back), "--type", type});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Типа всё гуд\n");
     const auto before = DecodeRawPicture(ReadWholeFile(gpf));
@@ -54,6 +57,9 @@ TEST(CliImages, ErrorsAndUsage) {
        1,
        "Не удалось открыть файл " + PathText(dir / "нет.gpf") + "\n"},
       {{"import", PathText(missing), PathText(dir / "x.gpf"), "--type", "24"}, 2, ""},
+      {{"import", PathText(missing), PathText(dir / "x.gpf"), "--type", "0x03"}, 2, ""},
+      {{"import", PathText(missing), PathText(dir / "x.gpf"), "--type", "0x"}, 2, ""},
+      {{"import", PathText(missing), PathText(dir / "x.gpf"), "--type", "0x0A1"}, 2, ""},
       {{"import", PathText(missing), PathText(dir / "x.gpf")}, 2, ""},
   };
   for (const Case& c : cases) {

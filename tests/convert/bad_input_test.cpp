@@ -220,10 +220,11 @@ TEST(ConvertBadInput, GpfToBmp) {
 
 TEST(ConvertBadInput, GpfToPng) {
   const FileConverter converter{ConvertGpfToPng, "Картинка.png"};
-  auto notDecodable = [](const fs::path&, const fs::path&) {
+  auto notDecodable = [](const fs::path& in, const fs::path&) {
     return Expected{Outcome::kStopped,
-                    "Неизвестный тип картинки GPF: 0x00 (известны 0x01, 0x05, 0x07, 0x08, 0x0A, "
-                    "0x85, 0x87, 0x88, 0x8A)",
+                    "Файл " + PathText(in) +
+                        ": неизвестный тип картинки 0x00 (известны 0x01, 0x05, 0x07, 0x08, 0x0A, "
+                        "0x85, 0x87, 0x88, 0x8A)",
                     {}};
   };
   auto empty = [](const fs::path& in, const fs::path&) {

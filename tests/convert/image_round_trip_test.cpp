@@ -335,9 +335,9 @@ TEST(PngExportTest, RefusesPicturesWithoutPixels) {
   };
   const Case cases[] = {
       {empty, "Файл " + PathText(empty) + ": у картинки нулевая ширина или высота"},
-      {odd,
-       "Неизвестный тип картинки GPF: 0x81 (известны 0x01, 0x05, 0x07, 0x08, 0x0A, 0x85, 0x87, "
-       "0x88, 0x8A)"},
+      {odd, "Файл " + PathText(odd) +
+                ": неизвестный тип картинки 0x81 (известны 0x01, 0x05, 0x07, 0x08, 0x0A, 0x85, "
+                "0x87, 0x88, 0x8A)"},
   };
   for (const Case& c : cases) {
     ScriptedSeam seam;

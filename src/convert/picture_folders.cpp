@@ -1,0 +1,217 @@
+#include "convert/picture_folders.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string_view>
+#include <system_error>
+
+#include "convert/image_codec.h"
+#include "convert/picture_decoder.h"
+#include "convert/picture_encoder.h"
+#include "convert/picture_file.h"
+#include "core/codecs.h"
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "core/overwrite_warning.h"
+#include "formats/gpf_header.h"
+
+namespace kestrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kFilePrefix = "Файл ";
+constexpr std::string_view kUnknownType = ": неизвестный тип картинки 0x";
+constexpr std::string_view kKnownTypes =
+    " (известны 0x01, 0x05, 0x07, 0x08, 0x0A, 0x85, 0x87, 0x88, 0x8A)";
+constexpr std::string_view kEmptySuffix = ": у картинки нулевая ширина или высота";
+constexpr std::string_view kCannotList = "Не удалось прочитать папку ";
+constexpr std::string_view kCannotMake = "Не удалось создать папку ";
+constexpr std::string_view kFolderPrefix = "В папке ";
+constexpr std::string_view kNoPictures = " нет файлов GPF и GPF2";
+constexpr std::string_view kNoImages = " нет картинок PNG и BMP";
+constexpr std::string_view kSameOutput = ": в тот же файл уже пишется ";
+constexpr std::string_view kTwoPictures = ": в папке вывода две картинки того же имени, ";
+constexpr std::string_view kAnd = " и ";
+constexpr std::string_view kNoTarget =
+    ": в папке вывода нет картинки того же имени, а тип не задан";
+constexpr std::string_view kUnknownTarget = ": тип не задан, а у картинки ";
+constexpr std::string_view kUnknownTargetType = " тип неизвестен (0x";
+
+std::string FileMessage(const fs::path& path, std::string_view what) {
+  return std::string(kFilePrefix) + PathText(path) + std::string(what);
+}
+
+// The regular files of a folder whose extension is one of `extensions`, in name order.
+std::vector<fs::path> FilesOf(const fs::path& folder,
+                              std::initializer_list<std::string_view> extensions) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  std::vector<fs::path> files;
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    std::error_code ignored;
+    if (!it->is_regular_file(ignored)) continue;
+    const std::string extension = LowerExtension(it->path());
+    if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) {
+      files.push_back(it->path());
+    }
+  }
+  if (error) throw KestrelError(std::string(kCannotList) + PathText(folder));
+  std::sort(files.begin(), files.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+  return files;
+}
+
+void MakeFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (!fs::is_directory(folder)) throw KestrelError(std::string(kCannotMake) + PathText(folder));
+}
+
+// One file to write from one input.
+struct Job {
+  fs::path input;
+  fs::path output;
+  std::uint8_t type = 0;
+  std::string_view magic;
+  std::uint8_t second = 0;  // second byte of pType
+};
+
+// Runs each job, catching its failure, once one warning about the files the jobs replace has
+// been given and not refused.
+template <typename Make>
+void RunJobs(UserSeam& seam, const fs::path& outFolder, const std::vector<Job>& jobs,
+             FolderReport& report, Make make) {
+  std::vector<std::string> replaced;
+  for (const Job& job : jobs) {
+    if (ExistsLongerThan2Bytes(job.output)) replaced.push_back(PathText(job.output.filename()));
+  }
+  if (!ConfirmOverwrite(seam, outFolder, replaced)) {
+    report.refused = true;
+    return;
+  }
+  for (const Job& job : jobs) {
+    try {
+      const Bytes bytes = make(job);
+      WriteNewFile(job.output, bytes.data(), bytes.size());
+      ++report.written;
+    } catch (const KestrelError& e) {
+      report.failures.emplace_back(e.what());
+    }
+  }
+}
+
+// Drops a job whose output an earlier job already writes, with a failure naming both.
+bool ClaimOutput(std::map<fs::path, fs::path>& claimed, const Job& job, FolderReport& report) {
+  const auto [it, fresh] = claimed.emplace(job.output, job.input);
+  if (!fresh) {
+    report.failures.push_back(FileMessage(job.input, std::string(kSameOutput) +
+                                                         PathText(job.output) + " (" +
+                                                         PathText(it->second.filename()) + ")"));
+  }
+  return fresh;
+}
+
+}  // namespace
+
+std::string LowerExtension(const fs::path& path) {
+  std::string extension = PathText(path.extension());
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
+Bytes PictureToPng(const Bytes& file, const fs::path& path) {
+  const auto picture = DecodeRawPicture(file);
+  if (!picture) {
+    // A file shorter than a header has been refused by ReadPictureFile.
+    const std::uint8_t type =
+        file.size() >= kGpfHeaderSize ? ParseGpfHeader(file.data()).pType[0] : 0;
+    throw KestrelError(
+        FileMessage(path, std::string(kUnknownType) + HexText(type, 2) + std::string(kKnownTypes)));
+  }
+  if (picture->width == 0 || picture->height == 0) {
+    throw KestrelError(FileMessage(path, kEmptySuffix));
+  }
+  return EncodePng(PictureToRgba(*picture));
+}
+
+FolderReport ExportFolderToPng(UserSeam& seam, const fs::path& folder, const fs::path& outFolder) {
+  const auto pictures = FilesOf(folder, {".gpf", ".gpf2"});
+  if (pictures.empty()) {
+    throw KestrelError(std::string(kFolderPrefix) + PathText(folder) + std::string(kNoPictures));
+  }
+  MakeFolder(outFolder);
+  FolderReport report;
+  report.inputs = pictures.size();
+  std::vector<Job> jobs;
+  std::map<fs::path, fs::path> claimed;
+  for (const fs::path& picture : pictures) {
+    Job job;
+    job.input = picture;
+    job.output = outFolder / picture.stem().concat(".png");
+    if (ClaimOutput(claimed, job, report)) jobs.push_back(job);
+  }
+  RunJobs(seam, outFolder, jobs, report,
+          [](const Job& job) { return PictureToPng(ReadPictureFile(job.input), job.input); });
+  return report;
+}
+
+FolderReport ImportFolder(UserSeam& seam, const fs::path& folder, const fs::path& outFolder,
+                          std::optional<std::uint8_t> type) {
+  const auto images = FilesOf(folder, {".png", ".bmp"});
+  if (images.empty()) {
+    throw KestrelError(std::string(kFolderPrefix) + PathText(folder) + std::string(kNoImages));
+  }
+  MakeFolder(outFolder);
+  std::map<fs::path, std::vector<fs::path>> targets;  // picture files of outFolder by stem
+  for (const fs::path& picture : FilesOf(outFolder, {".gpf", ".gpf2"})) {
+    targets[picture.stem()].push_back(picture);
+  }
+
+  FolderReport report;
+  report.inputs = images.size();
+  std::vector<Job> jobs;
+  std::map<fs::path, fs::path> claimed;
+  for (const fs::path& image : images) {
+    try {
+      Job job{image, outFolder / image.stem().concat(".gpf"), type.value_or(0), kGpfMagic, 0};
+      const auto found = targets.find(image.stem());
+      if (found != targets.end() && found->second.size() > 1) {
+        throw KestrelError(
+            FileMessage(image, std::string(kTwoPictures) + PathText(found->second[0].filename()) +
+                                   std::string(kAnd) + PathText(found->second[1].filename())));
+      }
+      if (found != targets.end()) {
+        const fs::path& target = found->second.front();
+        const GpfHeader header = ParseGpfHeader(ReadPictureFile(target).data());
+        job.output = target;
+        job.magic = IsGpfMagic(header.gpfType) ? kGpfMagic : kGpf2Magic;
+        job.second = header.pType[1];
+        if (!type) {
+          job.type = header.pType[0];
+          if (!IsKnownPictureType(job.type)) {
+            throw KestrelError(FileMessage(image, std::string(kUnknownTarget) + PathText(target) +
+                                                      std::string(kUnknownTargetType) +
+                                                      HexText(job.type, 2) + ")"));
+          }
+        }
+      } else if (!type) {
+        throw KestrelError(FileMessage(image, kNoTarget));
+      }
+      if (ClaimOutput(claimed, job, report)) jobs.push_back(job);
+    } catch (const KestrelError& e) {
+      report.failures.emplace_back(e.what());
+    }
+  }
+  RunJobs(seam, outFolder, jobs, report, [](const Job& job) {
+    return EncodePictureFile(LoadImage(job.input), job.type, job.magic, job.second);
+  });
+  return report;
+}
+
+}  // namespace kestrel
