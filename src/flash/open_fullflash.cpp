@@ -67,29 +67,39 @@ std::string ReadModelTag(const std::filesystem::path& path) {
 // The tag is not a model that Kestrel knows.
 void FindNewMobile(UserSeam& seam, const std::string& /*tag*/) { seam.ShowMessage(kNotSupported); }
 
+// Opening from the chosen path on: `chosen` comes from the open dialog or was dropped on the
+// window.
+Outcome OpenChosen(AppContext& ctx, const std::filesystem::path& chosen) {
+  ctx.settings.ffName = chosen;
+  ctx.seam.SetStatus2(PathText(ctx.settings.ffName));
+  // The outputs show only what this file gives: no progress of an earlier command, and no
+  // tag of an earlier file when this one's cannot be read.
+  ctx.seam.SetStatus("");
+  std::string tag;
+  try {
+    tag = ReadModelTag(ctx.settings.ffName);
+  } catch (const KestrelError&) {
+    ctx.seam.SetMobile("");
+    throw;
+  }
+  if (const auto row = FindModelRow(tag)) ctx.selection.Select(*row, ctx.settings, ctx.seam);
+  ctx.seam.SetMobile(TagText(tag));
+  if (tag != ctx.settings.mn) FindNewMobile(ctx.seam, tag);
+  return Outcome::kDone;
+}
+
 }  // namespace
 
 Outcome OpenFullflash(AppContext& ctx) {
   return RunCommand(ctx, [&ctx] {
     const auto chosen = ctx.seam.OSdialog(DialogType::kOpen, kDialogTitle, kFilter, kDefaultName);
     if (!chosen) return Outcome::kCancelled;
-    ctx.settings.ffName = *chosen;
-    ctx.seam.SetStatus2(PathText(ctx.settings.ffName));
-    // The outputs show only what this file gives: no progress of an earlier command, and no
-    // tag of an earlier file when this one's cannot be read.
-    ctx.seam.SetStatus("");
-    std::string tag;
-    try {
-      tag = ReadModelTag(ctx.settings.ffName);
-    } catch (const KestrelError&) {
-      ctx.seam.SetMobile("");
-      throw;
-    }
-    if (const auto row = FindModelRow(tag)) ctx.selection.Select(*row, ctx.settings, ctx.seam);
-    ctx.seam.SetMobile(TagText(tag));
-    if (tag != ctx.settings.mn) FindNewMobile(ctx.seam, tag);
-    return Outcome::kDone;
+    return OpenChosen(ctx, *chosen);
   });
+}
+
+Outcome OpenFullflashFile(AppContext& ctx, const std::filesystem::path& fullflash) {
+  return RunCommand(ctx, [&] { return OpenChosen(ctx, fullflash); });
 }
 
 }  // namespace kestrel

@@ -216,6 +216,44 @@ TEST_F(OpenFullflashTest, TagInTheLastFourBytesOfTheFileIsRead) {
   EXPECT_TRUE(seam.Messages().empty());
 }
 
+// A fullflash dropped on the window: every step of opening it through the dialog, without
+// the dialog.
+TEST_F(OpenFullflashTest, AFileGivenWithoutTheDialogOpensAsIfChosenInIt) {
+  const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+      {"S75", std::nullopt},  // with the model's notice
+      {"C75", 0x8FC72},       // too short for its tag
+  };
+  for (const auto& [model, size] : cases) {
+    SCOPED_TRACE(model);
+    const auto path = dir / (std::string("брошенный ") + model + ".bin");
+    FullflashBuilder builder(model);
+    if (size) builder.FileSize(*size);
+    builder.Write(path);
+    ScriptedSeam viaDialog;
+    AppContext first(viaDialog);
+    PutInForce(first, "E71");
+    viaDialog.AnswerOpen(path);
+    const Outcome outcome = OpenFullflash(first);
+    ScriptedSeam dropped;
+    AppContext second(dropped);
+    PutInForce(second, "E71");
+    EXPECT_EQ(OpenFullflashFile(second, path), outcome);
+
+    auto events = viaDialog.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().kind, Kind::kOpenDialog);
+    events.erase(events.begin());
+    ASSERT_EQ(dropped.events().size(), events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(dropped.events()[i].kind, events[i].kind) << i;
+      EXPECT_EQ(dropped.events()[i].text, events[i].text) << i;
+    }
+    EXPECT_EQ(second.settings.ffName, path);
+    EXPECT_EQ(second.settings.mn, first.settings.mn);
+    EXPECT_EQ(second.selection.loaded(), first.selection.loaded());
+  }
+}
+
 TEST_F(OpenFullflashTest, CancelChangesNothing) {
   PutInForce("C75");
   ctx.settings.ffName = dir / "старый.bin";
