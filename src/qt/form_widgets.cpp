@@ -6,20 +6,17 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <cmath>
-#include <functional>
+
+#include "qt/qt_text.h"
 
 namespace kestrel::qt {
 
 namespace {
 
 constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
-constexpr double kTwipsPerPixel = 15.0;
-constexpr double kScaleStep = 0.025;
-constexpr double kLargestScale = 8.0;
 
-int Scaled(int twips, double scale) {
-  return static_cast<int>(std::lround(twips * scale / kTwipsPerPixel));
+bool CaptionFitsRoom(const QFontMetrics& metrics, const QString& text, const QRect& room) {
+  return room.contains(metrics.boundingRect(room, kCaptionFlags, text));
 }
 
 bool LabelTextFits(const QLabel& label, const QString& text, QSize size) {
@@ -27,6 +24,32 @@ bool LabelTextFits(const QLabel& label, const QString& text, QSize size) {
   const int margins = 2 * label.margin();
   return metrics.horizontalAdvance(text) + margins <= size.width() &&
          metrics.height() + margins <= size.height();
+}
+
+QLabel* NewLabel(const front::Control& control, QWidget* parent) {
+  QLabel* label = control.runs.Empty() ? new QLabel(parent) : new ClickableLabel(parent);
+  label->setText(ToQString(control.caption));
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+QWidget* NewWidget(const front::Control& control, QWidget* parent) {
+  switch (control.kind) {
+    case front::ControlKind::kLabel:
+      return NewLabel(control, parent);
+    case front::ControlKind::kButton: {
+      auto* button = new CaptionButton(ToQString(control.caption), parent);
+      // A button that runs something is not pressed by Enter on another control.
+      if (!control.runs.Empty()) button->setAutoDefault(false);
+      return button;
+    }
+    case front::ControlKind::kOption:
+      return new QRadioButton(ToQString(control.caption), parent);
+    case front::ControlKind::kVerticalLine:
+      return new InvertedLine(parent);
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -41,10 +64,20 @@ QRect CaptionButton::CaptionRect(QSize size) const {
   return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
 }
 
-bool CaptionButton::CaptionFits(QSize size) const {
-  const QRect room = CaptionRect(size);
-  const QRect need = fontMetrics().boundingRect(room, kCaptionFlags, text());
-  return room.contains(need);
+bool CaptionButton::CaptionFits(const QString& text, QSize size) const {
+  return CaptionFitsRoom(fontMetrics(), text, CaptionRect(size));
+}
+
+bool ButtonCaptionFits(const QPushButton& button, const QString& text, QSize size) {
+  if (const auto* caption = qobject_cast<const CaptionButton*>(&button)) {
+    return caption->CaptionFits(text, size);
+  }
+  QStyleOptionButton option;
+  option.initFrom(&button);
+  option.rect = QRect(QPoint(0, 0), size);
+  return CaptionFitsRoom(
+      button.fontMetrics(), text,
+      button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button));
 }
 
 void CaptionButton::paintEvent(QPaintEvent*) {
@@ -77,51 +110,76 @@ void InvertedLine::paintEvent(QPaintEvent*) {
   painter.fillRect(QRect(0, 0, 1, height()), Qt::black);
 }
 
-QRect ScaledRect(const QRect& twips, double scale) {
-  return QRect(Scaled(twips.x(), scale), Scaled(twips.y(), scale), Scaled(twips.width(), scale),
-               Scaled(twips.height(), scale));
+QRect ToQRect(const front::PixelRect& rect) {
+  return QRect(rect.left, rect.top, rect.width, rect.height);
 }
 
-void Place(const std::vector<Placement>& placements, double scale) {
-  for (const Placement& placement : placements) {
-    placement.widget->setGeometry(ScaledRect(placement.twips, scale));
+FormWidgets::FormWidgets(const front::Form& form, QWidget* parent) : form_(form) {
+  for (const front::Control& control : form.controls) Add(control, NewWidget(control, parent));
+}
+
+void FormWidgets::Add(const front::Control& control, QWidget* widget) {
+  widget->setObjectName(ToQString(control.name));
+  widgets_.emplace_back(&control, widget);
+}
+
+QWidget* FormWidgets::Find(std::string_view name) const {
+  for (const auto& [control, widget] : widgets_) {
+    if (control->name == name) return widget;
+  }
+  return nullptr;
+}
+
+void FormWidgets::Place(double scale) const {
+  for (const auto& [control, widget] : widgets_) {
+    widget->setGeometry(ToQRect(front::ScaledRect(control->twips, scale)));
   }
 }
 
-bool Fits(const Placement& placement, double scale, QSize clientTwips) {
-  if (!placement.checkFit) return true;
-  const QRect client = ScaledRect(QRect(QPoint(0, 0), clientTwips), scale);
-  const QSize size = ScaledRect(placement.twips, scale).intersected(client).size();
-  if (const auto* button = qobject_cast<const CaptionButton*>(placement.widget)) {
-    return button->CaptionFits(size);
+void FormWidgets::SetFocusOrder() const {
+  QWidget* previous = nullptr;
+  for (const std::string& name : form_.focusOrder) {
+    QWidget* widget = Find(name);
+    if (!widget) continue;
+    if (previous) {
+      QWidget::setTabOrder(previous, widget);
+    } else {
+      widget->setFocus();
+    }
+    previous = widget;
   }
-  if (const auto* option = qobject_cast<const QRadioButton*>(placement.widget)) {
+}
+
+bool FormWidgets::Fits(const front::Control& control, std::string_view text, QSize room) const {
+  const QWidget* widget = Find(control.name);
+  if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+    return ButtonCaptionFits(*button, ToQString(text), room);
+  }
+  if (const auto* option = qobject_cast<const QRadioButton*>(widget)) {
     // The width for indicator, spacing and caption; the height for the caption's line (the
     // style's margins above and below it may be cut, the text is not).
-    return option->sizeHint().width() <= size.width() &&
-           QFontMetrics(option->font()).height() <= size.height();
+    return option->sizeHint().width() <= room.width() &&
+           QFontMetrics(option->font()).height() <= room.height();
   }
-  if (const auto* label = qobject_cast<const QLabel*>(placement.widget)) {
-    if (placement.texts.isEmpty()) return LabelTextFits(*label, label->text(), size);
-    for (const QString& text : placement.texts) {
-      if (!LabelTextFits(*label, text, size)) return false;
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+    return LabelTextFits(*label, ToQString(text), room);
+  }
+  return true;
+}
+
+double LayoutScale(const std::vector<const FormWidgets*>& forms, int menuBarWidth) {
+  std::vector<const front::Form*> data;
+  for (const FormWidgets* form : forms) data.push_back(&form->form());
+  front::TextMeasure measure;
+  measure.fits = [&forms](const front::Form& form, const front::Control& control,
+                          std::string_view text, int width, int height) {
+    for (const FormWidgets* widgets : forms) {
+      if (&widgets->form() == &form) return widgets->Fits(control, text, QSize(width, height));
     }
-  }
-  return true;
-}
-
-bool AllFit(const std::vector<Placement>& placements, double scale, QSize clientTwips) {
-  for (const Placement& placement : placements) {
-    if (!Fits(placement, scale, clientTwips)) return false;
-  }
-  return true;
-}
-
-double SmallestFittingScale(const std::function<bool(double)>& fits) {
-  for (int step = 0;; ++step) {
-    const double scale = 1.0 + step * kScaleStep;
-    if (scale >= kLargestScale || fits(scale)) return scale;
-  }
+    return true;
+  };
+  measure.menuBarWidth = [menuBarWidth] { return menuBarWidth; };
+  return front::LayoutScale(data, measure);
 }
 
 }  // namespace kestrel::qt

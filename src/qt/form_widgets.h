@@ -5,10 +5,13 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
-#include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "front/forms.h"
+#include "front/layout.h"
 
 namespace kestrel::qt {
 
@@ -18,8 +21,8 @@ class CaptionButton : public QPushButton {
   Q_OBJECT
  public:
   CaptionButton(const QString& caption, QWidget* parent);
-  // Whether the wrapped caption fits a button of this size.
-  bool CaptionFits(QSize size) const;
+  // Whether `text`, wrapped, fits a button of this size.
+  bool CaptionFits(const QString& text, QSize size) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,6 +30,9 @@ class CaptionButton : public QPushButton {
  private:
   QRect CaptionRect(QSize size) const;
 };
+
+// Whether `text`, wrapped at blanks, fits the contents of any push button at this size.
+bool ButtonCaptionFits(const QPushButton& button, const QString& text, QSize size);
 
 // A label that reports a click (press and release inside it).
 class ClickableLabel : public QLabel {
@@ -54,24 +60,38 @@ class InvertedLine : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// A control at its place in twips (15 twips are one pixel at scale 1), with the texts that it
-// must show whole: its caption, or for a status label the longest texts it is given.
-struct Placement {
-  QWidget* widget;
-  QRect twips;
-  QStringList texts = {};  // empty: the control's own caption
-  bool checkFit = true;    // false for controls that are never seen
+QRect ToQRect(const front::PixelRect& rect);
+
+// The widgets of a form's controls: a label (clickable when it runs something), a wrapping
+// command button, an option button or the inverted line, each with its object name and caption.
+class FormWidgets {
+ public:
+  // Makes the widgets on `parent` in the form's order; `form` must outlive this.
+  FormWidgets(const front::Form& form, QWidget* parent);
+  // A form whose controls the caller makes (see Add).
+  explicit FormWidgets(const front::Form& form) : form_(form) {}
+
+  const front::Form& form() const { return form_; }
+  QWidget* Find(std::string_view name) const;
+  template <typename T>
+  T* Get(std::string_view name) const {
+    return qobject_cast<T*>(Find(name));
+  }
+  void Add(const front::Control& control, QWidget* widget);
+
+  // Every widget at its control's place at `scale`, the parent at the client area's size.
+  void Place(double scale) const;
+  // The focus order of the form; the first one takes the focus.
+  void SetFocusOrder() const;
+  // Whether a text is drawn whole on the widget of `control` with this room.
+  bool Fits(const front::Control& control, std::string_view text, QSize room) const;
+
+ private:
+  const front::Form& form_;
+  std::vector<std::pair<const front::Control*, QWidget*>> widgets_;
 };
 
-QRect ScaledRect(const QRect& twips, double scale);
-void Place(const std::vector<Placement>& placements, double scale);
-
-// Whether every text of the placement (of every placement) is drawn whole at that scale, in
-// the part of the control that lies within the client area.
-bool Fits(const Placement& placement, double scale, QSize clientTwips);
-bool AllFit(const std::vector<Placement>& placements, double scale, QSize clientTwips);
-
-// The smallest scale, from 1 up in small steps, at which `fits` holds.
-double SmallestFittingScale(const std::function<bool(double)>& fits);
+// The scale rule with the widgets' own fonts and styles; `menuBarWidth` is 0 for no menu bar.
+double LayoutScale(const std::vector<const FormWidgets*>& forms, int menuBarWidth);
 
 }  // namespace kestrel::qt

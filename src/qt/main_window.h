@@ -2,10 +2,9 @@
 
 #include <QMainWindow>
 #include <memory>
-#include <vector>
 
 #include "core/app_context.h"
-#include "qt/command_table.h"
+#include "front/commands.h"
 #include "qt/form_widgets.h"
 #include "qt/user_dialogs.h"
 
@@ -21,8 +20,9 @@ void PreparePlatform();
 class ModelDialogHost;
 class QtSeam;
 
-// The main window "Kestrel": owns the working settings, the model selection and the user seam
-// for the whole run, and runs one command per menu item and button.
+// The main window "Kestrel", built from the main form and the menu bar: owns the working
+// settings, the model selection and the user seam for the whole run, and runs what each menu
+// item and control is bound to.
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -35,22 +35,16 @@ class MainWindow : public QMainWindow {
   ModelDialogHost& modelDialogs() { return *modelDialogs_; }
   // One factor for the layout of both windows: the smallest at which every text fits.
   double layoutScale() const { return scale_; }
-  static QSize ClientTwips();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildMenus();
-  void Run(CommandFunction command);
-  void ShowAbout();
-  bool Fits(double scale) const;
+  void Run(const front::Runs& runs);
 
   std::unique_ptr<UserDialogs> dialogs_;
-  std::vector<Placement> placements_;
-  QLabel* status_ = nullptr;
-  QLabel* status2_ = nullptr;
-  QLabel* mobile_ = nullptr;
+  std::unique_ptr<FormWidgets> widgets_;
   std::unique_ptr<QtSeam> seam_;
   std::unique_ptr<AppContext> ctx_;
   std::unique_ptr<ModelDialogHost> modelDialogs_;

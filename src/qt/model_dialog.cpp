@@ -4,72 +4,34 @@
 #include <QSignalBlocker>
 
 #include "core/app_context.h"
+#include "front/forms.h"
+#include "qt/qt_text.h"
 
 namespace kestrel::qt {
 
-namespace {
-
-constexpr char kCaption[] = "Модель:";
-constexpr char kOkCaption[] = "OK";
-constexpr char kCancelCaption[] = "Cancel";
-constexpr QSize kClientTwips(1170, 1650);
-
-constexpr int kOptionLeft = 480;
-constexpr int kOptionPitch = 240;
-constexpr int kOptionWidth = 735;
-constexpr int kOptionHeight = 195;
-
-}  // namespace
-
-QSize ModelDialog::ClientTwips() { return kClientTwips; }
-
-ModelDialog::ModelDialog(QWidget* owner, double scale) : QDialog(owner) {
-  setObjectName("frmSelModel");
-  setWindowTitle(QString::fromUtf8(kCaption));
+ModelDialog::ModelDialog(QWidget* owner, double scale)
+    : QDialog(owner), widgets_(front::ModelForm(), this) {
+  const front::Form& form = widgets_.form();
+  setObjectName(ToQString(form.name));
+  setWindowTitle(ToQString(form.caption));
   // A tool window: narrow title bar with a close box alone, not in the taskbar.
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setSizeGripEnabled(false);
 
-  // Two buttons outside the visible area: they hold the focus at first and do nothing.
-  auto* okButton = new CaptionButton(kOkCaption, this);
-  okButton->setObjectName("OKButton");
-  auto* cancelButton = new CaptionButton(kCancelCaption, this);
-  cancelButton->setObjectName("CancelButton");
-  placements_.push_back({okButton, QRect(4680, 120, 1215, 375), {}, false});
-  placements_.push_back({cancelButton, QRect(4680, 600, 1215, 375), {}, false});
-
   for (std::size_t row = 0; row < kModelCount; ++row) {
-    const auto& model = ModelTable()[row];
-    auto* option = new QRadioButton(
-        QString::fromUtf8(model.name.data(), static_cast<qsizetype>(model.name.size())), this);
-    option->setObjectName(QStringLiteral("Option%1").arg(row + 1));
-    options_[row] = option;
-    placements_.push_back({option, QRect(kOptionLeft, static_cast<int>(row) * kOptionPitch,
-                                         kOptionWidth, kOptionHeight)});
-    connect(option, &QRadioButton::toggled, this, [this, row](bool on) {
+    options_[row] = widgets_.Get<QRadioButton>(front::OptionName(row));
+    connect(options_[row], &QRadioButton::toggled, this, [this, row](bool on) {
       if (on) emit picked(row);
     });
   }
   options_[kDefaultModelRow]->setChecked(true);
+  connect(widgets_.Get<QPushButton>(front::kModelOkName), &QPushButton::clicked, this,
+          &QDialog::accept);
 
-  auto* ok = new CaptionButton(kOkCaption, this);
-  ok->setObjectName("Ok");
-  ok->setAutoDefault(false);
-  placements_.push_back({ok, QRect(0, 0, 375, 1575)});
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-
-  Place(placements_, scale);
-  setFixedSize(ScaledRect(QRect(QPoint(0, 0), kClientTwips), scale).size());
-
-  setTabOrder(okButton, cancelButton);
-  QWidget* previous = cancelButton;
-  for (QRadioButton* option : options_) {
-    setTabOrder(previous, option);
-    previous = option;
-  }
-  setTabOrder(previous, ok);
-  okButton->setFocus();
+  widgets_.Place(scale);
+  setFixedSize(ToQRect(front::ScaledClient(form, scale)).size());
+  widgets_.SetFocusOrder();
 }
 
 void ModelDialog::ShowSelected(std::size_t row) {

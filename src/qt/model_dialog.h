@@ -4,29 +4,26 @@
 #include <QPointer>
 #include <array>
 #include <cstddef>
-#include <vector>
 
 #include "core/model_profile.h"
 #include "qt/form_widgets.h"
-
-class QRadioButton;
 
 namespace kestrel {
 struct AppContext;
 }
 
+class QRadioButton;
+
 namespace kestrel::qt {
 
-// The model selection dialog "frmSelModel": the button Ok along the left edge and one option
-// per row of the model table. It is only a view; ModelDialogHost binds it to the selection.
+// The model selection dialog "frmSelModel", built from its form. It is only a view;
+// ModelDialogHost binds it to the selection.
 class ModelDialog : public QDialog {
   Q_OBJECT
  public:
   ModelDialog(QWidget* owner, double scale);
 
-  // Every control at its place in twips, for the layout and for the caption check.
-  const std::vector<Placement>& placements() const { return placements_; }
-  static QSize ClientTwips();
+  const FormWidgets& widgets() const { return widgets_; }
 
   // Checks the option of `row` without reporting it as a pick.
   void ShowSelected(std::size_t row);
@@ -37,8 +34,8 @@ class ModelDialog : public QDialog {
   void picked(std::size_t row);
 
  private:
+  FormWidgets widgets_;
   std::array<QRadioButton*, kModelCount> options_{};
-  std::vector<Placement> placements_;
 };
 
 // Keeps the dialog the view of ctx.selection: the dialog exists exactly while the selection is

@@ -7,9 +7,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
+#include "front/dialog_text.h"
+#include "front/forms.h"
+#include "front/layout.h"
+#include "qt/form_widgets.h"
 #include "qt/qt_text.h"
 #include "qt/user_dialogs.h"
 
@@ -17,23 +20,15 @@ namespace kestrel::qt {
 
 namespace {
 
-// Qt's own button texts are English without its translations; the option dialog's are ours.
-constexpr std::string_view kCancel = "Отмена";
 // Room in a title bar besides the title: the window icon and up to three buttons.
 constexpr int kTitleBarExtras = 160;
 
-// The extension of a Qt filter entry's first pattern ("Graphic Patch File 2(*.gpf2)" gives
-// "gpf2"); empty when that pattern is no single extension ("*").
-QString FilterExtension(const QString& entry) {
-  const qsizetype open = entry.lastIndexOf(QLatin1Char('('));
-  const qsizetype close = entry.lastIndexOf(QLatin1Char(')'));
-  if (open < 0 || close < open) return {};
-  const QString first =
-      entry.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
-  if (!first.startsWith(QStringLiteral("*."))) return {};
-  const QString extension = first.mid(2);
-  if (extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?'))) return {};
-  return extension;
+// The extension that the save dialog's chosen filter entry adds to a name typed without one.
+QString ChosenExtension(std::string_view filter, const QString& selected) {
+  const qsizetype index = QtFilterText(filter).split(QStringLiteral(";;")).indexOf(selected);
+  const std::vector<front::FilterChoice> choices = front::ParseFilter(filter);
+  if (index < 0 || static_cast<std::size_t>(index) >= choices.size()) return {};
+  return ToQString(front::FilterExtension(choices[static_cast<std::size_t>(index)]));
 }
 
 }  // namespace
@@ -59,7 +54,7 @@ std::optional<std::filesystem::path> QtDialogs::OSdialog(DialogType type, std::s
   // A name typed without an extension takes the chosen filter's, so what is saved (a GPF2 file,
   // say) follows the filter.
   if (type == DialogType::kSave && QFileInfo(chosen).suffix().isEmpty()) {
-    const QString extension = FilterExtension(selected);
+    const QString extension = ChosenExtension(filter, selected);
     if (!extension.isEmpty()) chosen += QLatin1Char('.') + extension;
   }
   return ToPath(chosen);
@@ -89,7 +84,7 @@ bool QtDialogs::AskOkCancel(std::string_view text, std::string_view title) {
   box.setTextFormat(Qt::PlainText);
   box.setText(MessageText(text));
   box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-  box.button(QMessageBox::Cancel)->setText(ToQString(kCancel));
+  box.button(QMessageBox::Cancel)->setText(ToQString(front::kCancelText));
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Cancel);
   return box.exec() == QMessageBox::Ok;
@@ -98,25 +93,41 @@ bool QtDialogs::AskOkCancel(std::string_view text, std::string_view title) {
 std::optional<std::size_t> QtDialogs::ChooseOption(std::string_view title,
                                                    const std::vector<std::string_view>& options,
                                                    std::size_t initial) {
+  const front::Form form = front::TypeForm(title, options);
   QDialog dialog(Parent());
-  dialog.setWindowTitle(ToQString(title));
-  auto* layout = new QVBoxLayout(&dialog);
+  dialog.setObjectName(ToQString(form.name));
+  dialog.setWindowTitle(ToQString(form.caption));
+  FormWidgets widgets(form);
   QButtonGroup group;
   for (std::size_t i = 0; i < options.size(); ++i) {
     auto* option = new QRadioButton(ToQString(options[i]), &dialog);
-    option->setObjectName(QStringLiteral("Option%1").arg(i + 1));
     option->setChecked(i == initial);
     group.addButton(option, static_cast<int>(i));
-    layout->addWidget(option);
+    widgets.Add(*form.Find(front::OptionName(i)), option);
   }
+  // Ok and Cancel are the platform's own pair, in its order, over the two buttons' places.
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  buttons->button(QDialogButtonBox::Cancel)->setText(ToQString(kCancel));
+  const front::Control& ok = *form.Find(front::kTypeOkName);
+  const front::Control& cancel = *form.Find(front::kTypeCancelName);
+  buttons->button(QDialogButtonBox::Ok)->setText(ToQString(ok.caption));
+  buttons->button(QDialogButtonBox::Cancel)->setText(ToQString(cancel.caption));
+  widgets.Add(ok, buttons->button(QDialogButtonBox::Ok));
+  widgets.Add(cancel, buttons->button(QDialogButtonBox::Cancel));
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
+
+  const double scale = LayoutScale({&widgets}, 0);
+  const QRect okRect = ToQRect(front::ScaledRect(ok.twips, scale));
+  const QRect cancelRect = ToQRect(front::ScaledRect(cancel.twips, scale));
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    group.button(static_cast<int>(i))
+        ->setGeometry(ToQRect(front::ScaledRect(form.Find(front::OptionName(i))->twips, scale)));
+  }
+  buttons->setGeometry(okRect.united(cancelRect));
+  widgets.SetFocusOrder();
   // Wide enough for the title beside the title bar's icon and buttons, which the options alone
   // would leave too narrow.
-  QSize size = dialog.sizeHint();
+  QSize size = ToQRect(front::ScaledClient(form, scale)).size();
   size.setWidth(
       std::max(size.width(),
                dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + kTitleBarExtras));

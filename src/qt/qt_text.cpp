@@ -19,19 +19,14 @@ QString PathToQString(const std::filesystem::path& path) {
 QString MessageText(std::string_view utf8) { return ToQString(front::MessageText(utf8)); }
 
 QString QtFilterText(std::string_view filter) {
-  const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
   QStringList entries;
-  for (qsizetype i = 0; i < parts.size(); i += 2) {
-    const QString description = parts[i].trimmed();
-    const QString pattern = i + 1 < parts.size() ? parts[i + 1].trimmed() : QStringLiteral("*");
-    QStringList qtPatterns;
-    for (const QString& one : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-      qtPatterns << (one.trimmed() == QStringLiteral("*.*") ? QStringLiteral("*") : one.trimmed());
-    }
-    if (qtPatterns.isEmpty()) qtPatterns << QStringLiteral("*");
-    const QString joined = qtPatterns.join(QLatin1Char(' '));
+  for (const front::FilterChoice& choice : front::ParseFilter(filter)) {
+    const QString description = ToQString(choice.description);
+    QStringList patterns;
+    for (const std::string& pattern : choice.patterns) patterns << ToQString(pattern);
+    const QString joined = patterns.join(QLatin1Char(' '));
     // Qt takes the patterns from the last parentheses of an entry.
-    const QString given = QLatin1Char('(') + pattern + QLatin1Char(')');
+    const QString given = QLatin1Char('(') + ToQString(choice.pattern) + QLatin1Char(')');
     if (description.endsWith(given)) {
       entries << description.left(description.size() - given.size()) + QLatin1Char('(') + joined +
                      QLatin1Char(')');

@@ -1,0 +1,170 @@
+#include "front/forms.h"
+
+#include "core/model_profile.h"
+#include "flash/flash_commands.h"
+#include "front/dialog_text.h"
+#include "front/version.h"
+
+namespace kestrel::front {
+
+namespace {
+
+constexpr std::string_view kProgramName = "Kestrel";
+constexpr std::string_view kAboutTitlePrefix = "about ";
+constexpr std::string_view kAboutText =
+    "Kestrel: картинки прошивок телефонов Siemens, из fullflash и обратно.\r\r"
+    "Сделано командой разработчиков Kestrel.";
+constexpr std::string_view kModelCaption = "Модель:";
+constexpr std::string_view kOkCaption = "OK";
+constexpr std::string_view kCancelCaption = "Cancel";
+
+// The longest texts the status labels are given, so the layout leaves room for them.
+const std::vector<std::string> kStatusSamples = {" 100% completed"};
+const std::vector<std::string> kStatus2Samples = {
+    "Picture:  1754  File: 6DA.gpf",
+    "Picture:  1700  File: 6A4.gpf2  Adress: 1FA3957",
+};
+
+// The model dialog's options: one row of the model table each, in a column.
+constexpr int kModelOptionLeft = 480;
+constexpr int kOptionPitch = 240;
+constexpr int kModelOptionWidth = 735;
+constexpr int kOptionHeight = 195;
+
+// The option dialog: a margin around a column of options, the two buttons in a row below.
+constexpr int kTypeMargin = 120;
+constexpr int kTypeOptionWidth = 2400;
+constexpr int kTypeButtonWidth = 1095;
+constexpr int kTypeButtonGap = 210;
+constexpr int kTypeButtonHeight = 375;
+
+std::vector<std::string> ModelNames() {
+  std::vector<std::string> names;
+  for (const ModelProfile& model : ModelTable()) names.emplace_back(model.name);
+  return names;
+}
+
+Form MakeMainForm() {
+  Form form{.name = kProgramName,
+            .caption = std::string(kProgramName) + " " + std::string(kVersion),
+            .clientWidth = 3465,
+            .clientHeight = 3570,
+            .controls = {},
+            .focusOrder = {"Make", "SaveGPFs", "PITextact"},
+            .menuBar = true};
+  using enum ControlKind;
+  form.controls = {
+      {"Label1", kLabel, "Работа с Fullflash:", {0, 120, 1455, 255}},
+      {"Label2", kLabel, "Работа с файлами:", {1680, 120, 1455, 255}},
+      {"Line1", kVerticalLine, "", {1560, 0, 15, 2880}},
+      {"Make", kButton, "Слепить GPFки", {1920, 480, 1335, 495}, Command(&BuildPitAndPb)},
+      {"SaveGPFs", kButton, "Сохранить GPFки", {120, 480, 1215, 495}, Command(&ExtractPictures)},
+      {"PITextact", kButton, "Сохранить  PIT и PB", {120, 1080, 1215, 495}, Command(&SavePitAndPb)},
+      {"Status", kLabel, "", {0, 3000, 1215, 255}, {}, kStatusSamples},
+      {"Mobile", kLabel, "", {3000, 3000, 405, 255}, {}, ModelNames()},
+      {"Status2",
+       kLabel,
+       "",
+       {0, 3360, 3495, 255},
+       Action(WindowAction::kShowStatus2),
+       kStatus2Samples},
+  };
+  return form;
+}
+
+Form MakeModelForm() {
+  Form form{.name = "frmSelModel",
+            .caption = std::string(kModelCaption),
+            .clientWidth = 1170,
+            .clientHeight = 1650,
+            .controls = {},
+            .focusOrder = {"OKButton", "CancelButton"},
+            .menuBar = false};
+  using enum ControlKind;
+  form.controls.push_back(
+      {"OKButton", kButton, std::string(kOkCaption), {4680, 120, 1215, 375}, {}, {}, false});
+  form.controls.push_back({"CancelButton",
+                           kButton,
+                           std::string(kCancelCaption),
+                           {4680, 600, 1215, 375},
+                           {},
+                           {},
+                           false});
+  for (std::size_t row = 0; row < kModelCount; ++row) {
+    const int top = static_cast<int>(row) * kOptionPitch;
+    form.controls.push_back({OptionName(row),
+                             kOption,
+                             std::string(ModelTable()[row].name),
+                             {kModelOptionLeft, top, kModelOptionWidth, kOptionHeight}});
+    form.focusOrder.push_back(OptionName(row));
+  }
+  form.controls.push_back({std::string(kModelOkName),
+                           kButton,
+                           std::string(kOkCaption),
+                           {0, 0, 375, 1575},
+                           Action(WindowAction::kCloseDialog)});
+  form.focusOrder.emplace_back(kModelOkName);
+  return form;
+}
+
+}  // namespace
+
+const Control* Form::Find(std::string_view controlName) const {
+  for (const Control& control : controls) {
+    if (control.name == controlName) return &control;
+  }
+  return nullptr;
+}
+
+std::string OptionName(std::size_t index) { return "Option" + std::to_string(index + 1); }
+
+const Form& MainForm() {
+  static const Form form = MakeMainForm();
+  return form;
+}
+
+const Form& ModelForm() {
+  static const Form form = MakeModelForm();
+  return form;
+}
+
+Form TypeForm(std::string_view title, const std::vector<std::string_view>& options) {
+  Form form{.name = "frmType",
+            .caption = std::string(title),
+            .clientWidth = 2 * kTypeMargin + kTypeOptionWidth,
+            .clientHeight = 0,
+            .controls = {},
+            .focusOrder = {},
+            .menuBar = false};
+  using enum ControlKind;
+  int top = kTypeMargin;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    form.controls.push_back({OptionName(i),
+                             kOption,
+                             std::string(options[i]),
+                             {kTypeMargin, top, kTypeOptionWidth, kOptionHeight}});
+    form.focusOrder.push_back(OptionName(i));
+    top += kOptionPitch;
+  }
+  top += kTypeMargin - (kOptionPitch - kOptionHeight);
+  form.controls.push_back({std::string(kTypeOkName),
+                           kButton,
+                           std::string(kOkCaption),
+                           {kTypeMargin, top, kTypeButtonWidth, kTypeButtonHeight},
+                           Action(WindowAction::kCloseDialog)});
+  form.controls.push_back(
+      {std::string(kTypeCancelName),
+       kButton,
+       std::string(kCancelText),
+       {kTypeMargin + kTypeButtonWidth + kTypeButtonGap, top, kTypeButtonWidth, kTypeButtonHeight},
+       Action(WindowAction::kCloseDialog)});
+  form.focusOrder.emplace_back(kTypeOkName);
+  form.focusOrder.emplace_back(kTypeCancelName);
+  form.clientHeight = top + kTypeButtonHeight + kTypeMargin;
+  return form;
+}
+
+std::string AboutTitle() { return std::string(kAboutTitlePrefix) + MainForm().caption; }
+std::string_view AboutText() { return kAboutText; }
+
+}  // namespace kestrel::front

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "front/commands.h"
+
+namespace kestrel::front {
+
+// A rectangle whose unit is told by its type: a control's place in twips within its form's
+// client area (15 twips are one pixel at 96 dpi), or in pixels once scaled.
+template <typename Unit>
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+using TwipsRect = Rect<struct Twips>;
+using PixelRect = Rect<struct Pixels>;
+
+enum class ControlKind {
+  kLabel,         // one line of text, never wrapped
+  kButton,        // a command button; its caption wraps at blanks onto as many lines as it needs
+  kOption,        // an option button of the form's one group
+  kVerticalLine,  // one pixel wide, drawn by inverting what lies beneath it
+};
+
+struct Control {
+  std::string name;  // the object name
+  ControlKind kind;
+  std::string caption;
+  TwipsRect twips;
+  Runs runs = {};  // what a click runs; nothing for most controls
+  // The texts the control must show whole, when they are not its caption: the longest texts a
+  // status label is given.
+  std::vector<std::string> fitTexts = {};
+  bool seen = true;  // false: lies outside the client area on purpose; its caption is not checked
+};
+
+struct Form {
+  std::string_view name;  // the object name
+  std::string caption;
+  int clientWidth = 0;  // twips
+  int clientHeight = 0;
+  std::vector<Control> controls;  // in the order they are made
+  // Object names in keyboard focus order; the first one has the focus when the form opens.
+  std::vector<std::string> focusOrder;
+  bool menuBar = false;  // the form carries MenuBar() above its client area
+
+  const Control* Find(std::string_view controlName) const;
+};
+
+// The main window "Kestrel"; each button runs its command.
+const Form& MainForm();
+
+// The model selection dialog "frmSelModel": Ok along the left edge, one option per row of the
+// model table (Option1..Option7), and two buttons outside the client area that hold the
+// focus at first and do nothing.
+const Form& ModelForm();
+inline constexpr std::string_view kModelOkName = "Ok";
+
+// The option dialog of ChooseOption: one option per text in a column (Option1.., the first one
+// checked), OK and Cancel below them. Its Ok and Cancel names:
+inline constexpr std::string_view kTypeOkName = "OKButton";
+inline constexpr std::string_view kTypeCancelName = "CancelButton";
+Form TypeForm(std::string_view title, const std::vector<std::string_view>& options);
+
+// The object name of the option of 0-based `index` ("Option1" for 0).
+std::string OptionName(std::size_t index);
+
+// The About box's title and text.
+std::string AboutTitle();
+std::string_view AboutText();
+
+}  // namespace kestrel::front

@@ -1,0 +1,58 @@
+#include "front/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrel::front {
+
+namespace {
+
+constexpr double kScaleStep = 0.025;
+constexpr int kLastStep = 280;  // scale 8
+
+int Scaled(int twips, double scale) {
+  return static_cast<int>(std::lround(twips * scale / kTwipsPerPixel));
+}
+
+bool FormFits(const Form& form, double scale, const TextMeasure& measure) {
+  const PixelRect client = ScaledClient(form, scale);
+  for (const Control& control : form.controls) {
+    if (!control.seen || control.kind == ControlKind::kVerticalLine) continue;
+    const PixelRect rect = ScaledRect(control.twips, scale);
+    const int width =
+        std::max(0, std::min(rect.left + rect.width, client.width) - std::max(rect.left, 0));
+    const int height =
+        std::max(0, std::min(rect.top + rect.height, client.height) - std::max(rect.top, 0));
+    if (control.fitTexts.empty()) {
+      if (!measure.fits(form, control, control.caption, width, height)) return false;
+    }
+    for (const std::string& text : control.fitTexts) {
+      if (!measure.fits(form, control, text, width, height)) return false;
+    }
+  }
+  return !form.menuBar || !measure.menuBarWidth || measure.menuBarWidth() <= client.width;
+}
+
+}  // namespace
+
+PixelRect ScaledRect(const TwipsRect& twips, double scale) {
+  return {Scaled(twips.left, scale), Scaled(twips.top, scale), Scaled(twips.width, scale),
+          Scaled(twips.height, scale)};
+}
+
+PixelRect ScaledClient(const Form& form, double scale) {
+  return ScaledRect({0, 0, form.clientWidth, form.clientHeight}, scale);
+}
+
+double LayoutScale(std::span<const Form* const> forms, const TextMeasure& measure) {
+  for (int step = 0;; ++step) {
+    const double scale = 1.0 + step * kScaleStep;
+    if (step == kLastStep) return scale;
+    if (std::all_of(forms.begin(), forms.end(),
+                    [&](const Form* form) { return FormFits(*form, scale, measure); })) {
+      return scale;
+    }
+  }
+}
+
+}  // namespace kestrel::front
