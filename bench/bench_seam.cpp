@@ -1,7 +1,7 @@
 #include "bench_seam.h"
 
-#include "core/app_context.h"
 #include "core/model_profile.h"
+#include "front/model_dialog_lifecycle.h"
 
 namespace kestrel::bench {
 
@@ -46,9 +46,9 @@ void BenchSeam::SetStatus2(std::string_view text) {
 void BenchSeam::SetMobile(std::string_view text) { mobile_.assign(text); }
 
 void BenchSeam::ShowModelDialog(AppContext& ctx) {
-  if (!ctx.selection.loaded()) ctx.selection.Load(ctx.settings, ctx.seam);
-  if (const auto row = FindModelRow(model_)) ctx.selection.Select(*row, ctx.settings, ctx.seam);
-  ctx.selection.Unload();
+  std::vector<std::size_t> picks;
+  if (const auto row = FindModelRow(model_)) picks.push_back(*row);
+  front::AnswerModelDialog(ctx, picks);
 }
 
 void BenchSeam::Reset() {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "core/app_context.h"
 #include "core/file_io.h"
 #include "front/dialog_text.h"
+#include "front/model_dialog_lifecycle.h"
 
 namespace kestrel::cli {
 
@@ -75,11 +75,10 @@ std::filesystem::path CliSeam::fBrowseForFolder(std::string_view prompt) {
 }
 
 void CliSeam::ShowModelDialog(AppContext& ctx) {
-  // As the model dialog: showing it loads the selection (E71) if needed, the pick applies at
-  // once, closing unloads. Without an answer it is closed at once; it has no cancel.
-  if (!ctx.selection.loaded()) ctx.selection.Load(ctx.settings, ctx.seam);
-  if (auto row = Take(model_)) ctx.selection.Select(*row, ctx.settings, ctx.seam);
-  ctx.selection.Unload();
+  // Picks the answered row, if any, then closes; the dialog has no cancel.
+  std::vector<std::size_t> picks;
+  if (auto row = Take(model_)) picks.push_back(*row);
+  front::AnswerModelDialog(ctx, picks);
 }
 
 void CliSeam::AnswerOption(std::size_t index) { option_ = index; }

@@ -3,7 +3,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "core/app_context.h"
 #include "front/forms.h"
 #include "qt/qt_text.h"
 
@@ -41,33 +40,31 @@ void ModelDialog::ShowSelected(std::size_t row) {
 }
 
 ModelDialogHost::ModelDialogHost(AppContext& ctx, QWidget* owner, double scale)
-    : ctx_(ctx), owner_(owner), scale_(scale) {
-  ctx_.selection.onChange = [this] { Follow(); };
+    : ModelDialogView(ctx), owner_(owner), scale_(scale) {}
+
+ModelDialogHost::~ModelDialogHost() = default;
+
+void ModelDialogHost::Make() {
+  dialog_ = new ModelDialog(owner_, scale_);
+  QObject::connect(dialog_, &ModelDialog::picked, dialog_,
+                   [this](std::size_t row) { Picked(row); });
+  // Ok, the close box and Escape all end in finished().
+  QObject::connect(dialog_, &QDialog::finished, dialog_, [this] { Closed(); });
 }
 
-ModelDialogHost::~ModelDialogHost() { ctx_.selection.onChange = nullptr; }
-
-void ModelDialogHost::Follow() {
-  if (ctx_.selection.loaded()) {
-    if (!dialog_) {
-      dialog_ = new ModelDialog(owner_, scale_);
-      QObject::connect(dialog_, &ModelDialog::picked, dialog_, [this](std::size_t row) {
-        ctx_.selection.Select(row, ctx_.settings, ctx_.seam);
-      });
-      // Ok, the close box and Escape all end in finished(): the selection is unloaded.
-      QObject::connect(dialog_, &QDialog::finished, dialog_, [this] { ctx_.selection.Unload(); });
-    }
-    dialog_->ShowSelected(ctx_.selection.selected());
-  } else if (dialog_) {
-    ModelDialog* closed = dialog_;
-    dialog_ = nullptr;
-    closed->hide();
-    closed->deleteLater();
-  }
+void ModelDialogHost::Destroy() {
+  if (!dialog_) return;
+  ModelDialog* closed = dialog_;
+  dialog_ = nullptr;
+  closed->hide();
+  closed->deleteLater();
 }
 
-void ModelDialogHost::ShowModal() {
-  if (!ctx_.selection.loaded()) ctx_.selection.Load(ctx_.settings, ctx_.seam);
+void ModelDialogHost::ShowSelected(std::size_t row) {
+  if (dialog_) dialog_->ShowSelected(row);
+}
+
+void ModelDialogHost::RunModal() {
   if (!dialog_) return;
   // Never moved by us, the dialog is centred on its owner by QDialog when it is shown.
   dialog_->setWindowModality(Qt::ApplicationModal);

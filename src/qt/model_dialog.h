@@ -6,11 +6,8 @@
 #include <cstddef>
 
 #include "core/model_profile.h"
+#include "front/model_dialog_lifecycle.h"
 #include "qt/form_widgets.h"
-
-namespace kestrel {
-struct AppContext;
-}
 
 class QRadioButton;
 
@@ -38,28 +35,24 @@ class ModelDialog : public QDialog {
   std::array<QRadioButton*, kModelCount> options_{};
 };
 
-// Keeps the dialog the view of ctx.selection: the dialog exists exactly while the selection is
-// loaded (created hidden when it loads), shows the selected row, applies each pick through
-// ctx.selection.Select, and unloads the selection when it is closed in any way.
-class ModelDialogHost {
+// The Qt view of the model dialog's lifecycle: makes the dialog hidden when the selection loads,
+// reports its picks and its closing (Ok, the close box, Escape), shows it modal and centred over
+// the owner.
+class ModelDialogHost : public front::ModelDialogView {
  public:
   ModelDialogHost(AppContext& ctx, QWidget* owner, double scale);
-  ~ModelDialogHost();
-  ModelDialogHost(const ModelDialogHost&) = delete;
-  ModelDialogHost& operator=(const ModelDialogHost&) = delete;
+  ~ModelDialogHost() override;
 
   ModelDialog* dialog() const { return dialog_; }
-
-  // Loads the selection if needed, then shows the dialog modal and centred over the owner and
-  // returns when it has been closed.
-  void ShowModal();
   // Closes the dialog, shown or hidden, if it exists; that unloads the selection.
   void Close();
 
  private:
-  void Follow();
+  void Make() override;
+  void Destroy() override;
+  void ShowSelected(std::size_t row) override;
+  void RunModal() override;
 
-  AppContext& ctx_;
   QWidget* owner_;
   double scale_;
   QPointer<ModelDialog> dialog_;

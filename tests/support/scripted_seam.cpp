@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model_profile.h"
+#include "front/model_dialog_lifecycle.h"
 
 namespace kestrel::testing {
 
@@ -108,9 +109,7 @@ void ScriptedSeam::SetMobile(std::string_view text) {
 void ScriptedSeam::ShowModelDialog(AppContext& ctx) {
   Record({Kind::kModelDialog, "", "", "", ""});
   auto answer = Take(Kind::kModelDialog, "model dialog");
-  // The dialog is the view of the selection: showing it loads the selection (E71) if needed,
-  // each pick applies at once, closing unloads.
-  if (!ctx.selection.loaded()) ctx.selection.Load(ctx.settings, ctx.seam);
+  std::vector<std::size_t> picks;
   if (answer) {
     for (const std::string& name : answer->picks) {
       const auto row = FindModelRow(name);
@@ -118,10 +117,10 @@ void ScriptedSeam::ShowModelDialog(AppContext& ctx) {
         ADD_FAILURE() << "no model " << name;
         continue;
       }
-      ctx.selection.Select(*row, ctx.settings, ctx.seam);
+      picks.push_back(*row);
     }
   }
-  ctx.selection.Unload();
+  front::AnswerModelDialog(ctx, picks);
 }
 
 std::optional<std::size_t> ScriptedSeam::ChooseOption(std::string_view title,
