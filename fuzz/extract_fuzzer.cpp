@@ -11,6 +11,7 @@
 #include "core/codecs.h"
 #include "core/file_io.h"
 #include "flash/flash_commands.h"
+#include "flash/picture_table.h"
 #include "flash_layout.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
@@ -41,18 +42,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::TinyLayout(ctx.settings, 0, startPB, startPB + pbLength, picnum, gpf2, lastplen);
   ctx.settings.ffName = flashPath;
 
+  // The layout the commands work in: the tiny one, or a table found near it in the bytes.
+  const PictureLayout layout = [&] {
+    InputFile file(flashPath);
+    return JudgePictureTable(file, ctx.settings.ProfileLayout()).layout;
+  }();
+  const auto tableAt = static_cast<std::size_t>(valHEX(layout.startPIT));
+  const auto entries = static_cast<std::size_t>(layout.picnum) + 1;
+
   seam.saveAnswer = scratch / "картинки/xxx.gpf";
   if (ExtractPictures(ctx) == Outcome::kDone) {
     // One picture file for each entry, its header made from the entry, its data area whole
     // blocks of 16 bytes.
     const std::string_view magic = MagicForKind(ctx.settings.gpf);
-    for (int n = 0; n <= picnum; ++n) {
+    for (std::size_t n = 0; n < entries; ++n) {
       const Bytes file =
           ReadWholeFile(scratch / ("картинки/" + PictureFileStem(static_cast<std::uint32_t>(n)) +
                                    ctx.settings.gpf));
       Expect(file.size() >= kGpfHeaderSize && file.size() % 16 == 0, "picture file length");
       const GpfHeader header = ParseGpfHeader(file.data());
-      const PitEntry entry = ParsePitEntry(flash.data() + n * entrySize, magic);
+      const PitEntry entry = ParsePitEntry(flash.data() + tableAt + n * entrySize, magic);
       Expect(header.gpfType == magic && header.sX == entry.sX && header.sY == entry.sY &&
                  header.pType == entry.pType,
              "picture header from its entry");
@@ -62,9 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   seam.saveAnswer = scratch / "таблицы/xxx.bin";
   if (SavePitAndPb(ctx) == Outcome::kDone) {
     const Bytes pit = ReadWholeFile(scratch / "таблицы/PIT_FZ.bin");
-    Expect(
-        pit.size() == (picnum + 1) * entrySize && std::equal(pit.begin(), pit.end(), flash.begin()),
-        "the PIT file is the fullflash's PIT");
+    Expect(pit.size() == entries * entrySize &&
+               std::equal(pit.begin(), pit.end(),
+                          flash.begin() + static_cast<std::ptrdiff_t>(tableAt)),
+           "the PIT file is the fullflash's PIT");
     const Bytes pb = ReadWholeFile(scratch / "таблицы/PB_FZ.bin");
     Expect(pb.size() % 16 == 0, "PB file length");
   }
