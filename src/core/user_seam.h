@@ -62,6 +62,10 @@ class UserSeam {
     return std::nullopt;
   }
 
+  // Shows the picture browser beside the main window, without waiting for it to close. A seam
+  // without one does nothing.
+  virtual void ShowPictureBrowser(AppContext& ctx) { (void)ctx; }
+
   // Shows the model selection dialog modally over the main window and returns when it has been
   // closed. The dialog loads the selection if needed, applies each pick at once through
   // ctx.selection.Select and unloads the selection when it closes.

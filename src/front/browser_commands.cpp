@@ -8,6 +8,7 @@
 
 #include "core/app_context.h"
 #include "core/file_io.h"
+#include "core/overwrite_warning.h"
 #include "flash/picture_table.h"
 
 namespace kestrel {
@@ -22,11 +23,7 @@ constexpr std::string_view kReplaceFilter =
 constexpr std::string_view kReplaceName = "xxx";
 constexpr std::string_view kPictureFolderPrompt =
     "Выберите папку для картинок fullflash: они будут сохранены в неё, замены тоже:";
-constexpr std::string_view kFolderHasPictures =
-    "В папке уже есть картинки GPF. Перезаписать их картинками fullflash?";
-constexpr std::string_view kOverwrite = "Перезаписать";
 constexpr std::string_view kReplaceAllPrompt = "Выберите папку с картинками PNG для замены:";
-constexpr std::string_view kPngOverwritten = "Уже есть в папке и будут перезаписаны файлов PNG: ";
 constexpr std::string_view kReading = "Чтение картинок: ";
 constexpr std::string_view kExtracting = "Сохранение картинок fullflash: ";
 constexpr std::string_view kExporting = "Сохранение PNG: ";
@@ -53,11 +50,16 @@ bool EnsurePictureFolder(PictureBrowser& browser, UserSeam& seam) {
   if (!browser.pictureFolder().empty()) return true;
   const std::filesystem::path folder = seam.fBrowseForFolder(kPictureFolderPrompt);
   if (folder.empty()) return false;
-  bool hasPictures = false;
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    hasPictures = hasPictures || IsPictureFileName(item.path());
+  // Extraction's warning for the picture files it will replace.
+  std::vector<std::string> replaced;
+  const FolderListing present(folder);
+  for (std::size_t i = 0; i < browser.size(); ++i) {
+    const std::string name = browser.FileNameIn(i);
+    if (present.MayHave(name) && ExistsLongerThan2Bytes(folder / PathFromText(name))) {
+      replaced.push_back(name);
+    }
   }
-  if (hasPictures && !seam.ChooseOption(kFolderHasPictures, {kOverwrite}, 0)) return false;
+  if (!ConfirmOverwrite(seam, folder, replaced)) return false;
   browser.ExtractInto(folder, StatusProgress(seam, kExtracting));
   return true;
 }
@@ -82,6 +84,11 @@ std::vector<std::size_t> AllPictures(const PictureBrowser& browser) {
   std::vector<std::size_t> all(browser.size());
   std::iota(all.begin(), all.end(), std::size_t{0});
   return all;
+}
+
+Outcome OpenPictureBrowser(AppContext& ctx) {
+  ctx.seam.ShowPictureBrowser(ctx);
+  return Outcome::kDone;
 }
 
 Outcome FollowFullflash(PictureBrowser& browser, const WorkSettings& settings,
@@ -137,12 +144,14 @@ Outcome ExportPictures(PictureBrowser& browser, const std::vector<std::size_t>& 
     if (folder.empty()) return Outcome::kCancelled;
     // One warning for all the files that will be overwritten.
     const FolderListing present(folder);
-    std::size_t existing = 0;
+    std::vector<std::string> replaced;
     for (const std::size_t i : selected) {
       const std::string name = browser[i].stem + ".png";
-      if (present.MayHave(name) && ExistsLongerThan2Bytes(folder / PathFromText(name))) ++existing;
+      if (present.MayHave(name) && ExistsLongerThan2Bytes(folder / PathFromText(name))) {
+        replaced.push_back(name);
+      }
     }
-    if (existing > 0) seam.ShowMessage(std::string(kPngOverwritten) + std::to_string(existing));
+    if (!ConfirmOverwrite(seam, folder, replaced)) return Outcome::kCancelled;
 
     const auto progress = StatusProgress(seam, kExporting);
     std::size_t written = 0;

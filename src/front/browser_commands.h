@@ -14,6 +14,10 @@ namespace kestrel {
 // own failures as the main window's commands do, and says how it ended. `selected` holds
 // indices into the browser.
 
+// "Просмотр картинок...": shows the browser window (through the seam); it follows the
+// fullflash the main window has open.
+Outcome OpenPictureBrowser(AppContext& ctx);
+
 // Shows the fullflash the main window opened when it (or the model in force) is not the one
 // `followed` remembers; then remembers it. A folder chosen meanwhile stays on view until then.
 // The pictures are read in the layout extraction works in, and refused as it refuses them.

@@ -4,6 +4,7 @@
 
 #include "convert/convert_commands.h"
 #include "flash/flash_commands.h"
+#include "front/browser_commands.h"
 #include "front/forms.h"
 
 namespace kestrel::front {
@@ -13,6 +14,7 @@ namespace {
 constexpr MenuItem kMenuBar[] = {
     {kBar, "mnuFile", "Файл", {}},
     {"mnuFile", "mnuFileOpen", "Открыть Fullflash", Command(&OpenFullflash)},
+    {"mnuFile", "mnuFilePictures", "Просмотр картинок...", Command(&OpenPictureBrowser)},
     {"mnuFile", "mnuFileExit", "Выход", Action(WindowAction::kClose)},
     {kBar, "mnuConvert", "Конвертер", {}},
     {"mnuConvert", "mnuConvertSPC3patch", "SPC3патч в GPFки", Command(&ConvertSpc3Patch)},

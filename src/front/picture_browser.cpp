@@ -73,6 +73,7 @@ std::string_view MagicOfFileName(const std::filesystem::path& path) {
 }
 
 void PictureBrowser::Clear() {
+  ++generation_;
   source_ = Source::kNone;
   sourcePath_.clear();
   pictureFolder_.clear();
@@ -162,6 +163,17 @@ std::optional<std::size_t> PictureBrowser::IndexOfStem(std::string_view stem) co
   return std::nullopt;
 }
 
+std::optional<std::size_t> PictureBrowser::Find(std::string_view text) const {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  const bool decimal = text.size() < 10 && std::all_of(text.begin(), text.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+  if (decimal) return IndexOfNumber(static_cast<std::uint32_t>(std::stoul(std::string(text))));
+  if (const auto value = StemNumber(text)) return IndexOfNumber(*value);
+  return IndexOfStem(text);
+}
+
 void PictureBrowser::WriteFile(const Entry& entry) const {
   OutputFile out(entry.shown.file);
   out.Write(entry.file);
@@ -171,7 +183,7 @@ void PictureBrowser::WriteFile(const Entry& entry) const {
 void PictureBrowser::ExtractInto(const std::filesystem::path& folder, const Progress& progress) {
   for (std::size_t i = 0; i < pictures_.size(); ++i) {
     Entry& entry = pictures_[i];
-    entry.shown.file = folder / PathFromText(entry.shown.stem + extension_);
+    entry.shown.file = folder / PathFromText(FileNameIn(i));
     WriteFile(entry);
     Report(progress, i + 1, pictures_.size());
   }

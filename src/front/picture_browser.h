@@ -50,6 +50,8 @@ class PictureBrowser {
   void Clear();
 
   Source source() const { return source_; }
+  // Changes whenever another view is opened or the view is cleared.
+  std::size_t generation() const { return generation_; }
   // The fullflash or the folder on view.
   const std::filesystem::path& sourcePath() const { return sourcePath_; }
   // Where replaced pictures are written: the folder on view, or the folder a fullflash view
@@ -61,9 +63,14 @@ class PictureBrowser {
   // The picture of that number, or of that stem (letter case aside).
   std::optional<std::size_t> IndexOfNumber(std::uint32_t number) const;
   std::optional<std::size_t> IndexOfStem(std::string_view stem) const;
+  // What "go to" finds for a text: decimal digits are a number, other hexadecimal digits a
+  // stem's value ("6a" is picture 106, "06A"), anything else a stem as it stands.
+  std::optional<std::size_t> Find(std::string_view text) const;
   // The picture file as it stands now (its replacement once replaced).
   const Bytes& FileBytes(std::size_t i) const { return pictures_[i].file; }
 
+  // The name picture i's file takes in a picture folder of a fullflash view ("00C.gpf").
+  std::string FileNameIn(std::size_t i) const { return pictures_[i].shown.stem + extension_; }
   // Writes the fullflash view's picture files into `folder` as extraction writes them; the
   // folder becomes the picture folder.
   void ExtractInto(const std::filesystem::path& folder, const Progress& progress = {});
@@ -87,6 +94,7 @@ class PictureBrowser {
   void WriteFile(const Entry& entry) const;
 
   Source source_ = Source::kNone;
+  std::size_t generation_ = 0;
   std::filesystem::path sourcePath_;
   std::filesystem::path pictureFolder_;
   std::string extension_;  // fullflash view: the model's picture extension

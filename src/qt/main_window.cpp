@@ -9,6 +9,7 @@
 
 #include "front/forms.h"
 #include "qt/model_dialog.h"
+#include "qt/picture_browser_window.h"
 #include "qt/qt_seam.h"
 #include "qt/qt_text.h"
 
@@ -68,6 +69,7 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::mov
 
   modelDialogs_ = std::make_unique<ModelDialogHost>(*ctx_, this, scale_);
   seam_->SetModelDialogHost(modelDialogs_.get());
+  seam_->SetPictureBrowserHost([this] { ShowPictureBrowser(); });
 
   if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -76,6 +78,7 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::mov
 }
 
 MainWindow::~MainWindow() {
+  browser_.reset();
   // The host detaches from the selection before the context goes.
   modelDialogs_.reset();
 }
@@ -118,16 +121,38 @@ void MainWindow::Run(const front::Runs& runs) {
       break;
   }
   if (!runs.command) return;
+  if (!Exclusive(
+          [this, &runs] { RunCommand(*ctx_, [this, &runs] { return runs.command(*ctx_); }); })) {
+    return;
+  }
+  // The browser follows the fullflash this window has open.
+  if (browser_ && browser_->isVisible()) browser_->Follow(ctx_->settings);
+}
+
+bool MainWindow::Exclusive(const std::function<void()>& work) {
   // One command at a time: a nested dialog's event loop must not start a second one.
-  if (running_) return;
+  if (running_) return false;
   running_ = true;
-  RunCommand(*ctx_, [this, &runs] { return runs.command(*ctx_); });
+  work();
   running_ = false;
+  return true;
+}
+
+void MainWindow::ShowPictureBrowser() {
+  if (!browser_) {
+    browser_ = std::make_unique<PictureBrowserWindow>(
+        *dialogs_, [this](const std::function<void()>& work) { return Exclusive(work); });
+    browser_->setWindowIcon(windowIcon());
+  }
+  browser_->show();
+  browser_->raise();
+  browser_->activateWindow();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // A model dialog still loaded but hidden goes with the window.
   modelDialogs_->Close();
+  if (browser_) browser_->close();
   event->accept();
 }
 

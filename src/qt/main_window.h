@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "core/app_context.h"
@@ -18,6 +19,7 @@ namespace kestrel::qt {
 void PreparePlatform();
 
 class ModelDialogHost;
+class PictureBrowserWindow;
 class QtSeam;
 
 // The main window "Kestrel", built from the main form and the menu bar: owns the working
@@ -33,6 +35,8 @@ class MainWindow : public QMainWindow {
   AppContext& context() { return *ctx_; }
   UserSeam& seam();
   ModelDialogHost& modelDialogs() { return *modelDialogs_; }
+  // The picture browser window, once the menu has shown it; null before.
+  PictureBrowserWindow* pictureBrowser() { return browser_.get(); }
   // One factor for the layout of both windows: the smallest at which every text fits.
   double layoutScale() const { return scale_; }
 
@@ -42,12 +46,16 @@ class MainWindow : public QMainWindow {
  private:
   void BuildMenus();
   void Run(const front::Runs& runs);
+  // Runs `work` unless another command or browser action runs; false when it did not run.
+  bool Exclusive(const std::function<void()>& work);
+  void ShowPictureBrowser();
 
   std::unique_ptr<UserDialogs> dialogs_;
   std::unique_ptr<FormWidgets> widgets_;
   std::unique_ptr<QtSeam> seam_;
   std::unique_ptr<AppContext> ctx_;
   std::unique_ptr<ModelDialogHost> modelDialogs_;
+  std::unique_ptr<PictureBrowserWindow> browser_;
   double scale_ = 1.0;
   bool running_ = false;
 };

@@ -7,7 +7,7 @@
 
 namespace kestrel::qt {
 
-void QtSeam::SetLabel(QLabel& label, std::string_view text) {
+void DialogSeam::SetLabel(QLabel& label, std::string_view text) {
   label.setText(ToQString(text));
   label.repaint();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/user_seam.h"
 #include "qt/user_dialogs.h"
 
@@ -9,13 +11,11 @@ namespace kestrel::qt {
 
 class ModelDialogHost;
 
-// The user seam of the window: dialogs and messages through UserDialogs, the status outputs
-// as the window's labels, the model dialog through its host.
-class QtSeam : public UserSeam {
+// The dialogs and messages of a seam through UserDialogs; the status outputs are the
+// window's own.
+class DialogSeam : public UserSeam {
  public:
-  QtSeam(UserDialogs& dialogs, QLabel& status, QLabel& status2, QLabel& mobile)
-      : dialogs_(dialogs), status_(status), status2_(status2), mobile_(mobile) {}
-  void SetModelDialogHost(ModelDialogHost* host) { host_ = host; }
+  explicit DialogSeam(UserDialogs& dialogs) : dialogs_(dialogs) {}
 
   std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
                                                 std::string_view filter,
@@ -34,25 +34,43 @@ class QtSeam : public UserSeam {
     dialogs_.ShowMessage(text, kAppTitle);
     return true;
   }
-  void SetStatus(std::string_view text) override { SetLabel(status_, text); }
-  void SetStatus2(std::string_view text) override { SetLabel(status2_, text); }
-  void SetMobile(std::string_view text) override { SetLabel(mobile_, text); }
-  void ShowModelDialog(AppContext& ctx) override;
   std::optional<std::size_t> ChooseOption(std::string_view title,
                                           const std::vector<std::string_view>& options,
                                           std::size_t initial) override {
     return dialogs_.ChooseOption(title, options, initial);
   }
 
- private:
+ protected:
   // The text is on the screen before the command goes on; no other event runs meanwhile.
   static void SetLabel(QLabel& label, std::string_view text);
 
+ private:
   UserDialogs& dialogs_;
+};
+
+// The user seam of the main window: the status outputs as its labels, the model dialog through
+// its host, the picture browser through its own.
+class QtSeam : public DialogSeam {
+ public:
+  QtSeam(UserDialogs& dialogs, QLabel& status, QLabel& status2, QLabel& mobile)
+      : DialogSeam(dialogs), status_(status), status2_(status2), mobile_(mobile) {}
+  void SetModelDialogHost(ModelDialogHost* host) { host_ = host; }
+  void SetPictureBrowserHost(std::function<void()> show) { showBrowser_ = std::move(show); }
+
+  void SetStatus(std::string_view text) override { SetLabel(status_, text); }
+  void SetStatus2(std::string_view text) override { SetLabel(status2_, text); }
+  void SetMobile(std::string_view text) override { SetLabel(mobile_, text); }
+  void ShowModelDialog(AppContext& ctx) override;
+  void ShowPictureBrowser(AppContext&) override {
+    if (showBrowser_) showBrowser_();
+  }
+
+ private:
   QLabel& status_;
   QLabel& status2_;
   QLabel& mobile_;
   ModelDialogHost* host_ = nullptr;
+  std::function<void()> showBrowser_;
 };
 
 }  // namespace kestrel::qt

@@ -62,7 +62,7 @@ TEST_F(BrowserCommandsTest, FollowsTheFullflashTheMainWindowOpened) {
 TEST_F(BrowserCommandsTest, ExportsTheSelectionAsPng) {
   ShowDrawn();
   const auto out = Folder("PNG из браузера");
-  const std::vector<std::size_t> selection = {0, 12, 15};
+  const std::vector<std::size_t> selection = {0, 12, kUnknownPicture};
   seam.AnswerFolder(out);
   ASSERT_EQ(ExportPictures(browser, selection, seam), Outcome::kDone);
   EXPECT_EQ(seam.LastText(Kind::kStatus),
@@ -74,11 +74,15 @@ TEST_F(BrowserCommandsTest, ExportsTheSelectionAsPng) {
   }
   EXPECT_TRUE(seam.Messages().empty());
 
+  // Export all: the two already there are warned about once.
   seam.AnswerFolder(out);
+  seam.AnswerQuestion(true);
   ASSERT_EQ(ExportPictures(browser, AllPictures(browser), seam), Outcome::kDone);
-  EXPECT_EQ(seam.Messages(),
-            std::vector<std::string>{"Уже есть в папке и будут перезаписаны файлов PNG: 2"});
+  EXPECT_EQ(seam.LastText(Kind::kQuestion),
+            "В папке " + PathText(out) +
+                " уже существуют и будут перезаписаны файлы: 2 (000.png, 00C.png)");
   EXPECT_EQ(FileCount(out), 1365u);
+  EXPECT_TRUE(seam.AllAnswered());
 }
 
 // The first replace in a fullflash view asks for the picture folder and extracts the fullflash
@@ -117,24 +121,30 @@ TEST_F(BrowserCommandsTest, ReplaceInAFullflashViewExtractsIntoThePictureFolderF
   EXPECT_TRUE(seam.Messages().empty());
 }
 
+// Picture files the extraction into the picture folder would replace are warned about once,
+// as extraction warns; "Отмена" leaves them and ends the replace.
 TEST_F(BrowserCommandsTest, AFolderThatHoldsPicturesIsOverwrittenOnlyWhenTheUserSaysSo) {
   ShowDrawn();
   const auto pictures = Folder("старые картинки");
   const Bytes old = Hex("01 02 03");
   WriteFile(pictures / "000.gpf", old);
+  WriteFile(pictures / "001.gpf", old);
   const auto green = Png("зелёная.png", 0xFF);
   seam.AnswerFolder(pictures);
-  seam.AnswerOption(std::nullopt);
+  seam.AnswerQuestion(false);
   EXPECT_EQ(ReplacePicturesFrom(browser, {1}, green, seam), Outcome::kCancelled);
-  EXPECT_EQ(seam.EventsOf(Kind::kOption).at(0).text,
-            "В папке уже есть картинки GPF. Перезаписать их картинками fullflash?");
-  EXPECT_EQ(FileCount(pictures), 1u);
+  EXPECT_EQ(seam.LastText(Kind::kQuestion),
+            "В папке " + PathText(pictures) +
+                " уже существуют и будут перезаписаны файлы: 2 (000.gpf, 001.gpf)");
+  EXPECT_EQ(ReadWholeFile(pictures / "000.gpf"), old);
+  EXPECT_EQ(FileCount(pictures), 2u);
   EXPECT_FALSE(browser[1].replaced);
 
   seam.AnswerFolder(pictures);
-  seam.AnswerOption(0);
+  seam.AnswerQuestion(true);
   ASSERT_EQ(ReplacePicturesFrom(browser, {1}, green, seam), Outcome::kDone);
   EXPECT_EQ(ReadWholeFile(pictures / "000.gpf"), ff.PictureFile(0));
+  EXPECT_TRUE(browser[1].replaced);
 }
 
 TEST_F(BrowserCommandsTest, ReplaceAllTakesThePngsWhoseNamesAreStems) {
@@ -167,11 +177,12 @@ TEST_F(BrowserCommandsTest, AReplaceThatCannotBeEncodedSaysSo) {
   ShowDrawn();
   const auto pictures = Folder("Картинки");
   seam.AnswerFolder(pictures);
-  ASSERT_EQ(ReplacePicturesFrom(browser, {15}, Png("a.png", 0xFF), seam), Outcome::kStopped);
+  ASSERT_EQ(ReplacePicturesFrom(browser, {kUnknownPicture}, Png("a.png", 0xFF), seam),
+            Outcome::kStopped);
   EXPECT_EQ(seam.Messages(),
             std::vector<std::string>{"Картинку типа 42 нельзя заменить: этот тип не кодируется"});
-  EXPECT_EQ(ReadWholeFile(pictures / "00F.gpf"), ff.PictureFile(15));
-  EXPECT_FALSE(browser[15].replaced);
+  EXPECT_EQ(ReadWholeFile(pictures / "01B.gpf"), ff.PictureFile(kUnknownPicture));
+  EXPECT_FALSE(browser[kUnknownPicture].replaced);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(PictureBrowserTest, ShowsEveryPictureOfAFullflashAndOfItsExtractedFolder)
     SCOPED_TRACE(model);
     FullflashBuilder ff(model);
     const auto folder = OpenDrawn(ff);
-    const std::uint32_t unknown = static_cast<std::uint32_t>(drawings.size());
+    const std::uint32_t unknown = kUnknownPicture;
 
     PictureBrowser flash;
     flash.OpenFullflash(ctx.settings.ffName, ctx.settings.ProfileLayout());
@@ -106,6 +106,12 @@ TEST_F(PictureBrowserTest, ShowsEveryPictureOfAFullflashAndOfItsExtractedFolder)
     }
     EXPECT_FALSE(flash.Png(unknown));
     EXPECT_EQ(flash.IndexOfStem("00a"), 10u);
+    for (const auto& [text, index] : std::vector<std::pair<const char*, std::size_t>>{
+             {"10", 10}, {" 6a ", 106}, {"06A", 106}, {"0", 0}}) {
+      EXPECT_EQ(flash.Find(text), index) << text;
+    }
+    EXPECT_FALSE(flash.Find("99999"));
+    EXPECT_FALSE(flash.Find("картинка"));
     EXPECT_EQ(flash.IndexOfNumber(unknown), unknown);
   }
 }
@@ -221,9 +227,10 @@ TEST_F(PictureBrowserTest, StatusLineTexts) {
   EXPECT_EQ(SelectionText(browser, {0}), "Картинка 0 (000): 40×40, тип 85 00, " +
                                              std::to_string(ff.picture(0).data.size()) +
                                              " байт, адрес " + offset);
-  EXPECT_EQ(SelectionText(browser, {15}).rfind("Картинка 15 (00F): ", 0), 0u);
-  EXPECT_NE(SelectionText(browser, {15}).find(", тип 42 00, "), std::string::npos);
-  EXPECT_NE(SelectionText(browser, {15}).find(" — не раскодирована"), std::string::npos);
+  EXPECT_EQ(SelectionText(browser, {kUnknownPicture}).rfind("Картинка 27 (01B): ", 0), 0u);
+  EXPECT_NE(SelectionText(browser, {kUnknownPicture}).find(", тип 42 00, "), std::string::npos);
+  EXPECT_NE(SelectionText(browser, {kUnknownPicture}).find(" — не раскодирована"),
+            std::string::npos);
   EXPECT_EQ(SelectionText(browser, {1, 2, 3}), "Выбрано картинок: 3");
   EXPECT_EQ(SelectionText(browser, {}), "Картинок: 1701 — " + PathText(ctx.settings.ffName));
 }

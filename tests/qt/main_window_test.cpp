@@ -159,6 +159,7 @@ struct MenuRow {
 const MenuRow kMenu[] = {
     {"", "mnuFile", "Файл"},
     {"mnuFile", "mnuFileOpen", "Открыть Fullflash"},
+    {"mnuFile", "mnuFilePictures", "Просмотр картинок..."},
     {"mnuFile", "mnuFileExit", "Выход"},
     {"", "mnuConvert", "Конвертер"},
     {"mnuConvert", "mnuConvertSPC3patch", "SPC3патч в GPFки"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 namespace kestrel::testing {
 
@@ -18,7 +19,10 @@ constexpr Rgba kYellow = {0xFF, 0xFF, 0, 0xFF};
 constexpr Rgba kMagenta = {0xFF, 0, 0xFF, 0xFF};
 constexpr Rgba kCyan = {0, 0xFF, 0xFF, 0xFF};
 constexpr Rgba kWhite = {0xFF, 0xFF, 0xFF, 0xFF};
+constexpr Rgba kBlack = {0, 0, 0, 0xFF};
+constexpr Rgba kOrange = {0xFF, 0x80, 0, 0xFF};
 constexpr Rgba kHalfRed = {0xFF, 0, 0, 0x80};
+constexpr Rgba kHalfBlue = {0, 0, 0xFF, 0x80};
 
 // Whether the point (x, y) of a w x h picture belongs to the shape.
 using Shape = std::function<bool(int x, int y, int w, int h)>;
@@ -62,14 +66,22 @@ Drawing Draw(std::string name, std::uint8_t type, int w, int h, const Shape& sha
   Drawing d{std::move(name), type, w, h, {}};
   d.rgba.reserve(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) d.rgba.push_back(shape(x, y, w, h) ? colour : kClear);
+    // 1 bit has no transparency: its ground is white.
+    for (int x = 0; x < w; ++x) {
+      d.rgba.push_back(shape(x, y, w, h) ? colour : (type == 0x01 ? kWhite : kClear));
+    }
   }
   return d;
 }
 
 // The raw pixel bytes of one colour in a type; the type's marker where it is transparent.
 void AppendPixel(Bytes& out, std::uint8_t type, const Rgba& c) {
-  if (type == 0x85) {
+  type = static_cast<std::uint8_t>(type | 0x80);  // stored pixel after pixel or in packets alike
+  if (type == 0x87) {
+    const unsigned v = (c[3] >> 4) << 12 | (c[0] >> 4) << 8 | (c[1] >> 4) << 4 | c[2] >> 4;
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+  } else if (type == 0x85) {
     out.push_back(c[3] == 0
                       ? 0xC0
                       : static_cast<std::uint8_t>((c[0] >> 5) << 5 | (c[1] >> 5) << 2 | c[2] >> 6));
@@ -88,33 +100,58 @@ void AppendPixel(Bytes& out, std::uint8_t type, const Rgba& c) {
 
 std::vector<Drawing> RecognisableDrawings() {
   return {
-      Draw("красный круг 8 бит", 0x85, 40, 40, Disc, kRed),
-      Draw("зелёная рамка 8 бит", 0x85, 32, 32, Frame, kGreen),
-      Draw("синий треугольник 8 бит", 0x85, 48, 40, Triangle, kBlue),
-      Draw("жёлтый ромб 8 бит", 0x85, 36, 36, Diamond, kYellow),
-      Draw("белая батарейка 8 бит", 0x85, 60, 28, Battery, kWhite),
-      Draw("синий круг 16 бит", 0x88, 40, 40, Disc, kBlue),
-      Draw("красный плюс 16 бит", 0x88, 36, 36, Plus, kRed),
-      Draw("голубое кольцо 16 бит", 0x88, 44, 44, Ring, kCyan),
-      Draw("зелёный треугольник 16 бит", 0x88, 40, 48, Triangle, kGreen),
-      Draw("жёлтая батарейка 16 бит", 0x88, 60, 28, Battery, kYellow),
-      Draw("пурпурный ромб 32 бита", 0x8A, 40, 40, Diamond, kMagenta),
-      Draw("зелёное кольцо 32 бита", 0x8A, 44, 44, Ring, kGreen),
-      Draw("полупрозрачный красный круг 32 бита", 0x8A, 40, 40, Disc, kHalfRed),
-      Draw("белый плюс 32 бита", 0x8A, 32, 32, Plus, kWhite),
-      Draw("голубая рамка 32 бита", 0x8A, 48, 32, Frame, kCyan),
+      Draw("красный круг, 8 бит", 0x85, 40, 40, Disc, kRed),
+      Draw("зелёная рамка, 8 бит", 0x85, 32, 32, Frame, kGreen),
+      Draw("синий треугольник, 8 бит", 0x85, 48, 40, Triangle, kBlue),
+      Draw("жёлтый ромб, 8 бит", 0x85, 36, 36, Diamond, kYellow),
+      Draw("чёрная батарейка, 8 бит", 0x85, 60, 28, Battery, kBlack),
+      Draw("синий круг, 16 бит", 0x88, 40, 40, Disc, kBlue),
+      Draw("красный плюс, 16 бит", 0x88, 36, 36, Plus, kRed),
+      Draw("голубое кольцо, 16 бит", 0x88, 44, 44, Ring, kCyan),
+      Draw("зелёный треугольник, 16 бит", 0x88, 40, 48, Triangle, kGreen),
+      Draw("жёлтая батарейка, 16 бит", 0x88, 60, 28, Battery, kYellow),
+      Draw("пурпурный ромб, 32 бита", 0x8A, 40, 40, Diamond, kMagenta),
+      Draw("зелёное кольцо, 32 бита", 0x8A, 44, 44, Ring, kGreen),
+      Draw("полупрозрачный красный круг, 32 бита", 0x8A, 40, 40, Disc, kHalfRed),
+      Draw("оранжевый плюс, 32 бита", 0x8A, 32, 32, Plus, kOrange),
+      Draw("голубая рамка, 32 бита", 0x8A, 48, 32, Frame, kCyan),
+      Draw("чёрный круг, 1 бит", 0x01, 36, 36, Disc, kBlack),
+      Draw("чёрная батарейка, 1 бит", 0x01, 60, 28, Battery, kBlack),
+      Draw("красный ромб, 8 бит без сжатия", 0x05, 32, 32, Diamond, kRed),
+      Draw("синяя рамка, 8 бит без сжатия", 0x05, 40, 28, Frame, kBlue),
+      Draw("пурпурное кольцо, 16 бит без сжатия", 0x08, 40, 40, Ring, kMagenta),
+      Draw("зелёный плюс, 16 бит без сжатия", 0x08, 32, 32, Plus, kGreen),
+      Draw("жёлтый треугольник, 32 бита без сжатия", 0x0A, 40, 36, Triangle, kYellow),
+      Draw("полупрозрачный синий круг, 32 бита без сжатия", 0x0A, 36, 36, Disc, kHalfBlue),
+      Draw("голубой треугольник, 4444 без сжатия", 0x07, 36, 36, Triangle, kCyan),
+      Draw("красная рамка, 4444 без сжатия", 0x07, 36, 28, Frame, kRed),
+      Draw("зелёный ромб, 4444", 0x87, 36, 36, Diamond, kGreen),
+      Draw("пурпурная батарейка, 4444", 0x87, 60, 28, Battery, kMagenta),
   };
 }
 
 Bytes DrawingData(const Drawing& drawing) {
   Bytes out;
+  const auto at = [&drawing](int x, int y) {
+    return drawing.rgba[static_cast<std::size_t>(y) * drawing.width + x];
+  };
   for (int y = 0; y < drawing.height; ++y) {
-    for (int x = 0; x < drawing.width; x += 128) {
-      const int count = std::min(128, drawing.width - x);
-      out.push_back(static_cast<std::uint8_t>(256 - count));
-      for (int k = 0; k < count; ++k) {
-        AppendPixel(out, drawing.type,
-                    drawing.rgba[static_cast<std::size_t>(y) * drawing.width + x + k]);
+    if (drawing.type == 0x01) {
+      // Rows of whole bytes, the leftmost pixel in the top bit, 1 for black.
+      for (int x = 0; x < drawing.width; x += 8) {
+        std::uint8_t bits = 0;
+        for (int k = 0; k < 8 && x + k < drawing.width; ++k) {
+          if (at(x + k, y)[0] == 0) bits |= static_cast<std::uint8_t>(0x80 >> k);
+        }
+        out.push_back(bits);
+      }
+    } else if (drawing.type < 0x80) {
+      for (int x = 0; x < drawing.width; ++x) AppendPixel(out, drawing.type, at(x, y));
+    } else {
+      for (int x = 0; x < drawing.width; x += 128) {
+        const int count = std::min(128, drawing.width - x);
+        out.push_back(static_cast<std::uint8_t>(256 - count));
+        for (int k = 0; k < count; ++k) AppendPixel(out, drawing.type, at(x + k, y));
       }
     }
   }
@@ -126,11 +163,12 @@ Bytes DrawingData(const Drawing& drawing) {
 std::vector<Drawing> DrawPictures(FullflashBuilder& fullflash) {
   const std::vector<Drawing> drawings = RecognisableDrawings();
   int n = 0;
+  if (drawings.size() > kUnknownPicture) throw std::logic_error("too many drawings");
   for (const Drawing& d : drawings) {
     fullflash.PictureData(n++, static_cast<std::uint8_t>(d.width),
                           static_cast<std::uint8_t>(d.height), {d.type, 0}, DrawingData(d));
   }
-  fullflash.PictureType(n, kUnknownType);
+  fullflash.PictureType(kUnknownPicture, kUnknownType);
   return drawings;
 }
 

@@ -20,19 +20,21 @@ struct Drawing {
   std::vector<std::array<std::uint8_t, 4>> rgba;  // red, green, blue, alpha (0: transparent)
 };
 
-// A few shapes and colours of each of the types 0x85, 0x88 and 0x8A (for 0x8A also a half
-// transparent one).
+// A few shapes and colours of each of the nine picture types (32 bit also half transparent; 1
+// bit black on white).
 std::vector<Drawing> RecognisableDrawings();
 
-// The drawing as compressed picture data: one literal packet per 128 pixels of a row, never
-// ending in a zero byte.
+// The drawing as picture data of its type: for a compressed type one literal packet per 128
+// pixels of a row, else pixel after pixel (1 bit: rows of whole bytes); never ending in a zero
+// byte.
 Bytes DrawingData(const Drawing& drawing);
 
-// The type code of the picture DrawPictures puts behind the drawings: no decoder knows it.
+// The picture DrawPictures gives a type code that no decoder knows, and that code.
+inline constexpr std::size_t kUnknownPicture = 0x1B;
 inline constexpr std::uint8_t kUnknownType = 0x42;
 
-// Pictures 0 to drawings.size() - 1 of the fullflash become the drawings, and the next one a
-// picture of kUnknownType. Gives the drawings.
+// Pictures 0 to drawings.size() - 1 of the fullflash become the drawings, and picture
+// kUnknownPicture one of kUnknownType. Gives the drawings.
 std::vector<Drawing> DrawPictures(FullflashBuilder& fullflash);
 
 }  // namespace kestrel::testing

@@ -1,0 +1,172 @@
+#include "qt/picture_browser_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "convert/image_codec.h"
+#include "core/file_io.h"
+#include "drawn_pictures.h"
+#include "front/picture_browser.h"
+#include "fullflash_builder.h"
+#include "qt/qt_text.h"
+#include "qt_test_support.h"
+#include "temp_dir.h"
+
+namespace kestrel::testing {
+namespace {
+
+using Kind = ScriptedSeam::Kind;
+
+// The main window with the drawn C75 fullflash opened through its menu, and the browser shown
+// through its own.
+class BrowserWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DrawPictures(ff);
+    ff.Write(dir / "фулл.bin");
+    w.script.AnswerOpen(dir / "фулл.bin");
+    w.window.findChild<QAction*>("mnuFileOpen")->trigger();
+    w.window.findChild<QAction*>("mnuFilePictures")->trigger();
+    browser = w.window.pictureBrowser();
+    ASSERT_NE(browser, nullptr);
+    grid = &browser->grid();
+    status = browser->findChild<QLabel*>("BrowserStatus");
+  }
+
+  void Click(std::size_t i, Qt::KeyboardModifiers modifiers = {}) {
+    const GridRect& cell = grid->layout().items()[i].cell;
+    grid->verticalScrollBar()->setValue(cell.y);  // into view first
+    const int top = grid->verticalScrollBar()->value();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers,
+                      QPoint(cell.x + cell.width / 2, cell.y + cell.height / 2 - top));
+  }
+
+  void Press(const char* button) { browser->findChild<QPushButton*>(button)->click(); }
+
+  std::filesystem::path Png(std::string_view name) {
+    const auto path = dir / name;
+    OutputFile out(path);
+    out.Write(EncodePng({3, 3, Bytes(3 * 3 * 4, 0xFF), true}));
+    out.Commit();
+    return path;
+  }
+
+  TempDir dir;
+  FullflashBuilder ff{"C75"};
+  ScriptedWindow w;
+  qt::PictureBrowserWindow* browser = nullptr;
+  qt::PictureGrid* grid = nullptr;
+  QLabel* status = nullptr;
+};
+
+TEST_F(BrowserWindowTest, TheGridShowsEveryPictureOfTheOpenedFullflash) {
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_EQ(browser->windowTitle(), "Картинки");
+  EXPECT_EQ(grid->layout().items().size(), 1366u);
+  EXPECT_EQ(status->text().toStdString(), "Картинок: 1366 — " + PathText(dir / "фулл.bin"));
+  // Shown again: the same fullflash is not read again.
+  const std::size_t reads = w.script.Texts(Kind::kStatus).size();
+  w.window.findChild<QAction*>("mnuFilePictures")->trigger();
+  EXPECT_EQ(w.script.Texts(Kind::kStatus).size(), reads);
+}
+
+TEST_F(BrowserWindowTest, ZoomChangesTheItemSizes) {
+  const int width = grid->layout().items()[0].image.width;
+  EXPECT_EQ(width, 40);
+  auto* zoom = browser->findChild<QComboBox*>("Zoom");
+  zoom->setCurrentIndex(2);
+  EXPECT_EQ(grid->layout().items()[0].image.width, 120);
+  // Ctrl+wheel and the minus key step it, and the control follows.
+  QWheelEvent wheel(QPointF(5, 5), grid->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(grid->viewport(), &wheel);
+  EXPECT_EQ(grid->layout().items()[0].image.width, 160);
+  EXPECT_EQ(zoom->currentText(), "4x");
+  QTest::keyClick(grid, Qt::Key_Minus);
+  QTest::keyClick(grid, Qt::Key_Minus);
+  EXPECT_EQ(grid->layout().items()[0].image.width, 80);
+  EXPECT_EQ(zoom->currentText(), "2x");
+}
+
+TEST_F(BrowserWindowTest, TheStatusLineShowsTheSelectionsFields) {
+  Click(0);
+  PictureBrowser expected;
+  expected.OpenFullflash(dir / "фулл.bin", w.window.context().settings.ProfileLayout());
+  EXPECT_EQ(status->text().toStdString(), SelectionText(expected, {0}));
+  EXPECT_EQ(status->text().left(32), "Картинка 0 (000): 40×40, тип 85 ");
+  Click(3, Qt::ShiftModifier);
+  EXPECT_EQ(status->text(), "Выбрано картинок: 4");
+  // Go to by number and by stem.
+  auto* goTo = browser->findChild<QLineEdit*>("GoTo");
+  goTo->setText("27");
+  Press("GoToButton");
+  EXPECT_EQ(grid->selection().Selected(), std::vector<std::size_t>{kUnknownPicture});
+  EXPECT_TRUE(status->text().endsWith("— не раскодирована"));
+  goTo->setText("6a");
+  Press("GoToButton");
+  EXPECT_EQ(grid->selection().current(), 106u);
+  goTo->setText("9999");
+  Press("GoToButton");
+  EXPECT_EQ(status->text(), "Нет картинки 9999");
+}
+
+TEST_F(BrowserWindowTest, ExportAndReplaceEndToEnd) {
+  Click(0);
+  Click(12, Qt::ControlModifier);
+  const auto out = dir / "PNG";
+  std::filesystem::create_directories(out);
+  w.script.AnswerFolder(out);
+  Press("Export");
+  EXPECT_TRUE(std::filesystem::exists(out / "000.png"));
+  EXPECT_TRUE(std::filesystem::exists(out / "00C.png"));
+  EXPECT_EQ(status->text().toStdString(), "Сохранено PNG: 2 в " + PathText(out));
+
+  // Replace: the picture folder is asked for once and the fullflash extracted into it.
+  const auto pictures = dir / "Картинки";
+  std::filesystem::create_directories(pictures);
+  w.script.AnswerOpen(Png("белая.png"));
+  w.script.AnswerFolder(pictures);
+  Press("Replace");
+  EXPECT_TRUE(w.script.AllAnswered());
+  EXPECT_EQ(status->text(), "Заменено картинок: 2");
+  EXPECT_TRUE(browser->browser()[0].replaced);
+  EXPECT_EQ(grid->layout().items()[0].image.width, 3);
+  const Bytes replaced = ReadWholeFile(pictures / "000.gpf");
+  EXPECT_EQ(replaced, browser->browser().FileBytes(0));
+  EXPECT_EQ(ReadWholeFile(pictures / "001.gpf"), ff.PictureFile(1));
+
+  Click(0);
+  Press("Revert");
+  EXPECT_FALSE(browser->browser()[0].replaced);
+  EXPECT_EQ(ReadWholeFile(pictures / "000.gpf"), ff.PictureFile(0));
+  EXPECT_EQ(grid->layout().items()[0].image.width, 40);
+  EXPECT_TRUE(w.script.Messages().empty());
+}
+
+TEST_F(BrowserWindowTest, AFolderChosenInTheBrowserStaysUntilTheMainWindowOpensAnother) {
+  const auto folder = dir / "папка";
+  std::filesystem::create_directories(folder);
+  ff.WritePictureFiles(folder, 9);
+  w.script.AnswerFolder(folder);
+  Press("BrowseFolder");
+  EXPECT_EQ(grid->layout().items().size(), 10u);
+  w.script.AnswerOpen(std::nullopt);  // a command that changes nothing
+  w.window.findChild<QAction*>("mnuFileOpen")->trigger();
+  EXPECT_EQ(grid->layout().items().size(), 10u);
+  FullflashBuilder e71("E71");
+  e71.Write(dir / "e71.bin");
+  w.script.AnswerOpen(dir / "e71.bin");
+  w.window.findChild<QAction*>("mnuFileOpen")->trigger();
+  EXPECT_EQ(grid->layout().items().size(), 1701u);
+}
+
+}  // namespace
+}  // namespace kestrel::testing
