@@ -3,12 +3,13 @@
 //
 // Input: one byte of layout (picnum in bits 0-2, the GPF2 kind in bit 3), lastplen and the
 // PB's length as two 16-bit numbers, then the fullflash itself, whose PIT starts at offset 0
-// and whose PB follows right behind the PIT.
+// (or near it, as in another firmware version) and whose PB follows right behind the PIT.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
 #include "core/codecs.h"
+#include "core/errors.h"
 #include "core/file_io.h"
 #include "flash/flash_commands.h"
 #include "flash/picture_table.h"
@@ -42,26 +43,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::TinyLayout(ctx.settings, 0, startPB, startPB + pbLength, picnum, gpf2, lastplen);
   ctx.settings.ffName = flashPath;
 
-  // The layout the commands work in: the tiny one, or a table found near it in the bytes.
-  const PictureLayout layout = [&] {
+  // The layout the commands work in: the tiny model's, or a table found near its startPIT.
+  PictureLayout layout = ctx.settings.ProfileLayout();
+  try {
     InputFile file(flashPath);
-    return JudgePictureTable(file, ctx.settings.ProfileLayout()).layout;
-  }();
-  const auto tableAt = static_cast<std::size_t>(valHEX(layout.startPIT));
-  const auto entries = static_cast<std::size_t>(layout.picnum) + 1;
+    const TableVerdict verdict = JudgePictureTable(file, layout);
+    const PictureTableSearch& search = verdict.search;
+    Expect(search.longest.length >= search.own.length, "the longest run is at least the own");
+    if (verdict.kind == TableVerdict::Kind::kFound) {
+      const std::uint64_t last = search.longest.start + (search.longest.length - 1) * entrySize;
+      Expect(last + entrySize <= flash.size(), "a found run lies inside the file");
+      Expect(PlausiblePitEntry(
+                 ParsePitEntry(flash.data() + search.longest.start, MagicForKind(layout.gpf)),
+                 flash.size()) &&
+                 PlausiblePitEntry(ParsePitEntry(flash.data() + last, MagicForKind(layout.gpf)),
+                                   flash.size()),
+             "a found run begins and ends with a plausible entry");
+    }
+    layout = verdict.layout;
+  } catch (const KestrelError&) {
+    // An empty input leaves no file to read; both commands refuse it as well.
+  }
+  const auto pitStart = static_cast<std::size_t>(valHEX(layout.startPIT));
 
   seam.saveAnswer = scratch / "картинки/xxx.gpf";
   if (ExtractPictures(ctx) == Outcome::kDone) {
     // One picture file for each entry, its header made from the entry, its data area whole
     // blocks of 16 bytes.
     const std::string_view magic = MagicForKind(ctx.settings.gpf);
-    for (std::size_t n = 0; n < entries; ++n) {
+    for (int n = 0; n <= layout.picnum; ++n) {
       const Bytes file =
           ReadWholeFile(scratch / ("картинки/" + PictureFileStem(static_cast<std::uint32_t>(n)) +
                                    ctx.settings.gpf));
       Expect(file.size() >= kGpfHeaderSize && file.size() % 16 == 0, "picture file length");
       const GpfHeader header = ParseGpfHeader(file.data());
-      const PitEntry entry = ParsePitEntry(flash.data() + tableAt + n * entrySize, magic);
+      const PitEntry entry = ParsePitEntry(flash.data() + pitStart + n * entrySize, magic);
       Expect(header.gpfType == magic && header.sX == entry.sX && header.sY == entry.sY &&
                  header.pType == entry.pType,
              "picture header from its entry");
@@ -71,9 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   seam.saveAnswer = scratch / "таблицы/xxx.bin";
   if (SavePitAndPb(ctx) == Outcome::kDone) {
     const Bytes pit = ReadWholeFile(scratch / "таблицы/PIT_FZ.bin");
-    Expect(pit.size() == entries * entrySize &&
-               std::equal(pit.begin(), pit.end(),
-                          flash.begin() + static_cast<std::ptrdiff_t>(tableAt)),
+    Expect(pit.size() == (layout.picnum + 1) * entrySize &&
+               std::equal(pit.begin(), pit.end(), flash.begin() + pitStart),
            "the PIT file is the fullflash's PIT");
     const Bytes pb = ReadWholeFile(scratch / "таблицы/PB_FZ.bin");
     Expect(pb.size() % 16 == 0, "PB file length");

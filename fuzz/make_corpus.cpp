@@ -118,13 +118,15 @@ Bytes SharedPatch(const FullflashBuilder& builder, int count) {
 }
 
 // Input of the extraction target: layout byte, lastplen, PB length, then a fullflash whose PIT
-// at offset 0 lists `count` pictures that follow it one behind another.
-Bytes ExtractInput(const FullflashBuilder& builder, int count, std::int64_t lastShift) {
+// at offset `moved` (0 where the layout expects it) lists `count` pictures that follow it one
+// behind another.
+Bytes ExtractInput(const FullflashBuilder& builder, int count, std::int64_t lastShift,
+                   std::size_t moved = 0) {
   const bool gpf2 = builder.entrySize() == 12;
   const std::size_t pitLength = count * builder.entrySize();
   Bytes pit(pitLength);
   Bytes pb;
-  std::uint32_t offset = static_cast<std::uint32_t>(pitLength);
+  std::uint32_t offset = static_cast<std::uint32_t>(moved + pitLength);
   for (int n = 0; n < count; ++n) {
     const auto& picture = builder.picture(n);
     const PitEntry entry{picture.sX, picture.sY, picture.pType, AddressBytes(offset, 0xA0)};
@@ -137,6 +139,7 @@ Bytes ExtractInput(const FullflashBuilder& builder, int count, std::int64_t last
   input.push_back(static_cast<std::uint8_t>((count - 1) | (gpf2 ? 8 : 0)));
   Append16(input, lastplen);
   Append16(input, static_cast<std::size_t>(static_cast<std::int64_t>(pb.size()) + lastShift));
+  input.insert(input.end(), moved, 0);
   input.insert(input.end(), pit.begin(), pit.end());
   input.insert(input.end(), pb.begin(), pb.end());
   return input;
@@ -188,6 +191,7 @@ int main(int argc, char** argv) {
     for (const int count : {1, 3, kPictures}) {
       Save(root / "extract", name(), ExtractInput(builder, count, 1));
       Save(root / "extract", name(), ExtractInput(builder, count, -40));
+      Save(root / "extract", name(), ExtractInput(builder, count, 1, 36));  // another version's
       Save(root / "build", name(), BuildInput(builder, count, false, 0x80, 4000));
       Save(root / "build", name(), BuildInput(builder, count, true, 0x00, 300));
     }
