@@ -545,18 +545,19 @@ TEST(ConvertSpc3PatchTest, PicturesAsThePatchWritesThem) {
        Expected({{"001", 4, 2, 0x85, Filled(kP)}})},
   };
   for (const Case& c : cases) {
-    for (std::string_view lineEnd : {"\r\n", "\r", "\n"}) {
-      SCOPED_TRACE(std::string(c.what) + (lineEnd == "\r\n" ? ", CR LF"
-                                          : lineEnd == "\r" ? ", CR"
-                                                            : ", LF"));
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> messages;
+    if (!c.notWhole.empty()) {
+      messages.push_back("Эти картинки не удалось прочитать из патча целиком: " + c.notWhole);
+    }
+    messages.push_back("Типа всё гуд");
+    for (const char* lineEnd : {"\r\n", "\r", "\n"}) {
+      SCOPED_TRACE(std::string("line end ") + (lineEnd[0] == '\n' ? "LF"
+                                               : lineEnd[1]       ? "CR LF"
+                                                                  : "CR"));
       TempDir dir;
       const PatchRun run = Convert(dir, Joined(c.lines, lineEnd));
       EXPECT_EQ(run.outcome, Outcome::kDone);
-      std::vector<std::string> messages;
-      if (!c.notWhole.empty()) {
-        messages.push_back("Эти картинки не удалось прочитать из патча целиком: " + c.notWhole);
-      }
-      messages.push_back("Типа всё гуд");
       EXPECT_EQ(run.messages, messages);
       EXPECT_EQ(run.files, c.files);
     }
