@@ -45,6 +45,8 @@ int NativeClose(int fd) { return ::_close(fd); }
 long long NativeWrite(int fd, const std::uint8_t* data, std::size_t n) {
   return ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
 }
+// _commit is the C runtime's FlushFileBuffers on the descriptor's handle.
+bool NativeSync(int fd) { return ::_commit(fd) == 0; }
 long long NativeReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
   if (::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return -1;
   return ::_read(fd, dest, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
@@ -57,6 +59,7 @@ int NativeClose(int fd) { return ::close(fd); }
 long long NativeWrite(int fd, const std::uint8_t* data, std::size_t n) {
   return ::write(fd, data, n);
 }
+bool NativeSync(int fd) { return ::fsync(fd) == 0; }
 long long NativeReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
   return ::pread(fd, dest, n, static_cast<off_t>(offset));
 }
@@ -302,6 +305,20 @@ bool LinkUnnamed(int fd, const fs::path& path) {
 }
 #endif
 
+// Flushes the folder's entries, so a name just given survives a power cut. Windows keeps names
+// durable by itself; a file system that cannot flush a folder is left as it is.
+void SyncFolderOf(const fs::path& path) {
+#ifndef _WIN32
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const int fd = NativeOpen(folder, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  NativeSync(fd);
+  NativeClose(fd);
+#else
+  (void)path;
+#endif
+}
+
 }  // namespace
 
 void WriteNewFile(const fs::path& path, const std::uint8_t* data, std::size_t n) {
@@ -327,7 +344,8 @@ void WriteNewFile(const fs::path& path, const std::uint8_t* data, std::size_t n)
   }
 }
 
-OutputFile::OutputFile(const fs::path& finalPath) : finalPath_(finalPath) {
+OutputFile::OutputFile(const fs::path& finalPath, Durability durability)
+    : finalPath_(finalPath), syncAlways_(durability == Durability::kAlways) {
   std::error_code error;
   const auto linkStatus = fs::symlink_status(finalPath, error);
   // Nothing of that name yet: nothing to protect and nothing to follow.
@@ -357,6 +375,7 @@ OutputFile::OutputFile(const fs::path& finalPath) : finalPath_(finalPath) {
   } else {
     tempPath_ = TempPathFor(target);
     targetPath_ = target;
+    replaces_ = fs::exists(status);
     fd_ = NativeOpen(tempPath_, create);
   }
   if (fd_ < 0) {
@@ -444,10 +463,17 @@ void OutputFile::WriteZeros(std::size_t n) {
   }
 }
 
+void OutputFile::SyncOrFail() {
+  if (!NativeSync(fd_)) Fail(errno != 0 ? errno : EIO);
+}
+
 void OutputFile::CommitUnnamed() {
 #if defined(__linux__) && defined(O_TMPFILE)
+  if (syncAlways_) SyncOrFail();
   if (!LinkUnnamed(fd_, targetPath_)) {
     if (errno != EEXIST) Fail(errno);
+    // It now replaces a file: flushed before the rename.
+    if (!syncAlways_) SyncOrFail();
     // The name was taken meanwhile: link under a temporary name and move that over it.
     tempPath_ = TempPathFor(targetPath_);
     if (!LinkUnnamed(fd_, tempPath_)) {
@@ -469,6 +495,8 @@ void OutputFile::Commit() {
   if (state_ != State::kOpen) Fail(0);
   // A failing disk often tells only when the buffer is written or the file closed.
   Flush();
+  // A temporary file that is to replace the target reaches the disk before the rename.
+  if (!tempPath_.empty() && (syncAlways_ || replaces_)) SyncOrFail();
   const bool linked = unnamed_;
   if (unnamed_) CommitUnnamed();
   errno = 0;
@@ -489,6 +517,7 @@ void OutputFile::Commit() {
     if (error) Fail(error.value());
     tempPath_.clear();
   }
+  if (syncAlways_ && !targetPath_.empty()) SyncFolderOf(targetPath_);
   state_ = State::kCommitted;
 }
 

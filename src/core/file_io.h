@@ -86,6 +86,16 @@ class InputFile {
   std::size_t bufferLength_ = 0;
 };
 
+// When an output's bytes are flushed to the disk (fsync, FlushFileBuffers on Windows).
+enum class Durability {
+  // Before a rename that replaces an existing file, so a power cut leaves the old file or the
+  // whole new one. A file under a new name is not flushed.
+  kWhenReplacing,
+  // Also before a new file gets its name, and the folder's entry after: for outputs that a
+  // user is about to put on a device, such as a new fullflash.
+  kAlways,
+};
+
 // An output file written beside its final name and moved over it by Commit(), so a good file
 // is never half-overwritten. Without Commit, or when a write fails, the temporary file is
 // removed and any earlier file of the final name stays as it was. A final path that exists and
@@ -96,7 +106,8 @@ class InputFile {
 class OutputFile {
  public:
   // Throws KestrelError naming the file when it cannot be created.
-  explicit OutputFile(const std::filesystem::path& finalPath);
+  explicit OutputFile(const std::filesystem::path& finalPath,
+                      Durability durability = Durability::kWhenReplacing);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
@@ -120,12 +131,15 @@ class OutputFile {
   bool OpenUnnamed();
   void CommitUnnamed();
   void Flush();
+  void SyncOrFail();
 
   std::filesystem::path finalPath_;
   std::filesystem::path targetPath_;  // what the rename replaces: finalPath_ or a link's target
   std::filesystem::path tempPath_;    // empty when written in place or unnamed
   int fd_ = -1;
-  bool unnamed_ = false;                    // fd_ has no name yet; Commit links it as targetPath_
+  bool unnamed_ = false;  // fd_ has no name yet; Commit links it as targetPath_
+  bool syncAlways_ = false;
+  bool replaces_ = false;                   // the rename replaces a file that stood at the target
   std::unique_ptr<std::uint8_t[]> buffer_;  // small writes gather here
   std::size_t buffered_ = 0;
   std::uint64_t written_ = 0;
