@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
 #include "flash/flash_commands.h"
+#include "flash/picture_area.h"
 #include "flash/picture_table.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
@@ -34,17 +35,6 @@ constexpr std::string_view kNoModel = "Модель телефона не выб
 constexpr std::uint32_t kLow24 = 0xFFFFFF;
 constexpr std::size_t kPbChunk = 1 << 20;
 
-// The picture's data less the zero bytes at the end of its last 16-byte block (the one that
-// reaches the end of the file); zero bytes of earlier blocks stay.
-std::size_t KeptLength(const Bytes& file) {
-  const std::size_t dataLength = file.size() - kGpfHeaderSize;
-  if (dataLength == 0) return 0;
-  const std::size_t lastBlock = (dataLength - 1) / kDataBlock * kDataBlock;
-  std::size_t kept = dataLength;
-  while (kept > lastBlock && file[kGpfHeaderSize + kept - 1] == 0) --kept;
-  return kept;
-}
-
 Outcome Build(AppContext& ctx) {
   UserSeam& seam = ctx.seam;
   const std::filesystem::path pictures = seam.fBrowseForFolder(kFolderPrompt);
@@ -60,10 +50,7 @@ Outcome Build(AppContext& ctx) {
   }
   const std::filesystem::path folder = FolderOf(*chosen);
 
-  std::uint8_t top = layout.startPIT.starts_with('0') ? 0xA0 : 0xA1;
-  const auto startPB = static_cast<std::uint32_t>(valHEX(layout.startPB));
-  std::uint64_t a = startPB;
-  const auto limit = static_cast<std::uint64_t>(valHEX(layout.endPB));
+  RunningAddress running(layout);
 
   auto create = [&](const std::string& start) {
     const std::string name = "0" + start + ".bin";
@@ -105,22 +92,20 @@ Outcome Build(AppContext& ctx) {
     }
     const Bytes& file = *read;
     const GpfHeader header = ParseGpfHeader(file.data());
-    const std::size_t kept = KeptLength(file);
+    const std::size_t kept = KeptLength(file.data() + kGpfHeaderSize, file.size() - kGpfHeaderSize);
     pb.insert(pb.end(), file.begin() + kGpfHeaderSize, file.begin() + kGpfHeaderSize + kept);
     if (pb.size() >= kPbChunk) flushPb();
 
-    if (top == 0xA0 && (a & kLow24) < startPB) top = 0xA1;
     // The PIT is the model's: every entry in its layout, whatever the kind of the picture
     // file (a GPF2 file under a .gpf name, say), whose header fields are the same in both.
     std::uint8_t entry[12];
-    const std::size_t entrySize = EncodePitEntry(
-        {header.sX, header.sY, header.pType, AddressBytes(static_cast<std::uint32_t>(a), top)},
-        modelMagic, entry);
+    const std::size_t entrySize =
+        EncodePitEntry({header.sX, header.sY, header.pType, running.Place()}, modelMagic, entry);
     pitOut->Write(entry, entrySize);
 
-    const std::uint64_t dataAt = a;
-    a += kept;
-    if (a > limit) {
+    const std::uint64_t dataAt = running.at();
+    running.Advance(kept);
+    if (running.PastLimit()) {
       seam.ShowMessage(kTooBig);
       completed = false;
       break;
@@ -129,7 +114,7 @@ Outcome Build(AppContext& ctx) {
     seam.SetStatus(" " + std::to_string(percent) + std::string(kCompleted));
     if (n % 2 == 0) {
       seam.SetStatus2(std::string(kPicture) + " " + std::to_string(n) + std::string(kFileLabel) +
-                      name + std::string(kAdress) + (top == 0xA0 ? "0" : "1") +
+                      name + std::string(kAdress) + (running.top() == 0xA0 ? "0" : "1") +
                       HexText(dataAt & kLow24, 6));
     }
   }

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/code_page.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/model_profile.h"
@@ -20,36 +21,6 @@ constexpr std::string_view kTooShortSuffix = " слишком короткий: 
 
 constexpr std::uint64_t kTagOffset = 0x8FC70;
 constexpr std::size_t kTagLength = 4;
-
-// The tag as text for the Mobile output: each byte is one character of the Cyrillic Windows
-// code page (1251), written as UTF-8. The one byte the code page leaves unassigned shows as
-// U+FFFD.
-std::string TagText(const std::string& tag) {
-  static constexpr char16_t kHigh[64] = {
-      0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
-      0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
-      0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
-      0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
-      0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-  std::string text;
-  for (const char c : tag) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text += c;
-      continue;
-    }
-    const char16_t unit = byte < 0xC0 ? kHigh[byte - 0x80] : char16_t(0x0410 + (byte - 0xC0));
-    if (unit < 0x800) {
-      text += static_cast<char>(0xC0 | (unit >> 6));
-    } else {
-      text += static_cast<char>(0xE0 | (unit >> 12));
-      text += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-    }
-    text += static_cast<char>(0x80 | (unit & 0x3F));
-  }
-  return text;
-}
 
 // The model tag: 4 bytes at kTagOffset, trailing zero bytes removed. The file is closed again
 // on return.
@@ -83,7 +54,8 @@ Outcome OpenChosen(AppContext& ctx, const std::filesystem::path& chosen) {
     throw;
   }
   if (const auto row = FindModelRow(tag)) ctx.selection.Select(*row, ctx.settings, ctx.seam);
-  ctx.seam.SetMobile(TagText(tag));
+  // Each byte of the tag is one character of the Cyrillic Windows code page.
+  ctx.seam.SetMobile(Cp1251ToUtf8(tag));
   if (tag != ctx.settings.mn) FindNewMobile(ctx.seam, tag);
   return Outcome::kDone;
 }

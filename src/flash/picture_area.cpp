@@ -1,0 +1,34 @@
+#include "flash/picture_area.h"
+
+#include "core/codecs.h"
+#include "formats/gpf_header.h"
+#include "formats/pit_entry.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::uint32_t kLow24 = 0xFFFFFF;
+
+}  // namespace
+
+std::size_t KeptLength(const std::uint8_t* data, std::size_t n) {
+  if (n == 0) return 0;
+  const std::size_t lastBlock = (n - 1) / kDataBlock * kDataBlock;
+  std::size_t kept = n;
+  while (kept > lastBlock && data[kept - 1] == 0) --kept;
+  return kept;
+}
+
+RunningAddress::RunningAddress(const PictureLayout& layout)
+    : startPB_(static_cast<std::uint32_t>(valHEX(layout.startPB))),
+      limit_(static_cast<std::uint64_t>(valHEX(layout.endPB))),
+      at_(startPB_),
+      top_(layout.startPIT.starts_with('0') ? 0xA0 : 0xA1) {}
+
+std::array<std::uint8_t, 4> RunningAddress::Place() {
+  if (top_ == 0xA0 && (at_ & kLow24) < startPB_) top_ = 0xA1;
+  return AddressBytes(static_cast<std::uint32_t>(at_), top_);
+}
+
+}  // namespace kestrel
