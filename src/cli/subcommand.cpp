@@ -19,6 +19,7 @@ extern const Subcommand kInfoSubcommand;
 extern const Subcommand kExtractSubcommand;
 extern const Subcommand kSavePitPbSubcommand;
 extern const Subcommand kBuildSubcommand;
+extern const Subcommand kWriteSubcommand;
 extern const Subcommand kSpc3Subcommand;
 extern const Subcommand kConvertSubcommand;
 extern const Subcommand kBmpSubcommand;
@@ -27,9 +28,9 @@ extern const Subcommand kImportSubcommand;
 
 std::span<const Subcommand* const> Subcommands() {
   static constexpr const Subcommand* kAll[] = {
-      &kInfoSubcommand,  &kExtractSubcommand, &kSavePitPbSubcommand,
-      &kBuildSubcommand, &kSpc3Subcommand,    &kConvertSubcommand,
-      &kBmpSubcommand,   &kPngSubcommand,     &kImportSubcommand,
+      &kInfoSubcommand,  &kExtractSubcommand, &kSavePitPbSubcommand, &kBuildSubcommand,
+      &kWriteSubcommand, &kSpc3Subcommand,    &kConvertSubcommand,   &kBmpSubcommand,
+      &kPngSubcommand,   &kImportSubcommand,
   };
   return kAll;
 }
@@ -51,16 +52,21 @@ std::optional<std::size_t> ModelOption(const Invocation& invocation) {
   return row;
 }
 
-int RunOnFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
-                   Outcome (*command)(AppContext&)) {
+bool OpenOperandFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
   const auto row = ModelOption(invocation);
   seam.AnswerOpen(invocation.operands[0]);
   // Unless the fullflash could be read (its message is then out), the command does not run.
-  if (OpenFullflash(ctx) != Outcome::kDone) return 1;
+  if (OpenFullflash(ctx) != Outcome::kDone) return false;
   if (row) {
     seam.AnswerModelDialog(*row);
     seam.ShowModelDialog(ctx);
   }
+  return true;
+}
+
+int RunOnFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
+                   Outcome (*command)(AppContext&)) {
+  if (!OpenOperandFullflash(invocation, seam, ctx)) return 1;
   seam.AnswerSaveInFolder(invocation.operands[1]);
   return ExitCode(command(ctx));
 }

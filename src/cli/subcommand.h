@@ -78,6 +78,10 @@ int ExitCode(Outcome outcome);
 // The row named by --model, if given; a name that is not one of the seven is a UsageError.
 std::optional<std::size_t> ModelOption(const Invocation& invocation);
 
+// Opens FULLFLASH, the first operand, and picks the --model row if given; false when the
+// fullflash could not be opened (its message is out).
+bool OpenOperandFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx);
+
 // The steps of extract and save-pit-pb: open FULLFLASH, pick the --model row if given, then
 // run `command` with its save dialog answered in OUTDIR.
 int RunOnFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx,

@@ -14,5 +14,7 @@ Outcome OpenFullflashFile(AppContext& ctx, const std::filesystem::path& fullflas
 Outcome ExtractPictures(AppContext& ctx);  // "Сохранить GPFки"
 Outcome SavePitAndPb(AppContext& ctx);     // "Сохранить  PIT и PB"
 Outcome BuildPitAndPb(AppContext& ctx);    // "Слепить GPFки"
+// "Записать картинки в Fullflash..."
+Outcome WritePicturesToFullflash(AppContext& ctx);
 
 }  // namespace kestrel

@@ -15,6 +15,8 @@ constexpr MenuItem kMenuBar[] = {
     {kBar, "mnuFile", "Файл", {}},
     {"mnuFile", "mnuFileOpen", "Открыть Fullflash", Command(&OpenFullflash)},
     {"mnuFile", "mnuFilePictures", "Просмотр картинок...", Command(&OpenPictureBrowser)},
+    {"mnuFile", "mnuFileWritePictures", "Записать картинки в Fullflash...",
+     Command(&WritePicturesToFullflash)},
     {"mnuFile", "mnuFileExit", "Выход", Action(WindowAction::kClose)},
     {kBar, "mnuConvert", "Конвертер", {}},
     {"mnuConvert", "mnuConvertSPC3patch", "SPC3патч в GPFки", Command(&ConvertSpc3Patch)},

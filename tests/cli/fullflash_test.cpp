@@ -10,6 +10,7 @@
 #include "cli_process.h"
 #include "core/file_io.h"
 #include "fullflash_builder.h"
+#include "picture_fixture.h"
 #include "temp_dir.h"
 
 namespace kestrel::testing {
@@ -299,6 +300,40 @@ TEST(CliSavePitPb, SavesBothAreasAndSaysWhetherTheLayoutIsClean) {
     const Bytes pb = ReadWholeFile(fixture.out / ("PB_" + c.suffix));
     EXPECT_EQ(pb.size() % 16, 0u);
     EXPECT_EQ(pb, fixture.ff.Read(fixture.ff.startPB(), pb.size()));
+  }
+}
+
+TEST(CliWrite, WritesTheNewFullflashAndItsPatchOrSaysThatNothingChanged) {
+  struct Case {
+    const char* what;
+    bool change;  // picture 12 replaced by one of the same length with other bytes
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a changed picture", true, 0, "Типа всё гуд;)\n"},
+      {"nothing changed", false, 1,
+       "Картинки папки не отличаются от картинок fullflash: ничего не записано.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlashFixture fixture("S65");
+    const std::string flash = fixture.Write();
+    fixture.ff.WritePictureFiles(fixture.out);
+    Bytes file = fixture.ff.PictureFile(12);
+    if (c.change) std::reverse(file.begin() + 32, file.begin() + 32 + 16);
+    WriteFile(fixture.out / "00C.gpf", file);
+    const fs::path output = fixture.dir / "Новый фулл.bin";
+    const CliRun run = RunCli({"write", flash, PathText(fixture.out), PathText(output)});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(fs::exists(output), c.change);
+    EXPECT_EQ(fs::exists(fixture.dir / "Новый фулл.vkp"), c.change);
+    if (c.change) {
+      const Bytes written = ReadWholeFile(output);
+      const auto at = written.begin() + static_cast<std::ptrdiff_t>(fixture.ff.picture(12).offset);
+      EXPECT_TRUE(std::equal(file.begin() + 32, file.begin() + 48, at));
+    }
   }
 }
 

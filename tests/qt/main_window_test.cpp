@@ -160,6 +160,7 @@ const MenuRow kMenu[] = {
     {"", "mnuFile", "Файл"},
     {"mnuFile", "mnuFileOpen", "Открыть Fullflash"},
     {"mnuFile", "mnuFilePictures", "Просмотр картинок..."},
+    {"mnuFile", "mnuFileWritePictures", "Записать картинки в Fullflash..."},
     {"mnuFile", "mnuFileExit", "Выход"},
     {"", "mnuConvert", "Конвертер"},
     {"mnuConvert", "mnuConvertSPC3patch", "SPC3патч в GPFки"},
