@@ -25,7 +25,8 @@ TEST(CliArguments, HelpListsEverySubcommandWithItsDescriptionBelow) {
       "info FULLFLASH|PICTURE",
       "extract FULLFLASH OUTDIR [--model NAME] [--no-overwrite] [--progress]",
       "save-pit-pb FULLFLASH OUTDIR [--model NAME] [--no-overwrite] [--progress]",
-      "build PICDIR OUTDIR --model NAME [--no-overwrite] [--progress]",
+      // Too long for one line: the rest follows on the next, indented by 4.
+      "build PICDIR OUTDIR --model NAME [--fullflash FULLFLASH] [--no-overwrite]\n[--progress]",
       "spc3 PATCH OUTDIR [--no-overwrite]",
       "convert INPUT OUTPUT [--no-overwrite]",
       "bmp INPUT OUTPUT [--no-overwrite]",
@@ -35,8 +36,13 @@ TEST(CliArguments, HelpListsEverySubcommandWithItsDescriptionBelow) {
   };
   const auto lines = Lines(run.out);
   for (const std::string& synopsis : synopses) {
-    const auto at = std::find(lines.begin(), lines.end(), "  " + synopsis);
+    const std::size_t cut = synopsis.find('\n');
+    auto at = std::find(lines.begin(), lines.end(), "  " + synopsis.substr(0, cut));
     ASSERT_NE(at, lines.end()) << synopsis;
+    if (cut != std::string::npos) {
+      ASSERT_NE(++at, lines.end());
+      EXPECT_EQ(*at, "    " + synopsis.substr(cut + 1));
+    }
     ASSERT_NE(at + 1, lines.end());
     EXPECT_TRUE((at + 1)->starts_with("      ") && at[1].size() > 8) << "no description: " << *at;
   }

@@ -49,6 +49,43 @@ TEST(CliBuild, BuildsThePitAndPbOfThePictureFolder) {
   EXPECT_EQ(progress.back(), " 100% completed");
 }
 
+TEST(CliBuild, WithAFullflashWhoseTableWasMovedBuildsInTheLayoutFound) {
+  TempDir dir;
+  FullflashBuilder ff("C75");
+  ff.MoveTable(-4);
+  const fs::path flash = dir / "фулл флеш.bin";
+  ff.Write(flash);
+  const fs::path pictures = dir / "Картинки";
+  fs::create_directory(pictures);
+  ASSERT_EQ(RunCli({"extract", PathText(flash), PathText(pictures)}).status, 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> extra;
+    std::vector<std::string> names;  // PB, then PIT
+  };
+  const Case cases[] = {
+      {"with --fullflash", {"--fullflash", PathText(flash)}, {"00F82B68.bin", "00F80020.bin"}},
+      {"without", {}, {"00F82B6C.bin", "00F80024.bin"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path out = dir / c.what;
+    fs::create_directory(out);
+    std::vector<std::string> arguments = {"build", PathText(pictures), PathText(out), "--model",
+                                          "C75"};
+    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+    const CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(run.out.ends_with("Типа всё гуд;)\n")) << run.out;
+    ASSERT_EQ(FileNames(out), (std::vector<std::string>{c.names[1], c.names[0]}));
+    if (!c.extra.empty()) {
+      // The fullflash's own PIT and PB.
+      EXPECT_EQ(ReadWholeFile(out / c.names[1]), ff.PitBytes());
+      EXPECT_EQ(ReadWholeFile(out / c.names[0]), ff.PbBytes());
+    }
+  }
+}
+
 TEST(CliBuild, WarnsBeforeReplacingAndStopsAtAMissingPicture) {
   BuildFixture fixture("E71");
   const std::vector<std::string> arguments = {"build", PathText(fixture.pictures),
