@@ -36,6 +36,16 @@ constexpr std::string_view kReplacedCount = "Заменено картинок: 
 constexpr std::string_view kRevertedCount = "Возвращено картинок: ";
 constexpr std::string_view kNoPngs = "В папке нет PNG с именами картинок: ";
 constexpr std::string_view kNoPictures = "Нет картинок для этого действия";
+constexpr std::string_view kNoSuchPicture = "Нет картинки ";
+
+constexpr BrowserButton kButtons[] = {
+    {"BrowseFolder", "Папка...", BrowserAction::kBrowseFolder},
+    {"Export", "Экспорт PNG...", BrowserAction::kExport},
+    {"Replace", "Заменить...", BrowserAction::kReplace},
+    {"Revert", "Вернуть", BrowserAction::kRevert},
+    {"ExportAll", "Экспорт всех...", BrowserAction::kExportAll},
+    {"ReplaceAll", "Заменить все из папки...", BrowserAction::kReplaceAll},
+};
 
 PictureBrowser::Progress StatusProgress(UserSeam& seam, std::string_view what) {
   return [&seam, what](std::size_t done, std::size_t total) {
@@ -239,6 +249,34 @@ Outcome ReplaceAllFromFolder(PictureBrowser& browser, UserSeam& seam) {
     if (!EnsurePictureFolder(browser, seam)) return Outcome::kCancelled;
     return ReplaceEach(browser, replacements, seam);
   });
+}
+
+std::span<const BrowserButton> BrowserButtons() { return kButtons; }
+
+Outcome RunBrowserAction(BrowserAction action, PictureBrowser& browser,
+                         const std::vector<std::size_t>& selected, UserSeam& seam) {
+  switch (action) {
+    case BrowserAction::kBrowseFolder:
+      return BrowsePictureFolder(browser, seam);
+    case BrowserAction::kExport:
+      return ExportPictures(browser, selected, seam);
+    case BrowserAction::kReplace:
+      return ReplacePictures(browser, selected, seam);
+    case BrowserAction::kRevert:
+      return RevertPictures(browser, selected, seam);
+    case BrowserAction::kExportAll:
+      return ExportPictures(browser, AllPictures(browser), seam);
+    case BrowserAction::kReplaceAll:
+      return ReplaceAllFromFolder(browser, seam);
+  }
+  return Outcome::kStopped;
+}
+
+std::optional<std::size_t> GoToPicture(const PictureBrowser& browser, std::string_view text,
+                                       UserSeam& seam) {
+  const std::optional<std::size_t> index = browser.Find(text);
+  if (!index) seam.SetStatus(std::string(kNoSuchPicture) + std::string(text));
+  return index;
 }
 
 }  // namespace kestrel

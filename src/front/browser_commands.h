@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/command.h"
@@ -42,5 +45,26 @@ Outcome ReplaceAllFromFolder(PictureBrowser& browser, UserSeam& seam);
 
 // Every index of the browser, for "export all".
 std::vector<std::size_t> AllPictures(const PictureBrowser& browser);
+
+// The browser window as both windows build it: its title, the texts beside its zoom control
+// and its "go to" field, and its buttons with what each runs, in their order on screen (the
+// first on the row of the zoom control, the rest on the row below).
+inline constexpr std::string_view kBrowserTitle = "Картинки";
+inline constexpr std::string_view kZoomCaption = "Масштаб:";
+inline constexpr std::string_view kGoToCaption = "Номер:";
+inline constexpr std::string_view kGoToButtonCaption = "Перейти";
+enum class BrowserAction { kBrowseFolder, kExport, kReplace, kRevert, kExportAll, kReplaceAll };
+struct BrowserButton {
+  std::string_view name;  // object name
+  std::string_view caption;
+  BrowserAction action;
+};
+std::span<const BrowserButton> BrowserButtons();
+Outcome RunBrowserAction(BrowserAction action, PictureBrowser& browser,
+                         const std::vector<std::size_t>& selected, UserSeam& seam);
+// "Go to" a typed text (PictureBrowser::Find): the picture's index, or nullopt after saying on
+// the status line that there is none.
+std::optional<std::size_t> GoToPicture(const PictureBrowser& browser, std::string_view text,
+                                       UserSeam& seam);
 
 }  // namespace kestrel

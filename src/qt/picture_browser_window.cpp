@@ -25,23 +25,12 @@ namespace kestrel::qt {
 
 namespace {
 
-constexpr char kTitle[] = "Картинки";
-constexpr char kBrowseCaption[] = "Папка...";
-constexpr char kZoomCaption[] = "Масштаб:";
-constexpr char kGoToCaption[] = "Номер:";
-constexpr char kGoToButton[] = "Перейти";
-constexpr char kExportCaption[] = "Экспорт PNG...";
-constexpr char kReplaceCaption[] = "Заменить...";
-constexpr char kRevertCaption[] = "Вернуть";
-constexpr char kExportAllCaption[] = "Экспорт всех...";
-constexpr char kReplaceAllCaption[] = "Заменить все из папки...";
-constexpr std::string_view kNoSuchPicture = "Нет картинки ";
 constexpr QSize kInitialSize(820, 600);
 const QColor kReplacedColour(0xE0, 0x70, 0x00);
 
-QPushButton* NewButton(const char* name, const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  button->setObjectName(name);
+QPushButton* NewButton(std::string_view name, std::string_view caption, QWidget* parent) {
+  auto* button = new QPushButton(ToQString(caption), parent);
+  button->setObjectName(ToQString(name));
   button->setAutoDefault(false);
   return button;
 }
@@ -258,21 +247,31 @@ PictureBrowserWindow::PictureBrowserWindow(UserDialogs& dialogs,
                                            std::function<bool(std::function<void()>)> exclusive)
     : exclusive_(std::move(exclusive)) {
   setObjectName("PictureBrowser");
-  setWindowTitle(QString::fromUtf8(kTitle));
+  setWindowTitle(ToQString(kBrowserTitle));
   setWindowFlag(Qt::Window);
 
   auto* bar = new QHBoxLayout;
-  auto* browse = NewButton("BrowseFolder", kBrowseCaption, this);
-  auto* zoomLabel = new QLabel(QString::fromUtf8(kZoomCaption), this);
+  const auto buttons = BrowserButtons();
+  std::vector<QPushButton*> actionButtons;
+  for (const BrowserButton& b : buttons) {
+    QPushButton* button = NewButton(b.name, b.caption, this);
+    const BrowserAction action = b.action;
+    connect(button, &QPushButton::clicked, this, [this, action] {
+      const std::vector<std::size_t> selected = grid_->selection().Selected();
+      Run([&] { RunBrowserAction(action, browser_, selected, *seam_); });
+    });
+    actionButtons.push_back(button);
+  }
+  auto* zoomLabel = new QLabel(ToQString(kZoomCaption), this);
   zoom_ = new QComboBox(this);
   zoom_->setObjectName("Zoom");
   for (int z = kMinZoom; z <= kMaxZoom; ++z) zoom_->addItem(QStringLiteral("%1x").arg(z), z);
-  auto* goToLabel = new QLabel(QString::fromUtf8(kGoToCaption), this);
+  auto* goToLabel = new QLabel(ToQString(kGoToCaption), this);
   goTo_ = new QLineEdit(this);
   goTo_->setObjectName("GoTo");
   goTo_->setMaximumWidth(goTo_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
-  auto* goToButton = NewButton("GoToButton", kGoToButton, this);
-  bar->addWidget(browse);
+  auto* goToButton = NewButton("GoToButton", kGoToButtonCaption, this);
+  bar->addWidget(actionButtons.front());
   bar->addSpacing(8);
   bar->addWidget(zoomLabel);
   bar->addWidget(zoom_);
@@ -283,14 +282,7 @@ PictureBrowserWindow::PictureBrowserWindow(UserDialogs& dialogs,
   bar->addStretch(1);
 
   auto* actions = new QHBoxLayout;
-  auto* exportButton = NewButton("Export", kExportCaption, this);
-  auto* replace = NewButton("Replace", kReplaceCaption, this);
-  auto* revert = NewButton("Revert", kRevertCaption, this);
-  auto* exportAll = NewButton("ExportAll", kExportAllCaption, this);
-  auto* replaceAll = NewButton("ReplaceAll", kReplaceAllCaption, this);
-  for (QPushButton* b : {exportButton, replace, revert, exportAll, replaceAll}) {
-    actions->addWidget(b);
-  }
+  for (std::size_t i = 1; i < actionButtons.size(); ++i) actions->addWidget(actionButtons[i]);
   actions->addStretch(1);
 
   grid_ = new PictureGrid(browser_, this);
@@ -308,19 +300,6 @@ PictureBrowserWindow::PictureBrowserWindow(UserDialogs& dialogs,
   seam_ = std::make_unique<Seam>(dialogs, *status_);
   resize(kInitialSize);
 
-  const auto selected = [this] { return grid_->selection().Selected(); };
-  connect(browse, &QPushButton::clicked, this,
-          [this] { Run([this] { BrowsePictureFolder(browser_, *seam_); }); });
-  connect(exportButton, &QPushButton::clicked, this,
-          [this, selected] { Run([&] { ExportPictures(browser_, selected(), *seam_); }); });
-  connect(exportAll, &QPushButton::clicked, this,
-          [this] { Run([this] { ExportPictures(browser_, AllPictures(browser_), *seam_); }); });
-  connect(replace, &QPushButton::clicked, this,
-          [this, selected] { Run([&] { ReplacePictures(browser_, selected(), *seam_); }); });
-  connect(revert, &QPushButton::clicked, this,
-          [this, selected] { Run([&] { RevertPictures(browser_, selected(), *seam_); }); });
-  connect(replaceAll, &QPushButton::clicked, this,
-          [this] { Run([this] { ReplaceAllFromFolder(browser_, *seam_); }); });
   connect(goToButton, &QPushButton::clicked, this, &PictureBrowserWindow::GoTo);
   connect(goTo_, &QLineEdit::returnPressed, this, &PictureBrowserWindow::GoTo);
   connect(zoom_, &QComboBox::currentIndexChanged, this,
@@ -365,11 +344,8 @@ void PictureBrowserWindow::ShowSelection() {
 void PictureBrowserWindow::GoTo() {
   const std::string text = ToUtf8(goTo_->text().trimmed());
   if (text.empty()) return;
-  const std::optional<std::size_t> index = browser_.Find(text);
-  if (!index) {
-    seam_->SetStatus(std::string(kNoSuchPicture) + text);
-    return;
-  }
+  const std::optional<std::size_t> index = GoToPicture(browser_, text, *seam_);
+  if (!index) return;
   grid_->GoTo(*index);
   grid_->setFocus();
 }
