@@ -318,6 +318,50 @@ TEST_F(PictureTableCheckTest, AMovedTableIsExtractedSavedAndBuiltInTheLayoutFoun
   }
 }
 
+TEST_F(PictureTableCheckTest, WritingBackAMovedTableKeepsToTheLayoutFound) {
+  FullflashBuilder ff("E71");
+  ff.MoveTable(0x20).JunkBeforeTable(12).Implausible(9);
+  Open(ff);
+  const auto pictures = Folder("Картинки");
+  seam.AnswerSave(pictures / "xxx");
+  ASSERT_EQ(ExtractPictures(ctx), Outcome::kDone);
+
+  // Its own pictures: every one is found where the layout found has it, none changed.
+  const auto out = Folder("Новый");
+  seam.AnswerFolder(pictures);
+  seam.AnswerSave(out / "новый.bin");
+  EXPECT_EQ(WritePicturesToFullflash(ctx), Outcome::kStopped);
+  EXPECT_EQ(seam.Messages().back(),
+            "Картинки папки не отличаются от картинок fullflash: ничего не записано.");
+  EXPECT_EQ(FileCount(out), 0u);
+
+  // Picture 3 grown by 32 bytes, picture 10 cut by 96 to make room: the block is laid out
+  // anew, as building lays it out.
+  Bytes grown = ReadWholeFile(pictures / ff.PictureFileName(3));
+  grown.insert(grown.end(), 32, 0x11);
+  WriteBytes(pictures / ff.PictureFileName(3), grown);
+  Bytes cut = ReadWholeFile(pictures / ff.PictureFileName(10));
+  cut.resize(cut.size() - 96);
+  WriteBytes(pictures / ff.PictureFileName(10), cut);
+  seam.AnswerFolder(pictures);
+  seam.AnswerSave(out / "новый.bin");
+  ASSERT_EQ(WritePicturesToFullflash(ctx), Outcome::kDone);
+  const auto built = Folder("Сборка");
+  seam.AnswerFolder(pictures);
+  seam.AnswerModelDialog({"E71"});
+  seam.AnswerSave(built / "xxx.bin");
+  ASSERT_EQ(BuildPitAndPb(ctx), Outcome::kDone);
+  const Bytes pit = ReadWholeFile(built / ("0" + HexText(ff.startPIT(), 7) + ".bin"));
+  const Bytes pb = ReadWholeFile(built / ("0" + HexText(ff.startPB(), 7) + ".bin"));
+  InputFile written(out / "новый.bin");
+  EXPECT_EQ(written.ReadAt(ff.startPIT(), pit.size()), pit);
+  EXPECT_EQ(written.ReadAt(ff.startPB(), pb.size()), pb);
+  // The model's own place, where the junk and the table's first entries stand, is as it was.
+  EXPECT_EQ(written.ReadAt(ff.startPIT() - 12 * 12, 12 * 12),
+            ff.Read(ff.startPIT() - 12 * 12, 12 * 12));
+  EXPECT_TRUE(seam.AllAnswered());
+}
+
 TEST_F(PictureTableCheckTest, BuildingKeepsTheModelsLayoutWithoutAFoundOne) {
   struct Case {
     const char* what;
