@@ -119,6 +119,15 @@ std::string NotWhereTheModelKeepsIt(const FlashBadInputTest& t) {
 
 constexpr const char* kIsAFolder = ": это папка, а не файл";
 
+// A C75 fullflash that ends 1 byte short of its PIT's end, its pictures all below the PIT: it
+// passes the check of its table, and the PIT itself is cut.
+FullflashBuilder PitCutWithPicturesBelowIt() {
+  FullflashBuilder ff("C75");
+  ff.FileSize(ff.startPIT() + (ff.picnum() + 1) * ff.entrySize() - 1);
+  for (int n = 0; n <= ff.picnum(); ++n) ff.RawAddress(n, 0xA0100000 + 16 * n);
+  return ff;
+}
+
 std::vector<FlashBadInputTest::Case> UnreadableFullflashCases(const char* outputName) {
   using Case = FlashBadInputTest::Case;
   auto arrange = [outputName](std::function<void(FlashBadInputTest&, const fs::path&)> make,
@@ -220,9 +229,7 @@ TEST(FlashBadInput, ExtractPictures) {
       {"1 byte short of the PIT's end, the pictures below it",
        [&](FlashBadInputTest& t) {
          // Entry picnum, which gives picture picnum - 1 its length, is cut.
-         FullflashBuilder ff("C75");
-         ff.FileSize(pitEnd - 1);
-         for (int n = 0; n <= ff.picnum(); ++n) ff.RawAddress(n, 0xA0100000 + 16 * n);
+         const FullflashBuilder ff = PitCutWithPicturesBelowIt();
          t.OpenForExtract(ff);
          return Expected{Outcome::kStopped, endsInPit(pitEnd - c75.entrySize(), t.FlashText()),
                          t.PictureFiles(ff, 0, ff.picnum() - 2)};
@@ -329,10 +336,7 @@ TEST(FlashBadInput, SavePitAndPb) {
        }},
       {"1 byte short of the PIT's end, the pictures below it",
        [&](FlashBadInputTest& t) {
-         FullflashBuilder ff("C75");
-         ff.FileSize(pitEnd - 1);
-         for (int n = 0; n <= ff.picnum(); ++n) ff.RawAddress(n, 0xA0100000 + 16 * n);
-         open(t, ff);
+         open(t, PitCutWithPicturesBelowIt());
          return Expected{Outcome::kStopped, endsInPit(pitEnd - 1, t.FlashText()), {}};
        }},
       {"1 byte short of the PB's end",
