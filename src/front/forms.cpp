@@ -47,6 +47,7 @@ std::vector<std::string> ModelNames() {
 Form MakeMainForm() {
   Form form{.name = kProgramName,
             .caption = std::string(kProgramName) + " " + std::string(kVersion),
+            .titleBar = {},
             .clientWidth = 3465,
             .clientHeight = 3570,
             .controls = {},
@@ -75,6 +76,8 @@ Form MakeMainForm() {
 Form MakeModelForm() {
   Form form{.name = "frmSelModel",
             .caption = std::string(kModelCaption),
+            // A tool window: a narrow title bar with a close box alone.
+            .titleBar = {.icon = false, .buttons = 1},
             .clientWidth = 1170,
             .clientHeight = 1650,
             .controls = {},
@@ -131,6 +134,7 @@ const Form& ModelForm() {
 Form TypeForm(std::string_view title, const std::vector<std::string_view>& options) {
   Form form{.name = "frmType",
             .caption = std::string(title),
+            .titleBar = {.icon = true, .buttons = 1},
             .clientWidth = 2 * kTypeMargin + kTypeOptionWidth,
             .clientHeight = 0,
             .controls = {},

@@ -41,9 +41,17 @@ struct Control {
   bool seen = true;  // false: lies outside the client area on purpose; its caption is not checked
 };
 
+// What a window's title bar holds besides its title: the window's icon at the left (not on a
+// tool window), and its buttons at the right.
+struct TitleBar {
+  bool icon = true;
+  int buttons = 3;  // minimise, maximise (greyed where the window has none) and close
+};
+
 struct Form {
   std::string_view name;  // the object name
   std::string caption;
+  TitleBar titleBar = {};
   int clientWidth = 0;  // twips
   int clientHeight = 0;
   std::vector<Control> controls;  // in the order they are made

@@ -40,6 +40,21 @@ PixelRect ScaledRect(const TwipsRect& twips, double scale) {
           Scaled(twips.height, scale)};
 }
 
+PixelRect CaptionRoom(const PixelRect& button) {
+  return {button.left + kCaptionMargin, button.top + kCaptionMargin,
+          std::max(0, button.width - 2 * kCaptionMargin),
+          std::max(0, button.height - 2 * kCaptionMargin)};
+}
+
+int TitleBarWidth(int textWidth, const TitleBar& bar, const TitleBarMetrics& metrics) {
+  return 2 * metrics.margin + (bar.icon ? metrics.iconWidth : 0) + textWidth +
+         bar.buttons * metrics.buttonWidth;
+}
+
+int FittedClientWidth(const Form& form, double scale, int titleBarWidth) {
+  return std::max(ScaledClient(form, scale).width, titleBarWidth);
+}
+
 PixelRect ScaledClient(const Form& form, double scale) {
   return ScaledRect({0, 0, form.clientWidth, form.clientHeight}, scale);
 }

@@ -1,11 +1,13 @@
 #include "qt/form_widgets.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 #include "qt/qt_text.h"
 
@@ -17,6 +19,15 @@ constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
 bool CaptionFitsRoom(const QFontMetrics& metrics, const QString& text, const QRect& room) {
   return room.contains(metrics.boundingRect(room, kCaptionFlags, text));
+}
+
+// The style's room for a button's contents, kept front::kCaptionMargin from every edge.
+QRect CaptionRoom(const QPushButton& button, const QStyleOptionButton& option) {
+  const QRect contents =
+      button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+  const front::PixelRect bounds = {option.rect.x(), option.rect.y(), option.rect.width(),
+                                   option.rect.height()};
+  return contents.intersected(ToQRect(front::CaptionRoom(bounds)));
 }
 
 bool LabelTextFits(const QLabel& label, const QString& text, QSize size) {
@@ -61,7 +72,7 @@ QRect CaptionButton::CaptionRect(QSize size) const {
   QStyleOptionButton option;
   initStyleOption(&option);
   option.rect = QRect(QPoint(0, 0), size);
-  return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+  return CaptionRoom(*this, option);
 }
 
 bool CaptionButton::CaptionFits(const QString& text, QSize size) const {
@@ -75,9 +86,25 @@ bool ButtonCaptionFits(const QPushButton& button, const QString& text, QSize siz
   QStyleOptionButton option;
   option.initFrom(&button);
   option.rect = QRect(QPoint(0, 0), size);
-  return CaptionFitsRoom(
-      button.fontMetrics(), text,
-      button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button));
+  return CaptionFitsRoom(button.fontMetrics(), text, CaptionRoom(button, option));
+}
+
+QSize FittedClientSize(const front::Form& form, double scale) {
+  return QSize(front::FittedClientWidth(form, scale, TitleBarWidth(ToQString(form.caption))),
+               front::ScaledClient(form, scale).height);
+}
+
+int TitleBarWidth(const QString& title) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  // Each as wide as the style's title bar is high (what window managers' themes come near,
+  // spacing included), and a line of the title's font at the least.
+  const int box =
+      std::max(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), metrics.height() + 2);
+  const front::TitleBarMetrics bar = {
+      .buttonWidth = box, .iconWidth = box, .margin = front::kCaptionMargin};
+  return front::TitleBarWidth(metrics.horizontalAdvance(title), {.icon = true, .buttons = 3}, bar);
 }
 
 void CaptionButton::paintEvent(QPaintEvent*) {

@@ -31,8 +31,17 @@ class CaptionButton : public QPushButton {
   QRect CaptionRect(QSize size) const;
 };
 
-// Whether `text`, wrapped at blanks, fits the contents of any push button at this size.
+// Whether `text`, wrapped at blanks, fits the contents of any push button at this size, at
+// least front::kCaptionMargin pixels from each of its edges.
 bool ButtonCaptionFits(const QPushButton& button, const QString& text, QSize size);
+
+// The width a window needs for its whole title in a title bar of the window manager. The
+// manager draws the bar its own way: many give every window, a tool window too, an icon and
+// three buttons whatever it asks for, so that much room is kept; the title is measured in the
+// bold application font, the icon and each button as wide as the style's title bar is high.
+int TitleBarWidth(const QString& title);
+// A form's client size at a layout scale, as wide as its whole title needs.
+QSize FittedClientSize(const front::Form& form, double scale);
 
 // A label that reports a click (press and release inside it).
 class ClickableLabel : public QLabel {

@@ -63,7 +63,7 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::mov
   const ModelDialog probe(nullptr, 1.0);
   scale_ = LayoutScale({widgets_.get(), &probe.widgets()}, menuBar()->sizeHint().width());
   widgets_->Place(scale_);
-  const QSize clientSize = ToQRect(front::ScaledClient(form, scale_)).size();
+  const QSize clientSize = FittedClientSize(form, scale_);
   client->setFixedSize(clientSize);
   setFixedSize(clientSize.width(), clientSize.height() + menuBar()->sizeHint().height());
 

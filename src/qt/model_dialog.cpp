@@ -29,7 +29,7 @@ ModelDialog::ModelDialog(QWidget* owner, double scale)
           &QDialog::accept);
 
   widgets_.Place(scale);
-  setFixedSize(ToQRect(front::ScaledClient(form, scale)).size());
+  setFixedSize(FittedClientSize(form, scale));
   widgets_.SetFocusOrder();
 }
 

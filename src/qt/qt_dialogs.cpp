@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,8 +21,20 @@ namespace kestrel::qt {
 
 namespace {
 
-// Room in a title bar besides the title: the window icon and up to three buttons.
-constexpr int kTitleBarExtras = 160;
+// A message box with the text and title, no icon, at least as wide as its whole title needs.
+void PrepareMessageBox(QMessageBox& box, std::string_view text, std::string_view title) {
+  box.setIcon(QMessageBox::NoIcon);
+  box.setWindowTitle(ToQString(title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(MessageText(text));
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int margins = grid->contentsMargins().left() + grid->contentsMargins().right();
+    const int width = TitleBarWidth(box.windowTitle()) - margins;
+    grid->addItem(
+        new QSpacerItem(std::max(0, width), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+        grid->rowCount(), 0, 1, grid->columnCount());
+  }
+}
 
 // The extension that the save dialog's chosen filter entry adds to a name typed without one.
 QString ChosenExtension(std::string_view filter, const QString& selected) {
@@ -69,20 +82,14 @@ std::filesystem::path QtDialogs::fBrowseForFolder(std::string_view prompt) {
 
 void QtDialogs::ShowMessage(std::string_view text, std::string_view title) {
   QMessageBox box(Parent());
-  box.setIcon(QMessageBox::NoIcon);
-  box.setWindowTitle(ToQString(title));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(MessageText(text));
+  PrepareMessageBox(box, text, title);
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
 }
 
 bool QtDialogs::AskOkCancel(std::string_view text, std::string_view title) {
   QMessageBox box(Parent());
-  box.setIcon(QMessageBox::NoIcon);
-  box.setWindowTitle(ToQString(title));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(MessageText(text));
+  PrepareMessageBox(box, text, title);
   box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
   box.button(QMessageBox::Cancel)->setText(ToQString(front::kCancelText));
   box.setDefaultButton(QMessageBox::Ok);
@@ -125,13 +132,7 @@ std::optional<std::size_t> QtDialogs::ChooseOption(std::string_view title,
   }
   buttons->setGeometry(okRect.united(cancelRect));
   widgets.SetFocusOrder();
-  // Wide enough for the title beside the title bar's icon and buttons, which the options alone
-  // would leave too narrow.
-  QSize size = ToQRect(front::ScaledClient(form, scale)).size();
-  size.setWidth(
-      std::max(size.width(),
-               dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + kTitleBarExtras));
-  dialog.setFixedSize(size);
+  dialog.setFixedSize(FittedClientSize(form, scale));
   if (dialog.exec() != QDialog::Accepted || group.checkedId() < 0) return std::nullopt;
   return static_cast<std::size_t>(group.checkedId());
 }

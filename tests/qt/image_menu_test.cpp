@@ -10,6 +10,7 @@
 #include "convert/picture_decoder.h"
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
+#include "qt/form_widgets.h"
 #include "qt/qt_text.h"
 #include "qt/user_dialogs.h"
 #include "qt_test_support.h"
@@ -96,7 +97,7 @@ TEST(ImageMenuTest, TypeDialogOffersThreeOptionsAndCancels) {
       EXPECT_TRUE(buttons[static_cast<qsizetype>(c.initial)]->isChecked());
       EXPECT_EQ(modal->windowTitle(), "Тип картинки:");
       // The title fits beside a title bar's icon and buttons.
-      EXPECT_GE(modal->width(), modal->fontMetrics().horizontalAdvance(modal->windowTitle()) + 150);
+      EXPECT_TRUE(TitleShownWhole(*modal));
       auto* box = modal->findChild<QDialogButtonBox*>();
       EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), "Отмена");
       if (c.pick) modal->findChild<QRadioButton*>(c.pick)->click();

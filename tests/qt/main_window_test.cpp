@@ -15,9 +15,9 @@
 #include "core/file_io.h"
 #include "core/model_profile.h"
 #include "fullflash_builder.h"
-#include "temp_dir.h"
 #include "qt/model_dialog.h"
 #include "qt_test_support.h"
+#include "temp_dir.h"
 
 namespace kestrel::testing {
 namespace {
@@ -91,6 +91,7 @@ TEST_P(WindowFonts, ControlsStandAtTheirPlacesWithTheirCaptions) {
 
   const QWidget* client = w.window.centralWidget();
   EXPECT_EQ(client->size(), PixelsOf(QRect(0, 0, 3465, 3570), scale).size());
+  EXPECT_TRUE(TitleShownWhole(w.window));
   EXPECT_EQ(w.window.minimumSize(), w.window.maximumSize());
   for (const ControlRow& row : kControls) {
     SCOPED_TRACE(row.name);
@@ -137,10 +138,14 @@ TEST_P(WindowFonts, EveryTextIsShownWhole) {
     EXPECT_LE(place.bottom(), bar->height()) << action->text().toStdString();
   }
 
-  // The model dialog shares the layout factor.
+  // The title beside the title bar's icon and buttons.
+  EXPECT_TRUE(TitleShownWhole(w.window));
+
+  // The model dialog shares the layout factor, and its title is shown whole too.
   w.window.context().selection.Load(w.window.context().settings, w.window.seam());
   const qt::ModelDialog* dialog = w.window.modelDialogs().dialog();
   ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(TitleShownWhole(*dialog)) << dialog->width();
   for (const auto& model : ModelTable()) {
     const auto* ok = dialog->findChild<QWidget*>("Ok");
     EXPECT_TRUE(TextShownWhole(*ok, "OK"));

@@ -12,8 +12,8 @@
 #include "core/file_io.h"
 #include "core/model_profile.h"
 #include "fullflash_builder.h"
-#include "temp_dir.h"
 #include "qt_test_support.h"
+#include "temp_dir.h"
 
 namespace kestrel::testing {
 namespace {
@@ -82,9 +82,12 @@ TEST(ModelDialogLayout, ControlsStandAtTheirPlacesAtTheWindowsScale) {
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // Fixed, of the form's height, and as wide as the form or as its whole title needs.
     const QSize client = PixelsOf(QRect(0, 0, 1170, 1650), scale).size();
-    EXPECT_EQ(dialog->minimumSize(), client);
-    EXPECT_EQ(dialog->maximumSize(), client);
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    EXPECT_EQ(dialog->height(), client.height());
+    EXPECT_GE(dialog->width(), client.width());
+    EXPECT_TRUE(TitleShownWhole(*dialog)) << dialog->width();
 
     for (const ControlRow& row : kControls) {
       SCOPED_TRACE(row.name);
@@ -96,7 +99,7 @@ TEST(ModelDialogLayout, ControlsStandAtTheirPlacesAtTheWindowsScale) {
     }
     // The two buttons of the focus start lie outside the visible client area.
     for (const char* hidden : {"OKButton", "CancelButton"}) {
-      EXPECT_GE(dialog->findChild<QWidget*>(hidden)->x(), client.width()) << hidden;
+      EXPECT_GE(dialog->findChild<QWidget*>(hidden)->x(), dialog->width()) << hidden;
     }
   }
 }

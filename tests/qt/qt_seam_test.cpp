@@ -9,10 +9,10 @@
 #include <QPushButton>
 
 #include "core/file_io.h"
-#include "temp_dir.h"
 #include "qt/qt_text.h"
 #include "qt/user_dialogs.h"
 #include "qt_test_support.h"
+#include "temp_dir.h"
 
 namespace kestrel::testing {
 namespace {
@@ -80,6 +80,7 @@ TEST(QtDialogs, MessageBoxHasOneOkButtonNoIconAndTheTitle) {
       ASSERT_NE(box, nullptr);
       seen = true;
       EXPECT_EQ(box->windowTitle(), expectedTitle);
+      EXPECT_TRUE(TitleShownWhole(*box)) << box->width();
       EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
       EXPECT_EQ(box->text(), "Файл <a&b>.bin\n\nготов");
       ASSERT_EQ(box->buttons().size(), 1);

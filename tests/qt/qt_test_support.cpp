@@ -61,11 +61,19 @@ bool TextShownWhole(const QWidget& control, const QString& text) {
     QStyleOptionButton style;
     style.initFrom(button);
     style.rect = button->rect();
-    const QRect inside =
-        button->style()->subElementRect(QStyle::SE_PushButtonContents, &style, button);
+    const QRect inside = button->style()
+                             ->subElementRect(QStyle::SE_PushButtonContents, &style, button)
+                             .intersected(button->rect().adjusted(4, 4, -4, -4));
     return inside.contains(metrics.boundingRect(inside, Qt::AlignCenter | Qt::TextWordWrap, text));
   }
   return metrics.horizontalAdvance(text) <= room.width() && metrics.height() <= room.height();
+}
+
+bool TitleShownWhole(const QWidget& window) {
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const int need = QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 2 * 4 + 16 + 3 * 16;
+  return window.width() >= need;
 }
 
 }  // namespace kestrel::testing

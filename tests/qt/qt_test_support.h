@@ -69,6 +69,12 @@ void WhenModal(std::function<void(QWidget* modal)> steps);
 
 // Whether the text of a control is drawn whole in the room it gives within the client area:
 // labels and their given texts, option buttons, wrapped button captions.
+// Buttons keep at least 4 pixels between their caption and each edge.
 bool TextShownWhole(const QWidget& control, const QString& text);
+
+// Whether a window is wide enough for its whole title in a title bar as X11 window managers
+// draw it for any window: the title in the bold application font, 4 pixels at each end, 16
+// for the icon and 16 for each of three buttons.
+bool TitleShownWhole(const QWidget& window);
 
 }  // namespace kestrel::testing
