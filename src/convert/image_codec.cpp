@@ -7,15 +7,13 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 
-// The image codec is header-only; this file is the one place that sees it.
+// The image decoder is header-only; this file is the one place that sees it.
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -26,7 +24,6 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #endif
 #include <stb_image.h>
-#include <stb_image_write.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -38,12 +35,6 @@ namespace {
 constexpr std::string_view kUnreadable = "Не удалось прочитать изображение ";
 constexpr std::string_view kTooLarge = " больше 255 точек по ширине или высоте";
 constexpr std::string_view kImagePrefix = "Изображение ";
-
-void AppendToBytes(void* context, void* data, int size) {
-  auto* out = static_cast<Bytes*>(context);
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  out->insert(out->end(), bytes, bytes + size);
-}
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
@@ -140,17 +131,6 @@ RgbaImage DecodeImage(const Bytes& original, const std::filesystem::path& path) 
     }
   }
   return image;
-}
-
-Bytes EncodePng(const RgbaImage& image) {
-  Bytes png;
-  if (image.width <= 0 || image.height <= 0) return png;
-  // Pictures are small: a quick deflate and one filter for every line are plenty.
-  stbi_write_png_compression_level = 1;
-  stbi_write_force_png_filter = 4;
-  stbi_write_png_to_func(AppendToBytes, &png, image.width, image.height, 4, image.rgba.data(),
-                         image.width * 4);
-  return png;
 }
 
 }  // namespace kestrel
