@@ -9,12 +9,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench_seam.h"
 #include "convert/convert_commands.h"
+#include "convert/picture_decoder.h"
+#include "convert/picture_folders.h"
 #include "core/app_context.h"
 #include "core/codecs.h"
 #include "core/model_profile.h"
@@ -451,6 +454,73 @@ Case ConvertCase(std::string name, double goal, Outcome (*command)(AppContext&),
   return c;
 }
 
+// Every picture file of an extracted folder exported as PNG, against reading each picture
+// file and writing the same PNG bytes.
+Case PngFolderCase(const std::string& model, const fs::path& pictures, const fs::path& work) {
+  auto s = std::make_shared<State>();
+  const fs::path out = work / ("PNG " + model);
+  const fs::path plain = work / ("PNG " + model + " база");
+  Case c{"png folder " + model, 3.0, {}, {}};
+  c.kestrel.prepare = [=](int) { FreshFolder(out); };
+  c.kestrel.run = [=](int) {
+    const FolderReport report = ExportFolderToPng(s->seam, pictures, out);
+    if (!report.failures.empty() || report.written != report.inputs) {
+      throw CaseFailed{c.name + ": " + std::to_string(report.failures.size()) + " files failed"};
+    }
+  };
+  c.kestrel.finish = KeepReference(s, out);
+  c.baseline.prepare = [=](int) { FreshFolder(plain); };
+  c.baseline.run = [=](int) {
+    for (const auto& [name, png] : s->reference) {
+      const Bytes in = PlainReadWhole(
+          pictures / fs::path(name).replace_extension(std::string(Profile(model).gpf)));
+      PlainWriteFile(plain / name, png);
+    }
+  };
+  return c;
+}
+
+// Every PNG of such a folder imported back, against reading each PNG and writing the same
+// picture bytes. Over a copy of the extracted pictures, each PNG takes its picture's type and
+// kind; into an empty folder, all are 16-bit GPF files (`type`).
+Case ImportFolderCase(const std::string& model, const fs::path& pictures, const fs::path& work,
+                      std::optional<std::uint8_t> type) {
+  auto s = std::make_shared<State>();
+  const std::string what = type ? " (new files)" : "";
+  const fs::path pngs = work / ("PNG для импорта " + model);
+  const fs::path out = work / ("импорт " + model + what);
+  const fs::path plain = work / ("импорт " + model + what + " база");
+  const auto originals = std::make_shared<std::map<std::string, Bytes>>();
+  Case c{"import folder " + model + what, 3.0, {}, {}};
+  c.kestrel.prepare = [=](int sample) {
+    if (sample < 0) {
+      FreshFolder(pngs);
+      ExportFolderToPng(s->seam, pictures, pngs);
+      if (!type) *originals = ReadFolder(pictures);
+    }
+    FreshFolder(out);
+    WriteFolder(out, *originals);
+  };
+  c.kestrel.run = [=](int) {
+    const FolderReport report = ImportFolder(s->seam, pngs, out, type);
+    if (!report.failures.empty() || report.written != report.inputs) {
+      throw CaseFailed{c.name + ": " + std::to_string(report.failures.size()) + " files failed"};
+    }
+  };
+  c.kestrel.finish = KeepReference(s, out);
+  c.baseline.prepare = [=](int) {
+    FreshFolder(plain);
+    WriteFolder(plain, *originals);
+  };
+  c.baseline.run = [=](int) {
+    for (const auto& [name, picture] : s->reference) {
+      const Bytes in = PlainReadWhole(pngs / fs::path(name).replace_extension(".png"));
+      PlainWriteFile(plain / name, picture);
+    }
+  };
+  return c;
+}
+
 Case PatchCase(const fs::path& patch, const fs::path& work) {
   auto s = std::make_shared<State>();
   const fs::path out = work / "патч";
@@ -661,6 +731,9 @@ int Main(int argc, char** argv) {
   cases.push_back(FindTableCase("S75", f.s75Moved, TableVerdict::Kind::kFound));
   cases.push_back(BuildCase("E71", f.e71Pictures, work));
   cases.push_back(BuildCase("C75", f.c75Pictures, work));
+  cases.push_back(PngFolderCase("E71", f.e71Pictures, work));
+  cases.push_back(ImportFolderCase("E71", f.e71Pictures, work, std::nullopt));
+  cases.push_back(ImportFolderCase("E71", f.e71Pictures, work, kType16Bit));
   cases.push_back(PatchCase(f.patch, work));
   cases.push_back(ConvertCase("GPF -> GPF2 255x255 (x20)", 1.5, ConvertGpfKind, kDoneConvert, f.gpf,
                               ".gpf2", work, 20));
