@@ -49,6 +49,7 @@ constexpr std::string_view kLaidOutAnew =
 constexpr std::string_view kBytes = " байт";
 constexpr std::string_view kDoesNotFit = ") не помещается на своё место (";
 constexpr std::string_view kWouldCover = ") заняла бы данные картинки ";
+constexpr std::string_view kWouldCoverPit = ") заняла бы часть PIT.";
 constexpr std::string_view kOthersToo = " Не помещаются на свои места и другие, всего картинок: ";
 constexpr std::string_view kFlashEndsInPb = "Файл fullflash обрывается внутри PB (смещение ";
 constexpr std::string_view kClose = "): ";
@@ -90,6 +91,7 @@ struct Misfit {
   std::uint32_t n = 0;
   std::int64_t slot = 0;
   std::optional<std::uint32_t> covered;  // a picture whose data it would overwrite
+  bool coversPit = false;                // it would overwrite entries of the PIT
   std::size_t count = 0;                 // pictures that do not fit, this one included
 };
 
@@ -236,16 +238,16 @@ class Writer {
       const auto kept = static_cast<std::int64_t>(folderPictures_[n].kept.size());
       std::optional<Misfit> found;
       if (kept > old.slot) {
-        found = Misfit{n, old.slot, std::nullopt, 0};
+        found = Misfit{n, old.slot, std::nullopt, false};
       } else if (kept > 0) {
         const std::uint64_t end = old.offset + static_cast<std::uint64_t>(kept);
         const std::uint64_t pitEnd = pitStart_ + pit_.size();
-        if (old.offset < pitEnd && pitStart_ < end) found = Misfit{n, old.slot, std::nullopt, 0};
+        if (old.offset < pitEnd && pitStart_ < end) found = Misfit{n, old.slot, std::nullopt, true};
         for (std::uint32_t m = 0; m <= picnum_ && !found; ++m) {
           const FlashPicture& other = flashPictures_[m];
           if (m != n && !other.data.empty() && other.offset < end &&
               old.offset < other.offset + other.data.size()) {
-            found = Misfit{n, old.slot, m, 0};
+            found = Misfit{n, old.slot, m, false};
           }
         }
       }
@@ -262,6 +264,8 @@ class Writer {
                        std::to_string(folderPictures_[misfit.n].kept.size()) + std::string(kBytes);
     if (misfit.covered) {
       text += std::string(kWouldCover) + Name(*misfit.covered) + ".";
+    } else if (misfit.coversPit) {
+      text += std::string(kWouldCoverPit);
     } else {
       text += std::string(kDoesNotFit) + std::to_string(std::max<std::int64_t>(misfit.slot, 0)) +
               std::string(kBytes) + ").";

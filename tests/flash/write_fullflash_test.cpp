@@ -301,6 +301,71 @@ TEST_F(WriteFullflashTest, PictureThatWouldCoverAnotherOnesDataLaysTheBlockOutAn
   }
 }
 
+TEST_F(WriteFullflashTest, AMovedTableIsWrittenBackInTheLayoutFound) {
+  struct Case {
+    const char* model;
+    std::int64_t delta;  // the PIT and PB this far from the model's places
+    std::int64_t grow;   // picture 12 this many bytes longer than its place (below 0: shorter)
+  };
+  const Case cases[] = {{"C75", -4, -50}, {"E71", 0x20, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.delta));
+    ScriptedSeam user;
+    AppContext run(user);
+    FullflashBuilder ff(c.model);
+    ff.PictureLength(0, 100).MoveTable(c.delta);
+    const fs::path folder = Folder(c.model);
+    const fs::path flash = folder / "фулл.bin";
+    ff.Write(flash);
+    ctx.settings.ffName = run.settings.ffName = flash;
+    PutInForce(ctx, c.model);
+    PutInForce(run, c.model);
+    const fs::path pictures = Extract(std::string(c.model) + " картинки");
+    const std::size_t length =
+        static_cast<std::size_t>(static_cast<std::int64_t>(ff.picture(12).data.size()) + c.grow);
+    const Bytes file = ChangedPictureFile(ff, 12, length);
+    WriteBytes(pictures / ff.PictureFileName(12), file);
+    // The table found ends its PB at its last picture: a larger picture needs another to
+    // give up room.
+    if (c.grow > 0) {
+      WriteBytes(pictures / ff.PictureFileName(13),
+                 ChangedPictureFile(ff, 13, ff.picture(13).data.size() - 2 * c.grow));
+    }
+
+    user.AnswerFolder(pictures);
+    user.AnswerSave(folder / "новый.bin");
+    ASSERT_EQ(WritePicturesToFullflash(run), Outcome::kDone)
+        << ::testing::PrintToString(user.Messages());
+    Bytes expected = ReadWholeFile(flash);
+    if (c.grow < 0) {
+      // In place, at the entry and the data of the table found.
+      const std::size_t entry = ff.startPIT() + ff.entrySize() * 12;
+      const GpfHeader header = ParseGpfHeader(file.data());
+      expected[entry] = header.sX;
+      expected[entry + (ff.entrySize() == 8 ? 1 : 2)] = header.sY;
+      std::copy(file.begin() + kGpfHeaderSize, file.begin() + kGpfHeaderSize + length,
+                expected.begin() + static_cast<std::ptrdiff_t>(ff.picture(12).offset));
+    } else {
+      // Laid out as building lays it out with this fullflash open.
+      const fs::path built = Folder(std::string(c.model) + " сборка");
+      user.AnswerFolder(pictures);
+      user.AnswerModelDialog({c.model});
+      user.AnswerSave(built / "xxx.bin");
+      ASSERT_EQ(BuildPitAndPb(run), Outcome::kDone);
+      for (const std::uint64_t start : {ff.startPIT(), ff.startPB()}) {
+        const Bytes block = ReadWholeFile(built / ("0" + HexText(start, 7) + ".bin"));
+        std::copy(block.begin(), block.end(),
+                  expected.begin() + static_cast<std::ptrdiff_t>(start));
+      }
+    }
+    const Bytes written = ReadWholeFile(folder / "новый.bin");
+    ASSERT_EQ(written.size(), expected.size());
+    const auto differ = std::mismatch(written.begin(), written.end(), expected.begin());
+    EXPECT_EQ(differ.first, written.end()) << "offset " << (differ.first - written.begin());
+    EXPECT_TRUE(user.AllAnswered());
+  }
+}
+
 // Each way the command stops before writing: its message, and neither output nor patch.
 struct StopCase {
   const char* what;
