@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include "convert/image_codec.h"
@@ -149,6 +151,35 @@ TEST_F(BrowserWindowTest, ExportAndReplaceEndToEnd) {
   EXPECT_EQ(ReadWholeFile(pictures / "000.gpf"), ff.PictureFile(0));
   EXPECT_EQ(grid->layout().items()[0].image.width, 40);
   EXPECT_TRUE(w.script.Messages().empty());
+}
+
+// A file dragged in and dropped on a picture outside the selection replaces that picture alone;
+// dropped on the selection, every selected one.
+TEST_F(BrowserWindowTest, ADroppedFileReplacesThePictureItFallsOn) {
+  const auto pictures = dir / "Картинки";
+  std::filesystem::create_directories(pictures);
+  const auto png = Png("белая.png");
+  Click(0);
+  Click(1, Qt::ShiftModifier);
+  const auto drop = [&](std::size_t i) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(qt::PathToQString(png))});
+    const GridRect& cell = grid->layout().items()[i].cell;
+    const QPoint at(cell.x + 2, cell.y + 2 - grid->verticalScrollBar()->value());
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &enter);
+    QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &event);
+  };
+  w.script.AnswerFolder(pictures);
+  drop(5);
+  EXPECT_EQ(status->text(), "Заменено картинок: 1");
+  EXPECT_TRUE(browser->browser()[5].replaced);
+  EXPECT_FALSE(browser->browser()[0].replaced);
+  drop(1);
+  EXPECT_EQ(status->text(), "Заменено картинок: 2");
+  EXPECT_TRUE(browser->browser()[0].replaced);
+  EXPECT_TRUE(w.script.AllAnswered());
 }
 
 TEST_F(BrowserWindowTest, AFolderChosenInTheBrowserStaysUntilTheMainWindowOpensAnother) {
