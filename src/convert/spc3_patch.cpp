@@ -219,6 +219,19 @@ struct WrittenPicture {
   PatchPicture picture;  // for kWhole
 };
 
+// The length of the data through the packet of the last pixel, when `bytes` holds every pixel
+// of the header's picture; nullopt when it does not or the decoder does not know the type.
+std::optional<std::size_t> WholeLength(const GpfHeader& header, const Bytes& bytes) {
+  const std::uint8_t type = header.pType[0];
+  if (!IsKnownPictureType(type)) return std::nullopt;
+  // One byte more, so that packets that run past `bytes` give a longer length.
+  Bytes more(bytes);
+  more.push_back(0);
+  const std::size_t length = PictureDataLength(type, header.sX, header.sY, more);
+  if (length > bytes.size()) return std::nullopt;
+  return length;
+}
+
 // The picture that a PIT entry's new bytes (8 or 12 of them) name, as the patch writes it at the
 // entry's address.
 WrittenPicture PictureAsWritten(const Bytes& entryBytes, const PatchImage& image) {
@@ -240,15 +253,12 @@ WrittenPicture PictureAsWritten(const Bytes& entryBytes, const PatchImage& image
                                ? pixels * (1 + PixelSizeOf(type))
                                : PictureDataLength(type, header.sX, header.sY, {});
   Bytes bytes = image.Run(at, most);
-  // One byte more, so that packets that run past what the patch writes give a longer length.
-  const std::size_t written = bytes.size();
-  bytes.push_back(0);
-  const std::size_t length = PictureDataLength(type, header.sX, header.sY, bytes);
-  if (length > written) return result;
-  bytes.resize(length);
+  const auto length = WholeLength(header, bytes);
+  if (!length) return result;
+  bytes.resize(*length);
+  bytes.resize(DataAreaLength(bytes.size()), 0);
   result.written = Written::kWhole;
   result.picture.data = std::move(bytes);
-  result.picture.data.resize(DataAreaLength(result.picture.data.size()), 0);
   return result;
 }
 
@@ -264,15 +274,16 @@ std::optional<std::vector<RawPixel>> PixelsOf(const PatchPicture& picture) {
   return std::move(raw->pixels);
 }
 
-// Same fields and the same decoded pixels.
-bool SamePicture(const PatchPicture& a, const PatchPicture& b) {
-  if (a.header.sX != b.header.sX || a.header.sY != b.header.sY ||
-      a.header.pType != b.header.pType) {
+// Whether the picture read by line positions is whole, with the fields and the decoded pixels of
+// the one the patch writes.
+bool SameWholePicture(const PatchPicture& positions, const PatchPicture& written) {
+  if (positions.header.sX != written.header.sX || positions.header.sY != written.header.sY ||
+      positions.header.pType != written.header.pType ||
+      !WholeLength(positions.header, positions.data)) {
     return false;
   }
-  const auto pixelsA = PixelsOf(a);
-  const auto pixelsB = PixelsOf(b);
-  return pixelsA && pixelsB && *pixelsA == *pixelsB;
+  const auto pixels = PixelsOf(positions);
+  return pixels && pixels == PixelsOf(written);
 }
 
 // Reads every picture of a patch twice: by line positions, and as the patch text writes it at
@@ -358,7 +369,7 @@ class PatchReader {
           k < entries.size() ? PictureAsWritten(*entries[k], image_) : WrittenPicture{};
       if (written.written == Written::kPart) NameNotWhole(numbers[k]);
       if (written.written == Written::kWhole &&
-          !(positions && SamePicture(*positions, written.picture))) {
+          !(positions && SameWholePicture(*positions, written.picture))) {
         Add(numbers[k], written.picture, pictures);
       } else if (positions) {
         Add(numbers[k], *positions, pictures);

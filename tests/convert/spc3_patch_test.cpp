@@ -440,6 +440,11 @@ TEST(ConvertSpc3PatchTest, PicturesAsThePatchWritesThem) {
               {""}}),
        Expected({{"001", 4, 2, 0x85, Concat(kP, Hex("01 02 03 04 05 06 07 08 09"))}})},
 
+      {"missing rows read by line positions are no whole picture, though transparent",
+       {marker, Entry8(1, 4, 2, 0x85, kDataAt), ";", Line(kDataAt, Hex("04 11")), "",
+        Line(kDataAt + 2, Hex("04 C0"))},
+       Expected({{"001", 4, 2, 0x85, Filled(Hex("04 11 04 C0"))}})},
+
       // Shapes the line positions read wrong.
       {"a 12-byte entry",
        Lines({{"; ##### Picture 26 #####",
