@@ -9,11 +9,12 @@ KESTREL_JOBS="${KESTREL_JOBS:-$(nproc)}"
 # Everything the build and the tests need on Debian 12: the compiler, CMake and Ninja, Qt 6
 # Widgets (its CMake files bring OpenGL, Vulkan headers and moc through its own dependencies),
 # GoogleTest and GoogleMock, and the header-only image codec stb. The UI tests run on Qt's
-# offscreen platform and need no display.
+# offscreen platform, and once more under Xvfb when it is there.
 # libqt6svg6: Qt's SVG plugins, which draw the window's icon; qt6-translations-l10n: Qt's own
-# texts (file dialogs, buttons) in Russian.
+# texts (file dialogs, buttons) in Russian; xvfb and xauth: the UI suite runs once more on an X
+# server of its own (xvfb-run), with the fonts a desktop has.
 KESTREL_BASE_PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6svg6 qt6-translations-l10n
-  libgtest-dev libgmock-dev googletest libstb-dev)
+  libgtest-dev libgmock-dev googletest libstb-dev xvfb xauth)
 
 # Installs the Debian packages given that are not installed yet. When none is missing, apt is
 # not run at all, so a second run is quick.

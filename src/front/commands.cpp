@@ -13,7 +13,7 @@ namespace {
 
 constexpr MenuItem kMenuBar[] = {
     {kBar, "mnuFile", "Файл", {}},
-    {"mnuFile", "mnuFileOpen", "Открыть Fullflash", Command(&OpenFullflash)},
+    {"mnuFile", "mnuFileOpen", "Открыть Fullflash", Command(&OpenFullflash), "Ctrl+O"},
     {"mnuFile", "mnuFilePictures", "Просмотр картинок...", Command(&OpenPictureBrowser)},
     {"mnuFile", "mnuFileWritePictures", "Записать картинки в Fullflash...",
      Command(&WritePicturesToFullflash)},

@@ -36,8 +36,13 @@ struct MenuItem {
   std::string_view name;  // object name
   std::string_view caption;
   Runs runs;
+  // Its shortcut key in the portable form "Ctrl+O" (none: ""); the caption stays as it is.
+  std::string_view shortcut = "";
 };
 inline constexpr std::string_view kBar = "";
+
+// The key that takes the keyboard to the menu bar, as Windows does by itself.
+inline constexpr std::string_view kMenuBarKey = "F10";
 
 std::span<const MenuItem> MenuBar();
 

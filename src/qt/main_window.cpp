@@ -1,12 +1,20 @@
 #include "qt/main_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
+#include <QShortcut>
+#include <QUrl>
 #include <map>
 #include <string_view>
 
+#include "flash/flash_commands.h"
+#include "front/commands.h"
 #include "front/forms.h"
 #include "qt/model_dialog.h"
 #include "qt/picture_browser_window.h"
@@ -57,6 +65,12 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::mov
   }
 
   BuildMenus();
+  // F10 takes the keyboard to the menu bar, as on Windows.
+  auto* menuKey = new QShortcut(QKeySequence(ToQString(front::kMenuBarKey)), this);
+  connect(menuKey, &QShortcut::activated, this, [this] {
+    if (!menuBar()->actions().isEmpty()) menuBar()->setActiveAction(menuBar()->actions().front());
+  });
+  setAcceptDrops(true);
 
   // The layout was drawn for a small narrow font; it grows as a whole until every text of
   // both windows fits the font in use.
@@ -102,6 +116,7 @@ void MainWindow::BuildMenus() {
       continue;  // a menu that is not on the bar (yet)
     }
     action->setObjectName(ToQString(item.name));
+    if (!item.shortcut.empty()) action->setShortcut(QKeySequence(ToQString(item.shortcut)));
     if (item.runs.Empty()) continue;
     const front::Runs runs = item.runs;
     connect(action, &QAction::triggered, this, [this, runs] { Run(runs); });
@@ -114,7 +129,7 @@ void MainWindow::Run(const front::Runs& runs) {
       close();
       return;
     case front::WindowAction::kShowStatus2:
-      seam_->ShowMessage(ToUtf8(widgets_->Get<QLabel>("Status2")->text()));
+      seam_->ShowMessage(seam_->status2Text());
       return;
     case front::WindowAction::kCloseDialog:
     case front::WindowAction::kNone:
@@ -147,6 +162,33 @@ void MainWindow::ShowPictureBrowser() {
   browser_->show();
   browser_->raise();
   browser_->activateWindow();
+}
+
+namespace {
+
+// The one local file of a drop; empty for anything else (several files, a web link, text).
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().front();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!running_ && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (running_ || file.isEmpty()) return;
+  event->acceptProposedAction();
+  const std::filesystem::path path = ToPath(file);
+  // As a file chosen in the open dialog: the next dialogs start in its folder.
+  dialogs_->folders().ChoseFile(path);
+  running_ = true;
+  OpenFullflashFile(*ctx_, path);
+  running_ = false;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "core/file_io.h"
 #include "front/dialog_text.h"
 #include "front/forms.h"
 #include "front/layout.h"
@@ -73,9 +74,10 @@ std::optional<std::filesystem::path> QtDialogs::OSdialog(DialogType type, std::s
   return ToPath(chosen);
 }
 
-std::filesystem::path QtDialogs::fBrowseForFolder(std::string_view prompt) {
-  const QString folder = QFileDialog::getExistingDirectory(Parent(), ToQString(prompt), QString(),
-                                                           QFileDialog::ShowDirsOnly);
+std::filesystem::path QtDialogs::fBrowseForFolder(std::string_view prompt,
+                                                  const std::filesystem::path& start) {
+  const QString folder = QFileDialog::getExistingDirectory(
+      Parent(), ToQString(prompt), ToQString(PathText(start)), QFileDialog::ShowDirsOnly);
   if (folder.isEmpty()) return {};
   return ToPath(folder);
 }

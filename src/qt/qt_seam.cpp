@@ -1,7 +1,10 @@
 #include "qt/qt_seam.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
+#include "core/file_io.h"
+#include "front/elide.h"
 #include "qt/model_dialog.h"
 #include "qt/qt_text.h"
 
@@ -10,6 +13,36 @@ namespace kestrel::qt {
 void DialogSeam::SetLabel(QLabel& label, std::string_view text) {
   label.setText(ToQString(text));
   label.repaint();
+}
+
+std::optional<std::filesystem::path> DialogSeam::OSdialog(DialogType type, std::string_view title,
+                                                          std::string_view filter,
+                                                          std::string_view fileName) {
+  front::DialogFolders& folders = dialogs_.folders();
+  auto chosen = dialogs_.OSdialog(type, title, filter, PathText(folders.InitialName(fileName)));
+  if (chosen) folders.ChoseFile(*chosen);
+  return chosen;
+}
+
+std::filesystem::path DialogSeam::fBrowseForFolder(std::string_view prompt) {
+  front::DialogFolders& folders = dialogs_.folders();
+  auto chosen = dialogs_.fBrowseForFolder(prompt, folders.start());
+  folders.ChoseFolder(chosen);
+  return chosen;
+}
+
+void QtSeam::SetStatus2(std::string_view text) {
+  status2Text_.assign(text);
+  // The part of the label within the client area: it reaches a little past the window's edge.
+  const QWidget* client = status2_.parentWidget();
+  const int room =
+      client ? status2_.geometry().intersected(client->rect()).width() : status2_.width();
+  const QFontMetrics metrics(status2_.font());
+  const std::string shown = front::ElideInTheMiddle(text, [&](std::string_view candidate) {
+    return metrics.horizontalAdvance(ToQString(candidate)) <= room;
+  });
+  status2_.setToolTip(shown == text ? QString() : ToQString(text));
+  SetLabel(status2_, shown);
 }
 
 void QtSeam::ShowModelDialog(AppContext&) {

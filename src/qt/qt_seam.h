@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "core/user_seam.h"
 #include "qt/user_dialogs.h"
@@ -17,14 +18,12 @@ class DialogSeam : public UserSeam {
  public:
   explicit DialogSeam(UserDialogs& dialogs) : dialogs_(dialogs) {}
 
+  // Each dialog starts in the folder of the last choice of the run, and a confirmed one
+  // becomes the next start.
   std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
                                                 std::string_view filter,
-                                                std::string_view fileName) override {
-    return dialogs_.OSdialog(type, title, filter, fileName);
-  }
-  std::filesystem::path fBrowseForFolder(std::string_view prompt) override {
-    return dialogs_.fBrowseForFolder(prompt);
-  }
+                                                std::string_view fileName) override;
+  std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
   using UserSeam::ShowMessage;
   void ShowMessage(std::string_view text, std::string_view title) override {
     dialogs_.ShowMessage(text, title);
@@ -58,7 +57,11 @@ class QtSeam : public DialogSeam {
   void SetPictureBrowserHost(std::function<void()> show) { showBrowser_ = std::move(show); }
 
   void SetStatus(std::string_view text) override { SetLabel(status_, text); }
-  void SetStatus2(std::string_view text) override { SetLabel(status2_, text); }
+  // A text wider than the label is elided in its middle, keeping a path's file name; the whole
+  // text is the label's tool tip then.
+  void SetStatus2(std::string_view text) override;
+  // The whole text last given to Status2.
+  const std::string& status2Text() const { return status2Text_; }
   void SetMobile(std::string_view text) override { SetLabel(mobile_, text); }
   void ShowModelDialog(AppContext& ctx) override;
   void ShowPictureBrowser(AppContext&) override {
@@ -71,6 +74,7 @@ class QtSeam : public DialogSeam {
   QLabel& mobile_;
   ModelDialogHost* host_ = nullptr;
   std::function<void()> showBrowser_;
+  std::string status2Text_;
 };
 
 }  // namespace kestrel::qt

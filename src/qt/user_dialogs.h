@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/user_seam.h"
+#include "front/dialog_folders.h"
 
 class QWidget;
 
@@ -21,13 +22,22 @@ class UserDialogs {
   virtual std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
                                                         std::string_view filter,
                                                         std::string_view fileName) = 0;
-  virtual std::filesystem::path fBrowseForFolder(std::string_view prompt) = 0;
+  // The folder browser, starting at `start` (empty: where the platform chooses).
+  virtual std::filesystem::path fBrowseForFolder(std::string_view prompt,
+                                                 const std::filesystem::path& start) = 0;
   virtual void ShowMessage(std::string_view text, std::string_view title) = 0;
   // A message box with OK and "Отмена"; true for OK.
   virtual bool AskOkCancel(std::string_view text, std::string_view title) = 0;
   virtual std::optional<std::size_t> ChooseOption(std::string_view title,
                                                   const std::vector<std::string_view>& options,
                                                   std::size_t initial) = 0;
+
+  // Where the next dialog starts, for the whole run: the folder of the last file or folder
+  // chosen (or dropped on the window).
+  front::DialogFolders& folders() { return folders_; }
+
+ private:
+  front::DialogFolders folders_;
 };
 
 // The real dialogs: QFileDialog and QMessageBox, owned by the topmost modal window or, when
@@ -38,7 +48,8 @@ class QtDialogs : public UserDialogs {
   std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
                                                 std::string_view filter,
                                                 std::string_view fileName) override;
-  std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
+  std::filesystem::path fBrowseForFolder(std::string_view prompt,
+                                         const std::filesystem::path& start) override;
   void ShowMessage(std::string_view text, std::string_view title) override;
   bool AskOkCancel(std::string_view text, std::string_view title) override;
   // A small modal dialog: one option button per text, the option `initial` checked, OK and Cancel.

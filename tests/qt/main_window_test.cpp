@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -176,7 +177,7 @@ const MenuRow kMenu[] = {
     {"", "mnuAbout", "О проге.."},
 };
 
-TEST(MainWindow, MenuBarHoldsItsItemsInOrderWithoutShortcuts) {
+TEST(MainWindow, MenuBarHoldsItsItemsInOrderCtrlOTheOnlyShortcut) {
   ScriptedWindow w;
   // The bar and its submenus, walked in order.
   std::vector<std::tuple<std::string, std::string, QString>> actual;
@@ -186,7 +187,10 @@ TEST(MainWindow, MenuBarHoldsItsItemsInOrderWithoutShortcuts) {
     if (QMenu* menu = top->menu()) {
       EXPECT_EQ(menu->objectName(), top->objectName());
       for (QAction* item : menu->actions()) {
-        EXPECT_TRUE(item->shortcut().isEmpty()) << item->text().toStdString();
+        EXPECT_EQ(item->shortcut(), item->objectName() == "mnuFileOpen"
+                                        ? QKeySequence(Qt::CTRL | Qt::Key_O)
+                                        : QKeySequence())
+            << item->text().toStdString();
         EXPECT_FALSE(item->text().contains('&'));
         actual.emplace_back(top->objectName().toStdString(), item->objectName().toStdString(),
                             item->text());

@@ -254,7 +254,10 @@ TEST_F(ModelDialogTest, RecognisedFullflashPreselectsItsRowInTheHiddenDialog) {
   w.script.AnswerOpen(path);
   w.window.findChild<QAction*>("mnuFileOpen")->trigger();
 
-  EXPECT_EQ(w.window.findChild<QLabel*>("Status2")->text().toStdString(), PathText(path));
+  // The whole path: the text, or the tool tip when the label shows it elided.
+  const QLabel* status2 = w.window.findChild<QLabel*>("Status2");
+  EXPECT_EQ((status2->toolTip().isEmpty() ? status2->text() : status2->toolTip()).toStdString(),
+            PathText(path));
   EXPECT_EQ(Mobile(), "C75");
   ASSERT_NE(dialog(), nullptr);
   EXPECT_FALSE(dialog()->isVisible());

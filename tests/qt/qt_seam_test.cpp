@@ -199,7 +199,7 @@ TEST(QtDialogs, SaveDialogAddsTheChosenFiltersExtension) {
             dir / "папка");
 }
 
-TEST(QtDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
+TEST(QtDialogs, FolderBrowserStartsWhereToldAndGivesTheChosenFolderOrNothing) {
   TempDir dir;
   const auto folder = dir / "Картинки";
   std::filesystem::create_directories(folder);
@@ -207,11 +207,13 @@ TEST(QtDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
   qt::QtDialogs dialogs(&window);
   for (const bool cancel : {false, true}) {
     SCOPED_TRACE(cancel ? "cancelled" : "chosen");
+    const std::filesystem::path start = cancel ? folder : dir.path();
     WhenModal([&](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       ASSERT_NE(dialog, nullptr);
       EXPECT_EQ(dialog->windowTitle(), "Выберите папку:");
       EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+      EXPECT_EQ(qt::ToPath(dialog->directory().absolutePath()), start);
       if (cancel) {
         dialog->reject();
       } else {
@@ -220,7 +222,7 @@ TEST(QtDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
         static_cast<QDialog*>(dialog)->accept();  // as the Open or Save button does
       }
     });
-    const auto chosen = dialogs.fBrowseForFolder("Выберите папку:");
+    const auto chosen = dialogs.fBrowseForFolder("Выберите папку:", start);
     EXPECT_EQ(chosen, cancel ? std::filesystem::path() : folder);
   }
 }

@@ -24,7 +24,9 @@ class ScriptedDialogs : public qt::UserDialogs {
                                                 std::string_view fileName) override {
     return script_.OSdialog(type, title, filter, fileName);
   }
-  std::filesystem::path fBrowseForFolder(std::string_view prompt) override {
+  std::filesystem::path fBrowseForFolder(std::string_view prompt,
+                                         const std::filesystem::path& start) override {
+    browserStarts.push_back(start);
     return script_.fBrowseForFolder(prompt);
   }
   void ShowMessage(std::string_view text, std::string_view title) override {
@@ -39,14 +41,22 @@ class ScriptedDialogs : public qt::UserDialogs {
     return script_.ChooseOption(title, options, initial);
   }
 
+  // The folder each folder browser started at, in order.
+  std::vector<std::filesystem::path> browserStarts;
+
  private:
   ScriptedSeam& script_;
 };
 
 // A main window whose dialogs are scripted.
 struct ScriptedWindow {
-  ScriptedWindow() : window(std::make_unique<ScriptedDialogs>(script)) {}
+  ScriptedWindow()
+      : owned(std::make_unique<ScriptedDialogs>(script)),
+        dialogs(*owned),
+        window(std::move(owned)) {}
   ScriptedSeam script;
+  std::unique_ptr<ScriptedDialogs> owned;  // handed to the window
+  ScriptedDialogs& dialogs;
   qt::MainWindow window;
 };
 
