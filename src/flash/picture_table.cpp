@@ -179,14 +179,20 @@ PictureLayout LayoutOfRun(InputFile& flash, const PictureLayout& model, const Pi
 TableVerdict JudgePictureTable(InputFile& flash, const PictureLayout& model) {
   const PictureTableSearch search = FindPictureTable(flash, model);
   const std::size_t half = static_cast<std::size_t>(std::max(model.picnum, 0));
-  if (search.longest.length > search.own.length && 2 * search.longest.length >= half) {
-    return {TableVerdict::Kind::kFound, LayoutOfRun(flash, model, search.longest), search};
-  }
   const std::size_t entrySize = PitEntrySize(MagicForKind(model.gpf));
   const std::size_t entries = static_cast<std::size_t>(model.picnum) + 1;
+  const auto own = static_cast<std::uint64_t>(valHEX(model.startPIT));
+  // A run that ends where the model's table ends is that table, its first entries odd (an
+  // empty picture, a type not known): the model's layout stands, as it would without the
+  // search. A table moved in another firmware version ends elsewhere.
+  const PitRun& longest = search.longest;
+  const bool ownTableOddStart = longest.start > own && longest.start + longest.length * entrySize ==
+                                                           own + entries * entrySize;
+  if (longest.length > search.own.length && 2 * longest.length >= half && !ownTableOddStart) {
+    return {TableVerdict::Kind::kFound, LayoutOfRun(flash, model, longest), search};
+  }
   // Entries the file does not hold count as pointing outside it.
-  const Bytes pit =
-      flash.ReadAt(static_cast<std::uint64_t>(valHEX(model.startPIT)), entries * entrySize);
+  const Bytes pit = flash.ReadAt(own, entries * entrySize);
   const bool inside = 2 * EntriesInsideFullflash(pit, entrySize, flash.size()) >= entries;
   return {inside ? TableVerdict::Kind::kModel : TableVerdict::Kind::kNotThere, model, search};
 }

@@ -55,7 +55,9 @@ PictureLayout LayoutOfRun(InputFile& flash, const PictureLayout& model, const Pi
 struct TableVerdict {
   enum class Kind {
     kModel,     // the table is where the model keeps it: its own layout
-    kFound,     // a longer run elsewhere, of at least half the model's picnum: the layout found
+    kFound,     // a longer run elsewhere, of at least half the model's picnum, that does not
+                // end where the model's table ends (that is the own table, its first entries
+                // odd): the layout found
     kNotThere,  // neither: fewer than half the model's entries point inside the file
   };
   Kind kind;

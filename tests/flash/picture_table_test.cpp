@@ -224,16 +224,19 @@ TEST(FindPictureTable, EveryModelsTableAtItsOwnPlaceOrMoved) {
     const char* what;
     std::int64_t delta;
     bool junk;
-    bool implausible;
+    std::vector<int> implausible;  // entries that miss in one field
   };
+  const std::vector<int> inside = {1, 500, 1001, 1003};
   const Change changes[] = {
-      {"at its place", 0, false, false},
-      {"at its place, junk before, implausible entries", 0, true, true},
-      {"4 bytes earlier", -4, false, false},
-      {"0x20 later", 0x20, false, false},
-      {"0x400 earlier", -0x400, false, false},
-      {"0x20 later, junk before", 0x20, true, false},
-      {"0x400 earlier, implausible entries", -0x400, false, true},
+      {"at its place", 0, false, {}},
+      {"at its place, junk before, implausible entries", 0, true, inside},
+      // No run begins at the model's startPIT, but the run found ends where its table does.
+      {"at its place, implausible first entries", 0, false, {0, 3, 4}},
+      {"4 bytes earlier", -4, false, {}},
+      {"0x20 later", 0x20, false, {}},
+      {"0x400 earlier", -0x400, false, {}},
+      {"0x20 later, junk before", 0x20, true, {}},
+      {"0x400 earlier, implausible entries", -0x400, false, inside},
   };
   TempDir dir;
   for (const ModelProfile& row : ModelTable()) {
@@ -242,16 +245,14 @@ TEST(FindPictureTable, EveryModelsTableAtItsOwnPlaceOrMoved) {
       FullflashBuilder ff(row.name);
       ff.MoveTable(c.delta);
       if (c.junk) ff.JunkBeforeTable(20);
-      if (c.implausible) ff.Implausible(1).Implausible(500).Implausible(1001).Implausible(1003);
+      for (const int n : c.implausible) ff.Implausible(n);
       const TableVerdict verdict = Judge(ff, dir / "ff.bin");
-      EXPECT_EQ(verdict.search.longest, (PitRun{ff.startPIT(), std::size_t(row.picnum) + 1}));
-      if (c.delta == 0) {
-        EXPECT_EQ(verdict.kind, TableVerdict::Kind::kModel);
-        EXPECT_EQ(verdict.layout, Moved(ff));  // the model's own
-      } else {
-        EXPECT_EQ(verdict.kind, TableVerdict::Kind::kFound);
-        EXPECT_EQ(verdict.layout, Moved(ff));
+      if (c.implausible.empty() || c.implausible.front() != 0) {
+        EXPECT_EQ(verdict.search.longest, (PitRun{ff.startPIT(), std::size_t(row.picnum) + 1}));
       }
+      EXPECT_EQ(verdict.kind,
+                c.delta == 0 ? TableVerdict::Kind::kModel : TableVerdict::Kind::kFound);
+      EXPECT_EQ(verdict.layout, Moved(ff));  // for a table at its place, the model's own
     }
   }
 }

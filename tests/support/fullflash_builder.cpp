@@ -246,7 +246,7 @@ FullflashBuilder& FullflashBuilder::JunkBeforeTable(int entries) {
 }
 
 FullflashBuilder& FullflashBuilder::Implausible(int n) {
-  if (n <= 0 || n >= picnum()) throw std::invalid_argument("Implausible: not inside the PIT");
+  if (n < 0 || n >= picnum()) throw std::invalid_argument("Implausible: not before the last entry");
   implausible_.insert(n);
   dirty_ = true;
   return *this;

@@ -90,7 +90,7 @@ class FullflashBuilder {
   // miss in one field (sX 0, sY 0, an unknown type, an address past the file, an address
   // without the flash base), so the two right before the PIT are not plausible.
   FullflashBuilder& JunkBeforeTable(int entries);
-  // Entry n (not the first or last) misses in one field, by n % 3: sX 0, sY 0 or the unknown
+  // Entry n (not the last) misses in one field, by n % 3: sX 0, sY 0 or the unknown
   // type 0x33. Its address and its picture's data stay.
   FullflashBuilder& Implausible(int n);
 
