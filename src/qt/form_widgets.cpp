@@ -99,11 +99,11 @@ int TitleBarWidth(const QString& title) {
   font.setBold(true);
   const QFontMetrics metrics(font);
   // Each as wide as the style's title bar is high (what window managers' themes come near,
-  // spacing included), and a line of the title's font at the least.
+  // spacing included), and a line of the title's font at the least; the title itself keeps a
+  // box's room at each end, as the themes pad it.
   const int box =
       std::max(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), metrics.height() + 2);
-  const front::TitleBarMetrics bar = {
-      .buttonWidth = box, .iconWidth = box, .margin = front::kCaptionMargin};
+  const front::TitleBarMetrics bar = {.buttonWidth = box, .iconWidth = box, .margin = box};
   return front::TitleBarWidth(metrics.horizontalAdvance(title), {.icon = true, .buttons = 3}, bar);
 }
 
