@@ -28,7 +28,7 @@ constexpr std::string_view kFoundCount = " (другая версия проши
 constexpr std::string_view kFoundEnd = "; команда работает с ней.";
 constexpr std::string_view kStatusPit = "PIT ";
 constexpr std::string_view kStatusInstead = " вместо ";
-constexpr std::string_view kStatusCount = "), картинок: ";
+constexpr std::string_view kStatusCount = ", картинок: ";
 
 constexpr std::uint64_t kStep = 4;
 // The last picture's packets are looked for in at most this many bytes from its address.
@@ -80,8 +80,7 @@ void Announce(AppContext& ctx, const TableVerdict& verdict) {
                        s.startPIT + std::string(kFoundModel) + s.mn + std::string(kFoundCount) +
                        count + std::string(kFoundEnd));
   ctx.seam.SetStatus2(std::string(kStatusPit) + verdict.layout.startPIT +
-                      std::string(kStatusInstead) + s.startPIT + " (" + s.mn +
-                      std::string(kStatusCount) + count);
+                      std::string(kStatusInstead) + s.startPIT + std::string(kStatusCount) + count);
 }
 
 }  // namespace

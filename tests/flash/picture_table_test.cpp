@@ -289,8 +289,7 @@ TEST_F(PictureTableCheckTest, AMovedTableIsExtractedSavedAndBuiltInTheLayoutFoun
     ASSERT_EQ(ExtractPictures(run), Outcome::kDone);
     ASSERT_GE(fresh.events().size(), 3u);
     EXPECT_EQ(fresh.events()[0].text, message);
-    EXPECT_EQ(fresh.events()[1].text,
-              "PIT " + found + " вместо " + own + " (" + c.model + "), картинок: " + count);
+    EXPECT_EQ(fresh.events()[1].text, "PIT " + found + " вместо " + own + ", картинок: " + count);
     EXPECT_EQ(fresh.events()[2].kind, Kind::kSaveDialog);
     EXPECT_EQ(FileCount(pictures), static_cast<std::size_t>(ff.picnum()) + 1);
     for (int n = 0; n <= ff.picnum(); ++n) {
