@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "built_blocks.h"
 #include "cli_process.h"
 #include "convert/image_codec.h"
 #include "convert/picture_decoder.h"
 #include "core/codecs.h"
 #include "core/file_io.h"
-#include "formats/pit_entry.h"
 #include "fullflash_builder.h"
 #include "picture_fixture.h"
 #include "temp_dir.h"
@@ -78,34 +78,23 @@ TEST(CliPictureFolders, ExtractedFullflashOutAsPngsAndBackBuilds) {
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out, "Типа всё гуд;)\n");
 
-  // Every picture as the firmware finds it, from its entry's address up to the next entry's,
-  // decodes to its PNG's pixels and keeps its pType.
-  const Bytes pit = ReadWholeFile(blocks / ("0" + HexText(ff.startPIT(), 7) + ".bin"));
-  const Bytes pb = ReadWholeFile(blocks / ("0" + HexText(ff.startPB(), 7) + ".bin"));
-  const std::size_t entrySize = ff.entrySize();
-  ASSERT_EQ(pit.size(), (static_cast<std::size_t>(ff.picnum()) + 1) * entrySize);
-  auto entry = [&](int n) { return ParsePitEntry(pit.data() + n * entrySize, ff.magic()); };
+  // Every picture as the firmware finds it in the new PIT and PB decodes to its PNG's pixels
+  // and keeps its pType.
+  const BuiltBlocks built(blocks, ff);
+  ASSERT_EQ(built.pit().size(), (static_cast<std::size_t>(ff.picnum()) + 1) * ff.entrySize());
   for (int n = 0; n <= ff.picnum(); ++n) {
     const std::string stem = PictureFileStem(static_cast<std::uint32_t>(n));
-    const PitEntry e = entry(n);
-    const std::size_t start = FullflashOffset(e.pAdr) - ff.startPB();
-    const std::size_t end =
-        n < ff.picnum() ? FullflashOffset(entry(n + 1).pAdr) - ff.startPB() : pb.size();
-    ASSERT_LE(start, end) << stem;
-    ASSERT_LE(end, pb.size()) << stem;
-    Bytes inPb = PictureFile(kGpfMagic, e.sX, e.sY, e.pType[0],
-                             Bytes(pb.begin() + static_cast<std::ptrdiff_t>(start),
-                                   pb.begin() + static_cast<std::ptrdiff_t>(end)));
-    const auto built = DecodePictureRgba(inPb);
-    ASSERT_TRUE(built) << stem;
-    ASSERT_EQ(built->rgba, LoadImage(pngs / (stem + ".png")).rgba) << stem;
-    const GpfHeader extracted = ParseGpfHeader(ff.PictureFile(n).data());
+    const auto inPb = built.PictureFile(n);
+    ASSERT_TRUE(inPb) << stem;
+    const auto decoded = DecodePictureRgba(*inPb);
+    ASSERT_TRUE(decoded) << stem;
+    ASSERT_EQ(decoded->rgba, LoadImage(pngs / (stem + ".png")).rgba) << stem;
     if (n < 1 || n > 6) {
-      ASSERT_EQ(e.pType, extracted.pType) << stem;
+      ASSERT_EQ(built.Entry(n).pType, ff.picture(n).pType) << stem;
     }
   }
   for (const HandMade& h : handMade) {
-    EXPECT_EQ(entry(h.n).pType, (std::array<std::uint8_t, 2>{h.type, h.second})) << h.n;
+    EXPECT_EQ(built.Entry(h.n).pType, (std::array<std::uint8_t, 2>{h.type, h.second})) << h.n;
   }
 }
 

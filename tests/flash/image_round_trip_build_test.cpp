@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "built_blocks.h"
 #include "convert/convert_commands.h"
 #include "convert/image_codec.h"
 #include "convert/picture_decoder.h"
-#include "core/codecs.h"
 #include "flash/flash_commands.h"
 #include "flash_test_support.h"
 
@@ -53,13 +53,9 @@ TEST_F(ImageLoopTest, EveryPictureExportedAndImportedBuildsAndKeepsItsPixels) {
   ASSERT_EQ(BuildPitAndPb(ctx), Outcome::kDone);
   EXPECT_EQ(seam.Messages().back(), "Типа всё гуд;)");
 
-  // Every picture as the firmware finds it: from its entry's address in the new PB up to the
-  // next picture's, behind a header made of its entry.
-  const Bytes pit = ReadWholeFile(blocks / ("0" + HexText(ff.startPIT(), 7) + ".bin"));
-  const Bytes pb = ReadWholeFile(blocks / ("0" + HexText(ff.startPB(), 7) + ".bin"));
-  const std::size_t entrySize = ff.entrySize();
-  ASSERT_EQ(pit.size(), (static_cast<std::size_t>(ff.picnum()) + 1) * entrySize);
-  auto entry = [&](int n) { return ParsePitEntry(pit.data() + n * entrySize, ff.magic()); };
+  // Every picture as the firmware finds it in the new PIT and PB.
+  const BuiltBlocks built(blocks, ff);
+  ASSERT_EQ(built.pit().size(), (static_cast<std::size_t>(ff.picnum()) + 1) * ff.entrySize());
   for (int n = 0; n <= ff.picnum(); ++n) {
     const std::string name = ff.PictureFileName(n);
     const auto before = DecodeRawPicture(ReadWholeFile(extracted / name));
@@ -68,20 +64,11 @@ TEST_F(ImageLoopTest, EveryPictureExportedAndImportedBuildsAndKeepsItsPixels) {
     ASSERT_EQ(after->pixels, before->pixels) << name;
     ASSERT_EQ(after->header, before->header) << name;
 
-    const PitEntry e = entry(n);
-    const std::size_t start = FullflashOffset(e.pAdr) - ff.startPB();
-    const std::size_t end =
-        n < ff.picnum() ? FullflashOffset(entry(n + 1).pAdr) - ff.startPB() : pb.size();
-    ASSERT_LE(start, end) << name;
-    ASSERT_LE(end, pb.size()) << name;
-    GpfHeader header{std::string(kGpfMagic), e.sX, e.sY, e.pType};
-    const auto head = EncodeGpfHeader(header);
-    Bytes inPb(head.begin(), head.end());
-    inPb.insert(inPb.end(), pb.begin() + static_cast<std::ptrdiff_t>(start),
-                pb.begin() + static_cast<std::ptrdiff_t>(end));
-    const auto built = DecodeRawPicture(inPb);
-    ASSERT_TRUE(built) << name;
-    ASSERT_EQ(built->pixels, before->pixels) << name;
+    const auto inPb = built.PictureFile(n);
+    ASSERT_TRUE(inPb) << name;
+    const auto fromPb = DecodeRawPicture(*inPb);
+    ASSERT_TRUE(fromPb) << name;
+    ASSERT_EQ(fromPb->pixels, before->pixels) << name;
   }
 }
 
@@ -112,15 +99,9 @@ TEST_F(ImageLoopTest, ABlackLastPixelSurvivesTheBuild) {
   seam.AnswerSave(blocks / "xxx.bin");
   ASSERT_EQ(BuildPitAndPb(ctx), Outcome::kDone);
 
-  const Bytes pit = ReadWholeFile(blocks / ("0" + HexText(ff.startPIT(), 7) + ".bin"));
-  const Bytes pb = ReadWholeFile(blocks / ("0" + HexText(ff.startPB(), 7) + ".bin"));
-  const PitEntry next = ParsePitEntry(pit.data() + ff.entrySize(), ff.magic());
-  const std::size_t length = FullflashOffset(next.pAdr) - ff.startPB();
-  GpfHeader header{std::string(kGpfMagic), 2, 2, {0x85, 0}};
-  const auto head = EncodeGpfHeader(header);
-  Bytes inPb(head.begin(), head.end());
-  inPb.insert(inPb.end(), pb.begin(), pb.begin() + static_cast<std::ptrdiff_t>(length));
-  const auto built = DecodeRawPicture(inPb);
+  const auto inPb = BuiltBlocks(blocks, ff).PictureFile(0);
+  ASSERT_TRUE(inPb);
+  const auto built = DecodeRawPicture(*inPb);
   ASSERT_TRUE(built);
   EXPECT_EQ(built->pixels, (std::vector<RawPixel>{0xE0, 0x1C, 0x03, 0x00}));
 }
