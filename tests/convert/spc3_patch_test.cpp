@@ -302,14 +302,7 @@ TEST(ConvertSpc3PatchTest, WarnsOnceBeforeWritingAnythingAndOtmenaWritesNothing)
     const bool cancelled = c.ok == false;
     EXPECT_EQ(ConvertSpc3Patch(ctx), cancelled ? Outcome::kCancelled : Outcome::kDone);
     EXPECT_TRUE(seam.AllAnswered());
-    std::vector<std::string> messages;
-    for (std::string text : c.messages) {
-      if (const auto at = text.find("{folder}"); at != std::string::npos) {
-        text.replace(at, 8, PathText(FolderOf(folder / "xxx.gpf")));
-      }
-      messages.push_back(text);
-    }
-    EXPECT_EQ(seam.Messages(), messages);
+    EXPECT_EQ(seam.Messages(), testing::WithFolder(c.messages, folder / "xxx.gpf"));
     EXPECT_EQ(seam.EventsOf(Kind::kQuestion).size(), c.ok ? 1u : 0u);
     Files expected = c.earlier;
     for (auto& [name, bytes] : Expected(c.written)) expected[name] = bytes;

@@ -294,14 +294,7 @@ TEST_F(ExtractPicturesTest, WarnsOnceBeforeWritingAnythingAndOtmenaWritesNothing
     EXPECT_EQ(ExtractPictures(run), c.outcome);
     EXPECT_TRUE(fresh.AllAnswered());
 
-    std::vector<std::string> messages;
-    for (std::string text : c.messages) {
-      if (const auto at = text.find("{folder}"); at != std::string::npos) {
-        text.replace(at, 8, PathText(FolderOf(out / "xxx.gpf")));
-      }
-      messages.push_back(text);
-    }
-    EXPECT_EQ(fresh.Messages(), messages);
+    EXPECT_EQ(fresh.Messages(), WithFolder(c.messages, out / "xxx.gpf"));
     EXPECT_EQ(fresh.EventsOf(Kind::kQuestion).size(), c.ok ? 1u : 0u);
     if (c.outcome == Outcome::kCancelled) {
       // Nothing written, nothing shown as progress.

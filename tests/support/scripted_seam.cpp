@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_io.h"
 #include "core/model_profile.h"
 #include "front/model_dialog_lifecycle.h"
 
@@ -161,6 +162,17 @@ std::vector<std::string> ScriptedSeam::Messages() const {
 std::string ScriptedSeam::LastText(Kind kind) const {
   const auto texts = Texts(kind);
   return texts.empty() ? std::string() : texts.back();
+}
+
+std::vector<std::string> WithFolder(std::vector<std::string> texts,
+                                    const std::filesystem::path& chosen) {
+  constexpr std::string_view kPlaceholder = "{folder}";
+  for (std::string& text : texts) {
+    if (const auto at = text.find(kPlaceholder); at != std::string::npos) {
+      text.replace(at, kPlaceholder.size(), PathText(FolderOf(chosen)));
+    }
+  }
+  return texts;
 }
 
 }  // namespace kestrel::testing

@@ -94,4 +94,9 @@ class ScriptedSeam : public UserSeam {
   std::vector<Event> events_;
 };
 
+// Expected message texts: each "{folder}" becomes the folder that a save dialog answered with
+// `chosen` gives a command (its text up to the last separator).
+std::vector<std::string> WithFolder(std::vector<std::string> texts,
+                                    const std::filesystem::path& chosen);
+
 }  // namespace kestrel::testing
