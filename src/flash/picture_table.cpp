@@ -76,11 +76,12 @@ class EntryReader {
 void Announce(AppContext& ctx, const TableVerdict& verdict) {
   const WorkSettings& s = ctx.settings;
   const std::string count = std::to_string(verdict.layout.picnum + 1);
+  // The status line first, so it stands behind the message box.
+  ctx.seam.SetStatus2(std::string(kStatusPit) + verdict.layout.startPIT +
+                      std::string(kStatusInstead) + s.startPIT + std::string(kStatusCount) + count);
   ctx.seam.ShowMessage(std::string(kFoundAt) + verdict.layout.startPIT + std::string(kFoundNotAt) +
                        s.startPIT + std::string(kFoundModel) + s.mn + std::string(kFoundCount) +
                        count + std::string(kFoundEnd));
-  ctx.seam.SetStatus2(std::string(kStatusPit) + verdict.layout.startPIT +
-                      std::string(kStatusInstead) + s.startPIT + std::string(kStatusCount) + count);
 }
 
 }  // namespace

@@ -282,14 +282,15 @@ TEST_F(PictureTableCheckTest, AMovedTableIsExtractedSavedAndBuiltInTheLayoutFoun
                                 " (другая версия прошивки). Картинок в ней: " + count +
                                 "; команда работает с ней.";
 
-    // Every picture under its own number, the message before the dialog.
+    // Every picture under its own number; Status2 and the message before the dialog.
     const auto pictures = folder / "Картинки";
     std::filesystem::create_directory(pictures);
     fresh.AnswerSave(pictures / "xxx");
     ASSERT_EQ(ExtractPictures(run), Outcome::kDone);
     ASSERT_GE(fresh.events().size(), 3u);
-    EXPECT_EQ(fresh.events()[0].text, message);
-    EXPECT_EQ(fresh.events()[1].text, "PIT " + found + " вместо " + own + ", картинок: " + count);
+    EXPECT_EQ(fresh.events()[0].kind, Kind::kStatus2);
+    EXPECT_EQ(fresh.events()[0].text, "PIT " + found + " вместо " + own + ", картинок: " + count);
+    EXPECT_EQ(fresh.events()[1].text, message);
     EXPECT_EQ(fresh.events()[2].kind, Kind::kSaveDialog);
     EXPECT_EQ(FileCount(pictures), static_cast<std::size_t>(ff.picnum()) + 1);
     for (int n = 0; n <= ff.picnum(); ++n) {
