@@ -129,6 +129,9 @@ std::optional<std::string_view> TextLines::Next() {
 }
 
 std::vector<VkpLine> ReadVkpLines(std::string_view text) {
+  // Text editors on Windows may put a UTF-8 byte order mark before the first line.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<VkpLine> lines;
   TextLines split(text);
   bool inBlock = false;

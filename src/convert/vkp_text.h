@@ -54,8 +54,8 @@ struct VkpLine {
   VkpWrite write;  // for a data line
 };
 
-// Every line of a patch text, in the order and with the splitting of TextLines. `text` must
-// outlive the result.
+// Every line of a patch text, in the order and with the splitting of TextLines, after a UTF-8
+// byte order mark at its start if there is one. `text` must outlive the result.
 std::vector<VkpLine> ReadVkpLines(std::string_view text);
 
 // The writes of a patch text's data lines, top to bottom.

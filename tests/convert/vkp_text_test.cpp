@@ -41,6 +41,11 @@ TEST(VkpTextTest, ReadsLines) {
        "  0x1a:\tab\t\tCd  \n0X2:EF",
        "DD",
        {{0x1A, "AB", "CD"}, {2, "", "EF"}}},
+      {"a UTF-8 byte order mark before the first line (a patch saved by a text editor)",
+       "\xEF\xBB\xBF"
+       "10: 01\n11: 02",
+       "DD",
+       {{0x10, "", "01"}, {0x11, "", "02"}}},
       {"one to eight address digits",
        "0: 01\nFFFFFFFF: 02",
        "DD",
