@@ -124,11 +124,13 @@ PictureTableSearch FindPictureTable(InputFile& flash, const PictureLayout& model
        classStart += kStep) {
     const std::size_t starts = static_cast<std::size_t>((last - classStart) / size) + 1;
     // Walk until two implausible entries in a row lie at or behind the last start: every run
-    // that begins at a start has ended by then.
+    // that begins at a start has ended by then. Bytes that look like entries for longer than
+    // any table can be end the walk too, so a run is at most kMaxPitRun entries.
     plausible.clear();
     for (std::size_t k = 0;; ++k) {
       plausible.push_back(reader.Plausible(classStart + k * size));
       if (k >= starts && !plausible[k] && !plausible[k - 1]) break;
+      if (k + 1 == starts + kMaxPitRun) break;
     }
     // The last plausible entry of the run through each plausible entry, from the back.
     const std::size_t walked = plausible.size();
@@ -144,7 +146,8 @@ PictureTableSearch FindPictureTable(InputFile& flash, const PictureLayout& model
       }
     }
     for (std::size_t j = 0; j < starts; ++j) {
-      const PitRun run{classStart + j * size, plausible[j] ? runEnd[j] - j + 1 : 0};
+      const PitRun run{classStart + j * size,
+                       plausible[j] ? std::min(runEnd[j] - j + 1, kMaxPitRun) : 0};
       if (run.start == own) search.own = run;
       if (Better(run, search.longest, own)) search.longest = run;  // the own run wins a tie
     }

@@ -41,6 +41,8 @@ struct PictureTableSearch {
                    // the own one when it is as long as any, else the one nearest to it
 };
 inline constexpr std::uint64_t kPictureTableReach = 1024;
+// Picture numbers fit in 16 bits: no run is counted longer than this many entries.
+inline constexpr std::size_t kMaxPitRun = 0x10000;
 
 // Looks at every offset within kPictureTableReach before and after the model's startPIT, in
 // steps of 4 bytes, for runs of plausible entries in the model's entry layout.

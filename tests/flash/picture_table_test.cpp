@@ -183,6 +183,21 @@ TEST(FindPictureTable, RunsBeginAtAPlausibleEntryAndEndAtTwoImplausibleOnes) {
   }
 }
 
+TEST(FindPictureTable, BytesThatLookLikeEntriesWithoutEndGiveARunOfAtMostTheLongestTable) {
+  TempDir dir;
+  const std::size_t entries = kMaxPitRun + 100;
+  Bytes bytes(HandMadeFlash::kOwn + entries * 8 + 16, 0);
+  const PitEntry entry{1, 1, {0x85, 0}, AddressBytes(0xA0000010, 0xA0)};
+  for (std::size_t n = 0; n < entries; ++n) {
+    EncodePitEntry(entry, kGpfMagic, bytes.data() + HandMadeFlash::kOwn + 8 * n);
+  }
+  WriteFile(dir / "ff.bin", bytes);
+  InputFile flash(dir / "ff.bin");
+  const PictureTableSearch search = FindPictureTable(flash, HandMadeFlash::Model());
+  EXPECT_EQ(search.own, (PitRun{HandMadeFlash::kOwn, kMaxPitRun}));
+  EXPECT_EQ(search.longest, search.own);
+}
+
 TEST(FindPictureTable, LayoutOfARunTakesItsLowestAddressAndItsLastPictureAsItGivesItself) {
   TempDir dir;
   // Entries: picture 0 at 0x1840, picture 1 at 0x1800, picture 2 (the last: 32-bit pixels
