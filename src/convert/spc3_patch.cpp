@@ -396,21 +396,19 @@ class PatchReader {
   std::string notWhole_;
 };
 
-// The files of the pictures that will replace a file longer than 2 bytes: one that the folder
-// holds now, or one that an earlier picture of the same number writes in this run.
+// The files of the pictures that will replace a file longer than 2 bytes that the folder holds
+// now, each once. A picture number given twice replaces only the files of this run: no warning.
 std::vector<std::string> ReplacedNames(const std::filesystem::path& folder,
                                        const std::vector<PatchPicture>& pictures) {
   const FolderListing present(folder);
-  std::set<std::string> written;
   std::set<std::string> listed;
   std::vector<std::string> replaced;
   for (const PatchPicture& picture : pictures) {
     for (const std::string& name : {picture.stem + ".gpf", picture.stem + ".gpf2"}) {
-      const bool replaces =
-          written.contains(name) ||
-          (present.MayHave(name) && ExistsLongerThan2Bytes(folder / PathFromText(name)));
-      if (replaces && listed.insert(name).second) replaced.push_back(name);
-      written.insert(name);
+      if (present.MayHave(name) && ExistsLongerThan2Bytes(folder / PathFromText(name)) &&
+          listed.insert(name).second) {
+        replaced.push_back(name);
+      }
     }
   }
   return replaced;

@@ -51,11 +51,14 @@ TEST(CliArguments, HelpListsEverySubcommandWithItsDescriptionBelow) {
 
 // The general help and every subcommand's own help fit a terminal of 80 columns.
 TEST(CliArguments, HelpLinesFit80Columns) {
+  // Every subcommand the general help lists: its lines of two blanks and a lower-case name.
   std::vector<std::vector<std::string>> calls = {{"--help"}};
-  for (const char* name :
-       {"info", "extract", "save-pit-pb", "build", "spc3", "convert", "bmp", "png", "import"}) {
-    calls.push_back({name, "--help"});
+  for (const std::string& line : Lines(RunCli({"--help"}).out)) {
+    if (line.size() > 2 && line.starts_with("  ") && line[2] >= 'a' && line[2] <= 'z') {
+      calls.push_back({line.substr(2, line.find(' ', 2) - 2), "--help"});
+    }
   }
+  EXPECT_GE(calls.size(), 10u);
   for (const auto& arguments : calls) {
     SCOPED_TRACE(arguments[0]);
     const CliRun run = RunCli(arguments);

@@ -273,18 +273,19 @@ TEST(ConvertSpc3PatchTest, WarnsOnceBeforeWritingAnythingAndOtmenaWritesNothing)
        false,
        {several + "2 (01A.gpf, 01B.gpf2)"},
        {}},
-      {"a picture number twice replaces the files of its first picture, OK",
+      // Only files of this very run are replaced: nothing to warn about.
+      {"a picture number twice replaces the files of its first picture",
        {},
        sameNumberTwice,
-       true,
-       {several + "2 (009.gpf, 009.gpf2)", "Типа всё гуд"},
+       std::nullopt,
+       {"Типа всё гуд"},
        {{"009", 2, 2, 0x85, Concat(Hex("02"), Zeros(15))}}},
-      {"a picture number twice, Отмена",
-       {},
+      {"a picture number twice over an earlier file",
+       {{"009.gpf", Bytes(40, 1)}},
        sameNumberTwice,
-       false,
-       {several + "2 (009.gpf, 009.gpf2)"},
-       {}},
+       std::nullopt,
+       {"Файл 009.gpf уже существует и будет перезаписан", "Типа всё гуд"},
+       {{"009", 2, 2, 0x85, Concat(Hex("02"), Zeros(15))}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
