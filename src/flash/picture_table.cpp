@@ -124,8 +124,9 @@ PictureTableSearch FindPictureTable(InputFile& flash, const PictureLayout& model
        classStart += kStep) {
     const std::size_t starts = static_cast<std::size_t>((last - classStart) / size) + 1;
     // Walk until two implausible entries in a row lie at or behind the last start: every run
-    // that begins at a start has ended by then. Bytes that look like entries for longer than
-    // any table can be end the walk too, so a run is at most kMaxPitRun entries.
+    // that begins at a start has ended by then. The walk also ends kMaxPitRun entries behind
+    // the last start, so bytes that look like entries without end are not read to the end of
+    // the file.
     plausible.clear();
     for (std::size_t k = 0;; ++k) {
       plausible.push_back(reader.Plausible(classStart + k * size));
@@ -181,7 +182,7 @@ PictureLayout LayoutOfRun(InputFile& flash, const PictureLayout& model, const Pi
 
 TableVerdict JudgePictureTable(InputFile& flash, const PictureLayout& model) {
   const PictureTableSearch search = FindPictureTable(flash, model);
-  const std::size_t half = static_cast<std::size_t>(std::max(model.picnum, 0));
+  const auto picnum = static_cast<std::size_t>(std::max(model.picnum, 0));
   const std::size_t entrySize = PitEntrySize(MagicForKind(model.gpf));
   const std::size_t entries = static_cast<std::size_t>(model.picnum) + 1;
   const auto own = static_cast<std::uint64_t>(valHEX(model.startPIT));
@@ -191,7 +192,8 @@ TableVerdict JudgePictureTable(InputFile& flash, const PictureLayout& model) {
   const PitRun& longest = search.longest;
   const bool ownTableOddStart = longest.start > own && longest.start + longest.length * entrySize ==
                                                            own + entries * entrySize;
-  if (longest.length > search.own.length && 2 * longest.length >= half && !ownTableOddStart) {
+  // Found: longer than the own run, at least half the model's picnum, not the own table.
+  if (longest.length > search.own.length && 2 * longest.length >= picnum && !ownTableOddStart) {
     return {TableVerdict::Kind::kFound, LayoutOfRun(flash, model, longest), search};
   }
   // Entries the file does not hold count as pointing outside it.
