@@ -274,10 +274,14 @@ TEST(FindPictureTable, EveryModelsTableAtItsOwnPlaceOrMoved) {
 
 TEST_F(PictureTableCheckTest, AMovedTableIsExtractedSavedAndBuiltInTheLayoutFound) {
   struct Case {
-    const char* model;
+    std::string model;
     std::int64_t delta;
   };
-  const Case cases[] = {{"C75", -4}, {"E71", 0x20}, {"S75", -0x400}, {"CX70", 0x20}};
+  std::vector<Case> cases;
+  for (const ModelProfile& row : ModelTable()) {
+    for (const std::int64_t delta : {-4, 0x20, -0x400})
+      cases.push_back({std::string(row.name), delta});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.delta));
     ScriptedSeam fresh;
