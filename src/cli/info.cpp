@@ -77,7 +77,7 @@ int DescribePicture(const std::filesystem::path& path, CliSeam& seam, AppContext
     seam.PrintLine("sY: " + std::to_string(header.sY));
     seam.PrintLine("pType: " + HexText(header.pType[0], 2) + " " + HexText(header.pType[1], 2));
     seam.PrintLine("data: " + std::to_string(file.size() - kGpfHeaderSize));
-    decodes = DecodePicture(file).has_value();
+    decodes = DecodeRawPicture(file).has_value();
     seam.PrintLine(std::string("decodes: ") + (decodes ? "да" : "нет"));
     return Outcome::kDone;
   });

@@ -167,11 +167,6 @@ bool IsBitmapType(std::uint8_t typeCode) {
   return typeCode == kType8Bit || typeCode == kType16Bit || typeCode == kType32Bit;
 }
 
-bool HasAlphaChannel(std::uint8_t typeCode) {
-  return IsKnownPictureType(typeCode) &&
-         (FormatOf(typeCode) == kType4444Raw || FormatOf(typeCode) == kType32BitRaw);
-}
-
 RawPixel MarkerOf(std::uint8_t typeCode) {
   switch (FormatOf(typeCode)) {
     case kType1Bit:

@@ -17,8 +17,6 @@ namespace kestrel {
 
 // The types the bitmap export takes: 0x85, 0x88, 0x8A.
 bool IsBitmapType(std::uint8_t typeCode);
-// Whether the pixels of a type carry alpha of their own (4444 and 32 bit).
-bool HasAlphaChannel(std::uint8_t typeCode);
 
 // A raw picture pixel: its 1, 2 or 4 bytes as they stand in the data, the first byte lowest;
 // for 0x01 the bit, 1 black and 0 white.

@@ -159,6 +159,9 @@ TEST(CliFirstUse, InfoOnAPictureFile) {
        "kind: GPF\nsX: 3\nsY: 1\npType: 88 00\ndata: 7\ndecodes: да\n"},
       {"картинка.gpf2", PictureFile(kGpf2Magic, 0x1A, 0x2B, 0x85, Zeros(16)), 0,
        "kind: GPF2\nsX: 26\nsY: 43\npType: 85 00\ndata: 16\ndecodes: да\n"},
+      // Every type of the firmware decodes, the uncompressed ones too.
+      {"ч-б.gpf", PictureFile(kGpfMagic, 9, 1, 0x01, Hex("80 80")), 0,
+       "kind: GPF\nsX: 9\nsY: 1\npType: 01 00\ndata: 2\ndecodes: да\n"},
       // Found by its magic whatever its name; a type that cannot be decoded gives status 1.
       {"picture.bin", PictureFile(kGpfMagic, 1, 1, 0x42, {}), 1,
        "kind: GPF\nsX: 1\nsY: 1\npType: 42 00\ndata: 0\ndecodes: нет\n"},
