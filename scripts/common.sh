@@ -16,6 +16,11 @@ KESTREL_JOBS="${KESTREL_JOBS:-$(nproc)}"
 KESTREL_BASE_PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6svg6 qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libstb-dev xvfb xauth)
 
+# The Windows cross build and its tests under wine: MinGW-w64, wine, a virtual X server for the
+# window's tests and wine's own fonts (Tahoma for the dialogs, Marlett for the title bar's
+# boxes); zip for the Windows package.
+KESTREL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 xvfb fonts-wine zip unzip)
+
 # Installs the Debian packages given that are not installed yet. When none is missing, apt is
 # not run at all, so a second run is quick.
 kestrel_install() {
@@ -57,3 +62,53 @@ kestrel_build() {
 # makes the code ask for one is handled unsafely.
 KESTREL_ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1:max_allocation_size_mb=1024"
 KESTREL_UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+# kestrel_wine_prefix DIR: exports the environment of a wine prefix of our own in DIR (nothing
+# touches ~/.wine; no Mono or Gecko install prompts) and makes it on first use. The C.UTF-8
+# locale gives wine a Western code page (1252) for narrow strings: a Cyrillic path that went
+# through one would be garbled, and the tests would see it. The prefix gets two settings that
+# matter without a window manager: wine draws the window frames itself (Managed=N; else
+# windows have no frame and every hidden modal window costs seconds), and the fonts of wine's
+# package are copied where wine looks for them (Tahoma renders Cyrillic, Marlett draws the
+# title bar's boxes).
+kestrel_wine_prefix() {
+  KESTREL_WINE_ENV=(WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    LC_ALL=C.UTF-8)
+  export "${KESTREL_WINE_ENV[@]}"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Initialising the wine prefix $WINEPREFIX"
+    wineboot --init >/dev/null 2>&1 </dev/null
+    wineserver --wait
+  fi
+  if [ ! -f "$WINEPREFIX/.kestrel-settings" ]; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+      >/dev/null 2>&1 </dev/null
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf \
+      /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    wineserver --wait
+    touch "$WINEPREFIX/.kestrel-settings"
+  fi
+}
+
+# kestrel_start_display: starts a virtual X server on a free display number (Xvfb picks it and
+# writes it to a file), exports DISPLAY and stops the server when the calling script exits,
+# together with the wine server when one was started meanwhile.
+kestrel_start_display() {
+  local numberFile
+  numberFile="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberFile" >/dev/null 2>&1 &
+  KESTREL_XVFB_PID=$!
+  local waited=0
+  until [ -s "$numberFile" ]; do
+    if ! kill -0 "$KESTREL_XVFB_PID" 2>/dev/null || [ "$waited" -ge 100 ]; then
+      echo "Xvfb did not start" >&2
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  export DISPLAY=":$(head -n1 "$numberFile")"
+  rm -f "$numberFile"
+  trap 'command -v wineserver >/dev/null && [ -n "${WINEPREFIX:-}" ] && wineserver --kill 2>/dev/null; kill "$KESTREL_XVFB_PID" 2>/dev/null || true' EXIT
+}

@@ -1,0 +1,17 @@
+#include <objbase.h>
+#include <windows.h>
+
+#include "win32/main_window.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
+  // The folder browser and the file dialogs use COM on this thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  int code = 0;
+  {
+    kestrel::win32::MainWindow window;
+    ShowWindow(window.hwnd(), show);
+    code = kestrel::win32::MainWindow::RunMessageLoop(window.hwnd());
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return code;
+}

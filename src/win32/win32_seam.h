@@ -1,0 +1,53 @@
+#pragma once
+
+#include <windows.h>
+
+#include "core/user_seam.h"
+#include "win32/user_dialogs.h"
+
+namespace kestrel::win32 {
+
+class ModelDialogHost;
+
+// The user seam of the window: dialogs and messages through UserDialogs, the status outputs
+// as the window's labels, the model dialog through its host.
+class Win32Seam : public UserSeam {
+ public:
+  Win32Seam(UserDialogs& dialogs, HWND status, HWND status2, HWND mobile)
+      : dialogs_(dialogs), status_(status), status2_(status2), mobile_(mobile) {}
+  void SetModelDialogHost(ModelDialogHost* host) { host_ = host; }
+
+  std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
+                                                std::string_view filter,
+                                                std::string_view fileName) override {
+    return dialogs_.OSdialog(type, title, filter, fileName);
+  }
+  std::filesystem::path fBrowseForFolder(std::string_view prompt) override {
+    return dialogs_.fBrowseForFolder(prompt);
+  }
+  using UserSeam::ShowMessage;
+  void ShowMessage(std::string_view text, std::string_view title) override {
+    dialogs_.ShowMessage(text, title);
+  }
+  void SetStatus(std::string_view text) override { SetLabel(status_, text); }
+  void SetStatus2(std::string_view text) override { SetLabel(status2_, text); }
+  void SetMobile(std::string_view text) override { SetLabel(mobile_, text); }
+  void ShowModelDialog(AppContext& ctx) override;
+  std::optional<std::size_t> ChooseOption(std::string_view title,
+                                          const std::vector<std::string_view>& options) override {
+    return dialogs_.ChooseOption(title, options);
+  }
+
+ private:
+  // The text is on the screen before the command goes on: the label is painted at once, and
+  // no other message is taken meanwhile.
+  static void SetLabel(HWND label, std::string_view text);
+
+  UserDialogs& dialogs_;
+  HWND status_;
+  HWND status2_;
+  HWND mobile_;
+  ModelDialogHost* host_ = nullptr;
+};
+
+}  // namespace kestrel::win32

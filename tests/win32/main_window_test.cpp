@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/codecs.h"
+#include "core/file_io.h"
+#include "core/model_profile.h"
+#include "fullflash_builder.h"
+#include "temp_dir.h"
+#include "win32/layout.h"
+#include "win32/model_dialog.h"
+#include "win32/win32_text.h"
+#include "win32/window_util.h"
+#include "win32_test_support.h"
+
+namespace kestrel::testing {
+namespace {
+
+using Kind = ScriptedSeam::Kind;
+
+struct ControlRow {
+  const char* name;
+  const char* className;
+  const char* caption;
+  RECT twips;  // left, top, width, height
+};
+
+const ControlRow kControls[] = {
+    {"Label1", "Static", "Работа с Fullflash:", {0, 120, 1455, 255}},
+    {"Label2", "Static", "Работа с файлами:", {1680, 120, 1455, 255}},
+    {"Line1", "KestrelLine", "", {1560, 0, 15, 2880}},
+    {"SaveGPFs", "Button", "Сохранить GPFки", {120, 480, 1215, 495}},
+    {"PITextact", "Button", "Сохранить  PIT и PB", {120, 1080, 1215, 495}},
+    {"Make", "Button", "Слепить GPFки", {1920, 480, 1335, 495}},
+    {"Status", "Static", "", {0, 3000, 1215, 255}},
+    {"Mobile", "Static", "", {3000, 3000, 405, 255}},
+    {"Status2", "Static", "", {0, 3360, 3495, 255}},
+};
+
+// Pixels of a twips rectangle at the window's layout.
+RECT Expected(const win32::Metrics& metrics, const RECT& twips) {
+  return metrics.Rect(twips.left, twips.top, twips.right, twips.bottom);
+}
+
+class WindowDpi : public ::testing::TestWithParam<UINT> {};
+INSTANTIATE_TEST_SUITE_P(Dpi, WindowDpi, ::testing::Values(0u, 144u), [](const auto& info) {
+  return info.param ? std::to_string(info.param) + "dpi" : "monitor";
+});
+
+TEST_P(WindowDpi, ControlsStandAtTheirPlacesWithTheirCaptions) {
+  TestWindow w(false, GetParam());
+  const win32::Metrics& metrics = w.window.metrics();
+  if (GetParam()) {
+    EXPECT_EQ(metrics.dpi, GetParam());
+  }
+  RECT client{};
+  GetClientRect(w.window.hwnd(), &client);
+  EXPECT_EQ(client.right, metrics.Px(3465));
+  EXPECT_EQ(client.bottom, metrics.Px(3570));
+  for (const ControlRow& row : kControls) {
+    SCOPED_TRACE(row.name);
+    const HWND control = w.Find(row.name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(ClassOf(control), row.className);
+    EXPECT_EQ(win32::WindowText(control), row.caption);
+    EXPECT_EQ(Box(RectInParent(control)), Box(Expected(metrics, row.twips)));
+  }
+}
+
+// Every caption, and the longest texts of the status labels, drawn whole in its control's font
+// within the part of the control inside the client area; the layout grows with the DPI.
+TEST_P(WindowDpi, EveryTextIsShownWhole) {
+  TestWindow w(false, GetParam());
+  const win32::Metrics& metrics = w.window.metrics();
+  const std::vector<std::pair<const char*, std::vector<std::string>>> texts = {
+      {"Label1", {"Работа с Fullflash:"}},
+      {"Label2", {"Работа с файлами:"}},
+      {"SaveGPFs", {"Сохранить GPFки"}},
+      {"PITextact", {"Сохранить  PIT и PB"}},
+      {"Make", {"Слепить GPFки"}},
+      {"Status", {" 100% completed"}},
+      {"Mobile", {"C75", "CX70", "CX75", "E71", "EL71", "S65", "S75"}},
+      {"Status2",
+       {"Picture:  1754  File: 6DA.gpf", "Picture:  1700  File: 6A4.gpf2  Adress: 1FA3957"}},
+  };
+  RECT client{};
+  GetClientRect(w.window.hwnd(), &client);
+  for (const auto& [name, samples] : texts) {
+    const HWND control = w.Find(name);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    ASSERT_EQ(font, w.window.font()) << name;
+    RECT room = RectInParent(control);
+    IntersectRect(&room, &room, &client);
+    const win32::TextMeasure measure(font, metrics.dpi);
+    const auto kind =
+        ClassOf(control) == "Button" ? win32::ControlKind::kButton : win32::ControlKind::kLabel;
+    for (const std::string& text : samples) {
+      EXPECT_TRUE(measure.Fits(kind, win32::Widen(text),
+                               SIZE{room.right - room.left, room.bottom - room.top}))
+          << name << ": " << text;
+    }
+  }
+  // The font follows the DPI; so does the whole layout.
+  LOGFONTW font{};
+  GetObjectW(w.window.font(), sizeof(font), &font);
+  LOGFONTW system{};
+  GetObjectW(win32::CreateMessageFont(metrics.dpi), sizeof(system), &system);
+  EXPECT_EQ(font.lfHeight, system.lfHeight);
+  EXPECT_GE(metrics.scale, 1.0);
+  EXPECT_TRUE(win32::TitleFits(L"Kestrel 2.4 alpha", client.right, metrics.dpi, false, 3));
+  // The menu bar stays one line.
+  RECT first{}, last{};
+  const HMENU bar = GetMenu(w.window.hwnd());
+  GetMenuItemRect(w.window.hwnd(), bar, 0, &first);
+  GetMenuItemRect(w.window.hwnd(), bar, GetMenuItemCount(bar) - 1, &last);
+  EXPECT_EQ(first.top, last.top);
+}
+
+TEST(MainWindow, At144DpiTheLayoutIsHalfAgainAsLarge) {
+  TestWindow normal(false, 96);
+  TestWindow large(false, 144);
+  RECT small{}, big{};
+  GetClientRect(normal.window.hwnd(), &small);
+  GetClientRect(large.window.hwnd(), &big);
+  // The scale measured with each DPI's font is about the same, so the layout is 1.5 times as
+  // large, within the steps of the scale rule.
+  EXPECT_NEAR(static_cast<double>(big.right) / small.right, 1.5, 0.1);
+  EXPECT_NEAR(static_cast<double>(big.bottom) / small.bottom, 1.5, 0.1);
+}
+
+struct MenuRow {
+  const char* menu;  // "" for an item of the menu bar itself
+  const char* caption;
+  const char* name;  // the item's name for a command item
+};
+
+const MenuRow kMenu[] = {
+    {"", "Файл", ""},
+    {"Файл", "Открыть Fullflash", "mnuFileOpen"},
+    {"Файл", "Выход", "mnuFileExit"},
+    {"", "Конвертер", ""},
+    {"Конвертер", "SPC3патч в GPFки", "mnuConvertSPC3patch"},
+    {"Конвертер", "GPF<->GPF2", "mnuConvertGPF2"},
+    {"Конвертер", "GPF-->BMP", "mnuConvertBMP"},
+    {"Конвертер", "GPF-->PNG", "mnuConvertPNG"},
+    {"Конвертер", "PNG/BMP-->GPF", "mnuConvertImage"},
+    {"", "О проге..", "mnuAbout"},
+};
+
+std::string MenuText(HMENU menu, UINT position) {
+  wchar_t text[128] = {};
+  GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
+  return win32::Narrow(text);
+}
+
+TEST(MainWindow, MenuBarHoldsItsItemsInOrderWithoutShortcuts) {
+  TestWindow w;
+  const HMENU bar = GetMenu(w.window.hwnd());
+  std::vector<std::tuple<std::string, std::string, int>> actual;
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    const std::string caption = MenuText(bar, i);
+    const HMENU sub = GetSubMenu(bar, i);
+    actual.emplace_back("", caption, sub ? 0 : static_cast<int>(GetMenuItemID(bar, i)));
+    for (int j = 0; sub && j < GetMenuItemCount(sub); ++j) {
+      actual.emplace_back(caption, MenuText(sub, j), static_cast<int>(GetMenuItemID(sub, j)));
+    }
+  }
+  ASSERT_EQ(actual.size(), std::size(kMenu));
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    SCOPED_TRACE(kMenu[i].caption);
+    EXPECT_EQ(std::get<0>(actual[i]), kMenu[i].menu);
+    EXPECT_EQ(std::get<1>(actual[i]), kMenu[i].caption);
+    EXPECT_EQ(std::get<1>(actual[i]).find_first_of("&\t"), std::string::npos);
+    EXPECT_EQ(std::get<2>(actual[i]), w.window.MenuId(kMenu[i].name));
+  }
+}
+
+TEST(MainWindow, CaptionBorderIconAndStartState) {
+  TestWindow w;
+  const HWND window = w.window.hwnd();
+  EXPECT_EQ(win32::WindowText(window), "Kestrel 2.4 alpha");
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_NE(GetClassLongPtrW(window, GCLP_HICON), 0);
+
+  // Centred on the work area of its monitor.
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+  EXPECT_NEAR((frame.left + frame.right) / 2, (monitor.rcWork.left + monitor.rcWork.right) / 2, 1);
+  EXPECT_NEAR((frame.top + frame.bottom) / 2, (monitor.rcWork.top + monitor.rcWork.bottom) / 2, 1);
+
+  // Nothing happens at start: empty status labels, no model, no selection, no dialog.
+  for (const char* name : {"Status", "Status2", "Mobile"}) EXPECT_EQ(w.Text(name), "") << name;
+  EXPECT_FALSE(w.window.context().selection.loaded());
+  EXPECT_EQ(w.window.modelDialogs().dialog(), nullptr);
+  EXPECT_EQ(w.window.context().settings.mn, "");
+  EXPECT_TRUE(w.script.events().empty());
+}
+
+TEST(MainWindow, MakeHasTheFocusAndTabGoesOnToSaveGPFsAndPITextact) {
+  TestWindow w;
+  EXPECT_EQ(GetFocus(), w.Find("Make"));
+  const char* order[] = {"SaveGPFs", "PITextact", "Make"};
+  for (const char* name : order) {
+    const HWND focus = GetFocus();
+    MSG tab{focus, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    IsDialogMessageW(w.window.hwnd(), &tab);
+    EXPECT_EQ(GetFocus(), w.Find(name)) << name;
+  }
+}
+
+TEST(MainWindow, AboutShowsTheCreditsUnderItsOwnTitle) {
+  TestWindow w;
+  w.Click("mnuAbout");
+  const auto messages = w.script.EventsOf(Kind::kMessage);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, "about Kestrel 2.4 alpha");
+  const std::string& text = messages[0].text;
+  const auto gap = text.find("\r\r");
+  ASSERT_NE(gap, std::string::npos);
+  EXPECT_GT(gap, 0u);
+  EXPECT_LT(gap + 2, text.size());
+  EXPECT_EQ(text.find('\r', gap + 2), std::string::npos) << "two credit lines";
+}
+
+// A click of the mouse on Status2 shows its whole text, also one the label shortens.
+TEST(MainWindow, ClickOnStatus2ShowsItsWholeText) {
+  TestWindow w;
+  const HWND status2 = w.Find("Status2");
+  auto click = [&] {
+    SendMessageW(status2, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(status2, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    Pump();
+  };
+  click();
+  const std::string path =
+      "Z:\\a\\very\\long\\path\\Картинки\\with many folders\\fullflash of my phone.bin";
+  w.window.seam().SetStatus2(path);
+  click();
+
+  const auto messages = w.script.EventsOf(Kind::kMessage);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].text, "");
+  EXPECT_EQ(messages[0].title, "Kestrel");
+  EXPECT_EQ(messages[1].text, path);
+  EXPECT_EQ(messages[1].title, "Kestrel");
+}
+
+TEST(MainWindow, StatusOutputsAreOnTheScreenBeforeTheCallerGoesOn) {
+  TestWindow w;
+  using Setter = void (UserSeam::*)(std::string_view);
+  const std::pair<const char*, Setter> outputs[] = {
+      {"Status", &UserSeam::SetStatus},
+      {"Status2", &UserSeam::SetStatus2},
+      {"Mobile", &UserSeam::SetMobile},
+  };
+  for (const auto& [name, set] : outputs) {
+    SCOPED_TRACE(name);
+    const HWND label = w.Find(name);
+    // No message is taken in between: each text is painted as it is set, so nothing of the
+    // label is left to paint.
+    for (const char* text : {" 1% completed", "Картинка"}) {
+      (w.window.seam().*set)(text);
+      EXPECT_EQ(win32::WindowText(label), text);
+      EXPECT_FALSE(GetUpdateRect(label, nullptr, FALSE));
+    }
+  }
+}
+
+TEST(MainWindow, EachButtonAndMenuItemRunsItsCommand) {
+  struct Case {
+    const char* control;
+    std::vector<std::pair<Kind, std::string>> start;  // the command's first events
+  };
+  const Case cases[] = {
+      {"mnuFileOpen", {{Kind::kOpenDialog, "Выбирете файл fullflash:"}}},
+      {"SaveGPFs", {{Kind::kMessage, "Выберите файл fullflash!"}}},
+      {"PITextact", {{Kind::kMessage, "Выберите файл fullflash!"}}},
+      {"Make", {{Kind::kFolder, "Выбирете папку слдержащую GPFки"}}},
+      {"mnuConvertSPC3patch", {{Kind::kOpenDialog, "Выбирете патч для конвертирования:"}}},
+      {"mnuConvertGPF2", {{Kind::kOpenDialog, "Выбирете файл GPF для конвертирования:"}}},
+      {"mnuConvertBMP",
+       {{Kind::kMessage,
+         "Умеет конвертировать только 8bit, 16bit GPFки\r24bit - косяк с полупрозрачностью"},
+        {Kind::kOpenDialog, "Выбирете файл GPF для конвертирования:"}}},
+      {"mnuConvertPNG", {{Kind::kOpenDialog, "Выберите файл GPF для конвертирования:"}}},
+      {"mnuConvertImage", {{Kind::kOpenDialog, "Выберите картинку PNG или BMP:"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    TestWindow w;
+    // Every dialog is cancelled.
+    for (const auto& [kind, text] : c.start) {
+      if (kind == Kind::kOpenDialog) w.script.AnswerOpen(std::nullopt);
+      if (kind == Kind::kFolder) w.script.AnswerFolder({});
+    }
+    w.Click(c.control);
+    std::vector<std::pair<Kind, std::string>> seen;
+    for (const auto& event : w.script.events()) seen.emplace_back(event.kind, event.text);
+    EXPECT_EQ(seen, c.start);
+    EXPECT_TRUE(w.script.AllAnswered());
+  }
+}
+
+// After a fullflash is opened from the menu, each button runs its command to the end: the
+// dialogs answered by the script, the model dialog the real one, the labels the real ones.
+TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
+  TempDir dir;
+  const FullflashBuilder ff("C75");
+  const auto flash = dir / "фулл флеш.bin";
+  ff.Write(flash);
+  const auto pictures = dir / "Картинки";
+  const auto blocks = dir / "Блоки";
+  std::filesystem::create_directories(pictures);
+  std::filesystem::create_directories(blocks);
+  TestWindow w;
+
+  w.script.AnswerOpen(flash);
+  w.Click("mnuFileOpen");
+  EXPECT_EQ(w.Text("Mobile"), "C75");
+  EXPECT_EQ(w.Text("Status2"), PathText(flash));
+  w.script.AnswerSave(pictures / "xxx.gpf");
+  w.Click("SaveGPFs");
+  EXPECT_EQ(w.Text("Status2"), "Picture:  1364  File: 554.gpf");
+  w.script.AnswerSave(blocks / "xxx.bin");
+  w.Click("PITextact");
+
+  // The hidden dialog of the opened fullflash is shown with C75 selected; Ok keeps it.
+  w.script.AnswerFolder(pictures);
+  w.script.AnswerSave(blocks / "xxx.bin");
+  bool shown = false;
+  {
+    ModalScript modal(w.window.hwnd());
+    modal.Then([&](HWND dialog) {
+      shown = true;
+      EXPECT_EQ(win32::WindowText(dialog), "Модель:");
+      const HWND option1 = w.window.modelDialogs().dialog()->Find("Option1");
+      EXPECT_EQ(SendMessageW(option1, BM_GETCHECK, 0, 0), BST_CHECKED);
+      PressButton(w.window.modelDialogs().dialog()->Find("Ok"));
+    });
+    w.Click("Make");
+  }
+  EXPECT_TRUE(shown);
+
+  EXPECT_TRUE(w.script.AllAnswered());
+  EXPECT_EQ(
+      w.script.Messages(),
+      (std::vector<std::string>{"Типа всё гуд;)", "Видимо вы работали с чистым фулом..Всё гуд;)",
+                                "Типа всё гуд;)"}));
+  EXPECT_EQ(RegularFileSize(pictures / "555.gpf"), 2448u);
+  EXPECT_EQ(RegularFileSize(blocks / "PB_C75.bin"), 928576u);
+  EXPECT_EQ(ReadWholeFile(blocks / "00F80024.bin"), ff.PitBytes());
+  EXPECT_EQ(ReadWholeFile(blocks / "00F82B6C.bin"), ff.PbBytes());
+  EXPECT_EQ(w.Text("Status"), " 100% completed");
+  EXPECT_EQ(w.Text("Status2"),
+            "Picture:  1364  File: 554.gpf  Adress: " + HexText(ff.EntryOffset(1364), 7));
+  EXPECT_EQ(w.Text("Mobile"), "C75");
+  EXPECT_FALSE(w.window.context().selection.loaded());
+}
+
+// Exit and the close box both end the program, also with the model dialog loaded but hidden.
+TEST(MainWindow, ExitAndTheCloseBoxEndTheProgramAndTheHiddenModelDialog) {
+  for (const bool byMenu : {true, false}) {
+    SCOPED_TRACE(byMenu ? "Выход" : "close box");
+    TestWindow w;
+    AppContext& ctx = w.window.context();
+    ctx.selection.Select(*FindModelRow("C75"), ctx.settings, ctx.seam);
+    ASSERT_NE(w.window.modelDialogs().dialog(), nullptr);
+    const HWND dialog = w.window.modelDialogs().dialog()->hwnd();
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    const HWND window = w.window.hwnd();
+
+    if (byMenu) {
+      w.Click("mnuFileExit");
+    } else {
+      SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    // The message loop ends: WM_QUIT comes.
+    MSG msg{};
+    bool quit = false;
+    const DWORD until = GetTickCount() + 5000;
+    while (!quit && GetTickCount() < until) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          quit = true;
+          break;
+        }
+        DispatchMessageW(&msg);
+      }
+      if (!quit) Sleep(5);
+    }
+    EXPECT_TRUE(quit) << "the message loop did not end";
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(w.window.modelDialogs().dialog(), nullptr);
+    EXPECT_FALSE(ctx.selection.loaded());
+    EXPECT_EQ(ctx.settings.mn, "C75");
+    EXPECT_TRUE(w.script.Messages().empty());
+  }
+}
+
+}  // namespace
+}  // namespace kestrel::testing
