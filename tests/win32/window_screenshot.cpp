@@ -1,0 +1,51 @@
+// Shows the window for a screenshot, in the state a user sees while a command runs:
+//   window_screenshot window [DPI]   the main window with a C75 fullflash being extracted
+//   window_screenshot model [DPI]    the model dialog over it, E71 selected
+// The status labels are set through the window's own seam; nothing is read or written. Prints
+// "x y width height" of the window to photograph, then takes messages until it is ended (at
+// most a minute).
+#include <objbase.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/app_context.h"
+#include "win32/main_window.h"
+#include "win32/model_dialog.h"
+#include "win32/window_util.h"
+
+int main(int argc, char** argv) {
+  const bool model = argc > 1 && std::strcmp(argv[1], "model") == 0;
+  const UINT dpi = argc > 2 ? static_cast<UINT>(std::atoi(argv[2])) : 0;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  kestrel::win32::MainWindow::Options options;
+  options.dpi = dpi;
+  kestrel::win32::MainWindow window(std::move(options));
+  ShowWindow(window.hwnd(), SW_SHOW);
+  SetForegroundWindow(window.hwnd());
+  kestrel::UserSeam& seam = window.seam();
+  seam.SetMobile("C75");
+  seam.SetStatus(" 49% completed");
+  seam.SetStatus2("Picture:  682  File: 2AA.gpf");
+
+  HWND shown = window.hwnd();
+  if (model) {
+    kestrel::AppContext& ctx = window.context();
+    ctx.selection.Load(ctx.settings, ctx.seam);
+    shown = window.modelDialogs().dialog()->hwnd();
+    kestrel::win32::CenterWindow(shown, window.hwnd());
+    ShowWindow(shown, SW_SHOW);
+    SetForegroundWindow(shown);
+  }
+  UpdateWindow(shown);
+  RECT frame{};
+  GetWindowRect(shown, &frame);
+  std::printf("%ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left,
+              frame.bottom - frame.top);
+  std::fflush(stdout);
+
+  SetTimer(window.hwnd(), 1, 60000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+  return kestrel::win32::MainWindow::RunMessageLoop(window.hwnd());
+}
