@@ -23,8 +23,11 @@ class UserDialogs {
                                                         std::string_view fileName) = 0;
   virtual std::filesystem::path fBrowseForFolder(std::string_view prompt) = 0;
   virtual void ShowMessage(std::string_view text, std::string_view title) = 0;
+  // A message box with OK and "Отмена"; true for OK.
+  virtual bool AskOkCancel(std::string_view text, std::string_view title) = 0;
   virtual std::optional<std::size_t> ChooseOption(std::string_view title,
-                                                  const std::vector<std::string_view>& options) = 0;
+                                                  const std::vector<std::string_view>& options,
+                                                  std::size_t initial) = 0;
 };
 
 // The real ones on the Win32 API, owned by the active window of the thread (a modal dialog
@@ -45,9 +48,13 @@ class Win32Dialogs : public UserDialogs {
   std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
   // MessageBoxW with OK alone and no icon.
   void ShowMessage(std::string_view text, std::string_view title) override;
-  // A small modal window: one option button per text, the first one checked, OK and "Отмена".
+  // MessageBoxW with OK (the default) and "Отмена", whatever language Windows speaks; no icon.
+  bool AskOkCancel(std::string_view text, std::string_view title) override;
+  // A small modal window: one option button per text, the option `initial` checked, OK and
+  // "Отмена".
   std::optional<std::size_t> ChooseOption(std::string_view title,
-                                          const std::vector<std::string_view>& options) override;
+                                          const std::vector<std::string_view>& options,
+                                          std::size_t initial) override;
 
  private:
   HWND Owner() const;

@@ -36,7 +36,8 @@ constexpr int kFirstOptionId = 100;
 // The option dialog: one option button per text in one group, OK (the default) and "Отмена".
 class OptionDialog {
  public:
-  OptionDialog(HWND owner, std::string_view title, const std::vector<std::string_view>& options);
+  OptionDialog(HWND owner, std::string_view title, const std::vector<std::string_view>& options,
+               std::size_t initial);
   ~OptionDialog() {
     if (font_) DeleteObject(font_);
   }
@@ -55,7 +56,7 @@ class OptionDialog {
 };
 
 OptionDialog::OptionDialog(HWND owner, std::string_view title,
-                           const std::vector<std::string_view>& options)
+                           const std::vector<std::string_view>& options, std::size_t initial)
     : owner_(owner) {
   RegisterDialogClass(kOptionClass, &OptionDialog::Proc);
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -87,7 +88,8 @@ OptionDialog::OptionDialog(HWND owner, std::string_view title,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstOptionId + i)), instance, nullptr));
     top += line;
   }
-  if (!options_.empty()) SendMessageW(options_.front(), BM_SETCHECK, BST_CHECKED, 0);
+  const std::size_t checked = initial < options_.size() ? initial : 0;
+  if (!options_.empty()) SendMessageW(options_[checked], BM_SETCHECK, BST_CHECKED, 0);
   top += px(kMargin);
   const int right = px(kMargin) + width;
   CreateWindowExW(0, L"Button", Widen(kOk).c_str(),
@@ -106,8 +108,9 @@ OptionDialog::OptionDialog(HWND owner, std::string_view title,
   SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CenterWindow(hwnd_, owner);
-  if (!options_.empty())
-    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(options_[0]), TRUE);
+  if (!options_.empty()) {
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(options_[checked]), TRUE);
+  }
 }
 
 std::optional<std::size_t> OptionDialog::Run() {
@@ -236,9 +239,31 @@ void Win32Dialogs::ShowMessage(std::string_view text, std::string_view title) {
   MessageBoxW(Owner(), MessageText(text).c_str(), Widen(title).c_str(), MB_OK);
 }
 
-std::optional<std::size_t> Win32Dialogs::ChooseOption(
-    std::string_view title, const std::vector<std::string_view>& options) {
-  OptionDialog dialog(Owner(), title, options);
+bool Win32Dialogs::AskOkCancel(std::string_view text, std::string_view title) {
+  // The box's Cancel button speaks the language of Windows; a hook on this thread names it as
+  // every text of Kestrel is named while the box is being made.
+  static thread_local HHOOK hook = nullptr;
+  hook = SetWindowsHookExW(
+      WH_CBT,
+      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (code == HCBT_ACTIVATE) {
+          const HWND box = reinterpret_cast<HWND>(wParam);
+          SetDlgItemTextW(box, IDCANCEL, Widen(kCancel).c_str());
+        }
+        return CallNextHookEx(hook, code, wParam, lParam);
+      },
+      nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxW(Owner(), MessageText(text).c_str(), Widen(title).c_str(),
+                                 MB_OKCANCEL | MB_DEFBUTTON1);
+  if (hook) UnhookWindowsHookEx(hook);
+  hook = nullptr;
+  return answer == IDOK;
+}
+
+std::optional<std::size_t> Win32Dialogs::ChooseOption(std::string_view title,
+                                                      const std::vector<std::string_view>& options,
+                                                      std::size_t initial) {
+  OptionDialog dialog(Owner(), title, options, initial);
   return dialog.Run();
 }
 

@@ -29,13 +29,19 @@ class Win32Seam : public UserSeam {
   void ShowMessage(std::string_view text, std::string_view title) override {
     dialogs_.ShowMessage(text, title);
   }
+  bool WarnOverwrite(std::string_view text, bool canCancel) override {
+    if (canCancel) return dialogs_.AskOkCancel(text, kAppTitle);
+    dialogs_.ShowMessage(text, kAppTitle);
+    return true;
+  }
   void SetStatus(std::string_view text) override { SetLabel(status_, text); }
   void SetStatus2(std::string_view text) override { SetLabel(status2_, text); }
   void SetMobile(std::string_view text) override { SetLabel(mobile_, text); }
   void ShowModelDialog(AppContext& ctx) override;
   std::optional<std::size_t> ChooseOption(std::string_view title,
-                                          const std::vector<std::string_view>& options) override {
-    return dialogs_.ChooseOption(title, options);
+                                          const std::vector<std::string_view>& options,
+                                          std::size_t initial) override {
+    return dialogs_.ChooseOption(title, options, initial);
   }
 
  private:

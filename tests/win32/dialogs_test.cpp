@@ -207,30 +207,58 @@ TEST(RealDialogs, ModelDialogControlsStandAtTheirPlaces) {
   EXPECT_EQ(w.window.modelDialogs().dialog(), nullptr);
 }
 
+TEST(RealDialogs, OverwriteQuestionHasOkAndOtmena) {
+  TestWindow w(true);
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Отмена");
+    bool asked = false;
+    bool answer = !ok;
+    {
+      ModalScript modal(w.window.hwnd());
+      modal.Then([&](HWND box) {
+        asked = true;
+        EXPECT_EQ(win32::WindowText(box), "Kestrel");
+        EXPECT_EQ(MessageBoxText(box), "В папке уже существуют\r\nи будут перезаписаны файлы");
+        EXPECT_EQ(ChildTexts(box, L"Button"), (std::vector<std::string>{"OK", "Отмена"}));
+        EXPECT_FALSE(HasIcon(box));
+        PressButton(GetDlgItem(box, ok ? IDOK : IDCANCEL));
+      });
+      answer =
+          w.window.seam().WarnOverwrite("В папке уже существуют\rи будут перезаписаны файлы", true);
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(answer, ok);
+  }
+}
+
 TEST(RealDialogs, OptionDialogGivesTheCheckedOptionOrNothing) {
   struct Case {
     const char* name;
+    std::size_t initial;
     std::function<void(HWND)> answer;
     std::optional<std::size_t> result;
   };
   auto option = [](HWND dialog, const char* text) {
     return ChildWithText(dialog, L"Button", text);
   };
+  const char* const kOptions[] = {"8 бит", "16 бит", "32 бита"};
   const Case cases[] = {
-      {"OK at once", [](HWND d) { PressButton(GetDlgItem(d, IDOK)); }, 0},
-      {"second option",
+      {"OK at once", 0, [](HWND d) { PressButton(GetDlgItem(d, IDOK)); }, 0},
+      {"OK at once, the last checked at first", 2, [](HWND d) { PressButton(GetDlgItem(d, IDOK)); },
+       2},
+      {"second option", 0,
        [&](HWND d) {
          PressButton(option(d, "16 бит"));
          PressButton(GetDlgItem(d, IDOK));
        },
        1},
-      {"Отмена",
+      {"Отмена", 1,
        [&](HWND d) {
          PressButton(option(d, "32 бита"));
          PressButton(GetDlgItem(d, IDCANCEL));
        },
        std::nullopt},
-      {"close box", [](HWND d) { SendMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, std::nullopt},
+      {"close box", 0, [](HWND d) { SendMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, std::nullopt},
   };
   TestWindow w(true);
   for (const Case& c : cases) {
@@ -242,11 +270,15 @@ TEST(RealDialogs, OptionDialogGivesTheCheckedOptionOrNothing) {
         EXPECT_EQ(win32::WindowText(dialog), "Тип картинки:");
         EXPECT_EQ(ChildTexts(dialog, L"Button"),
                   (std::vector<std::string>{"8 бит", "16 бит", "32 бита", "OK", "Отмена"}));
-        EXPECT_EQ(SendMessageW(option(dialog, "8 бит"), BM_GETCHECK, 0, 0), BST_CHECKED);
+        for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+          EXPECT_EQ(SendMessageW(option(dialog, kOptions[i]), BM_GETCHECK, 0, 0),
+                    i == c.initial ? BST_CHECKED : BST_UNCHECKED);
+        }
         EXPECT_FALSE(IsWindowEnabled(w.window.hwnd()));
         c.answer(dialog);
       });
-      result = w.window.seam().ChooseOption("Тип картинки:", {"8 бит", "16 бит", "32 бита"});
+      result =
+          w.window.seam().ChooseOption("Тип картинки:", {"8 бит", "16 бит", "32 бита"}, c.initial);
     }
     EXPECT_EQ(result, c.result);
     EXPECT_TRUE(IsWindowEnabled(w.window.hwnd()));

@@ -31,9 +31,13 @@ class ScriptedDialogs : public win32::UserDialogs {
   void ShowMessage(std::string_view text, std::string_view title) override {
     script_.ShowMessage(text, title);
   }
+  bool AskOkCancel(std::string_view text, std::string_view) override {
+    return script_.WarnOverwrite(text, true);
+  }
   std::optional<std::size_t> ChooseOption(std::string_view title,
-                                          const std::vector<std::string_view>& options) override {
-    return script_.ChooseOption(title, options);
+                                          const std::vector<std::string_view>& options,
+                                          std::size_t initial) override {
+    return script_.ChooseOption(title, options, initial);
   }
 
  private:
