@@ -2,6 +2,7 @@
 // the option dialog, the file dialogs and the folder browser.
 #include <windows.h>
 // Windows' own headers after windows.h.
+#include <commctrl.h>
 #include <dlgs.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -375,6 +376,20 @@ TEST(RealDialogs, FileDialogsGiveTheConfirmedPathOrNothing) {
   }
 }
 
+// The text of the selected item of a tree view.
+std::string SelectedItemText(HWND tree) {
+  const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  if (!item) return {};
+  wchar_t text[MAX_PATH] = {};
+  TVITEMW data{};
+  data.mask = TVIF_TEXT;
+  data.hItem = item;
+  data.pszText = text;
+  data.cchTextMax = MAX_PATH;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+  return win32::Narrow(text);
+}
+
 TEST(RealDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
   TempDir dir;
   const auto folder = dir / "Картинки телефона";
@@ -393,8 +408,17 @@ TEST(RealDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
   {
     ModalScript modal(w.window.hwnd());
     modal.Then([&](HWND browser) {
-      SendMessageW(browser, BFFM_SETSELECTIONW, TRUE,
-                   reinterpret_cast<LPARAM>(folder.wstring().c_str()));
+      // The folder is chosen as the user would find it in the tree; on a busy machine the
+      // browser may take a while before it finds it.
+      const HWND tree = FindWindowExW(browser, nullptr, WC_TREEVIEWW, nullptr);
+      ASSERT_NE(tree, nullptr);
+      for (int attempt = 0; attempt < 25 && SelectedItemText(tree) != "Картинки телефона";
+           ++attempt) {
+        SendMessageW(browser, BFFM_SETSELECTIONW, TRUE,
+                     reinterpret_cast<LPARAM>(folder.wstring().c_str()));
+        PumpFor(200);
+      }
+      EXPECT_EQ(SelectedItemText(tree), "Картинки телефона");
       PressButton(GetDlgItem(browser, IDOK));
     });
     EXPECT_EQ(seam.fBrowseForFolder(kPrompt), folder);

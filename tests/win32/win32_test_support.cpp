@@ -83,7 +83,11 @@ void ModalScript::OnTick() {
         return FALSE;
       },
       reinterpret_cast<LPARAM>(&found));
-  if (!found.window) return;
+  // A window is answered once it has been there for a whole tick, so it has finished making
+  // itself.
+  const HWND seenBefore = lastSeen_;
+  lastSeen_ = found.window;
+  if (!found.window || found.window != seenBefore) return;
   if (steps_.empty()) {
     if (std::chrono::steady_clock::now() - since_ > kStepTimeout) {
       ADD_FAILURE() << "unexpected modal window \"" << win32::WindowText(found.window) << "\"";
@@ -97,6 +101,14 @@ void ModalScript::OnTick() {
   steps_.pop_front();
   since_ = std::chrono::steady_clock::now();
   step(found.window);
+}
+
+void PumpFor(DWORD milliseconds) {
+  const DWORD until = GetTickCount() + milliseconds;
+  while (GetTickCount() < until) {
+    Pump();
+    Sleep(5);
+  }
 }
 
 void Pump() {

@@ -80,11 +80,14 @@ class ModalScript {
   HWND main_;
   UINT_PTR timer_;
   std::deque<Step> steps_;
+  HWND lastSeen_ = nullptr;
   std::chrono::steady_clock::time_point since_;
 };
 
 // Takes the messages waiting in the thread's queue.
 void Pump();
+// Takes messages for a while (from a step: the modal window's own messages too).
+void PumpFor(DWORD milliseconds);
 
 // The class name of a window ("Button", "Static", ...).
 std::string ClassOf(HWND window);
