@@ -184,7 +184,8 @@ void PictureBrowser::ExtractInto(const std::filesystem::path& folder, const Prog
   for (std::size_t i = 0; i < pictures_.size(); ++i) {
     Entry& entry = pictures_[i];
     entry.shown.file = folder / PathFromText(FileNameIn(i));
-    WriteFile(entry);
+    // As extraction writes them: in one call each.
+    WriteNewFile(entry.shown.file, entry.file.data(), entry.file.size());
     Report(progress, i + 1, pictures_.size());
   }
   pictureFolder_ = folder;
