@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
-#include <set>
 #include <string_view>
 #include <system_error>
 
@@ -41,6 +40,17 @@ constexpr std::string_view kNoTarget =
 constexpr std::string_view kUnknownTarget = ": тип не задан, а у картинки ";
 constexpr std::string_view kUnknownTargetType = " тип неизвестен (0x";
 
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// A picture's stem as files are matched by it: without regard to ASCII case ("00C" is "00c"),
+// as Windows names them.
+std::string StemKey(const fs::path& path) { return LowerAscii(PathText(path.stem())); }
+
 std::string FileMessage(const fs::path& path, std::string_view what) {
   return std::string(kFilePrefix) + PathText(path) + std::string(what);
 }
@@ -68,7 +78,8 @@ std::vector<fs::path> FilesOf(const fs::path& folder,
 void MakeFolder(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
-  if (!fs::is_directory(folder)) throw KestrelError(std::string(kCannotMake) + PathText(folder));
+  if (!fs::is_directory(folder, error))
+    throw KestrelError(std::string(kCannotMake) + PathText(folder));
 }
 
 // One file to write from one input.
@@ -117,13 +128,7 @@ bool ClaimOutput(std::map<fs::path, fs::path>& claimed, const Job& job, FolderRe
 
 }  // namespace
 
-std::string LowerExtension(const fs::path& path) {
-  std::string extension = PathText(path.extension());
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return extension;
-}
+std::string LowerExtension(const fs::path& path) { return LowerAscii(PathText(path.extension())); }
 
 Bytes PictureToPng(const Bytes& file, const fs::path& path) {
   const auto picture = DecodeRawPicture(file);
@@ -168,9 +173,9 @@ FolderReport ImportFolder(UserSeam& seam, const fs::path& folder, const fs::path
     throw KestrelError(std::string(kFolderPrefix) + PathText(folder) + std::string(kNoImages));
   }
   MakeFolder(outFolder);
-  std::map<fs::path, std::vector<fs::path>> targets;  // picture files of outFolder by stem
+  std::map<std::string, std::vector<fs::path>> targets;  // picture files of outFolder by stem
   for (const fs::path& picture : FilesOf(outFolder, {".gpf", ".gpf2"})) {
-    targets[picture.stem()].push_back(picture);
+    targets[StemKey(picture)].push_back(picture);
   }
 
   FolderReport report;
@@ -180,7 +185,7 @@ FolderReport ImportFolder(UserSeam& seam, const fs::path& folder, const fs::path
   for (const fs::path& image : images) {
     try {
       Job job{image, outFolder / image.stem().concat(".gpf"), type.value_or(0), kGpfMagic, 0};
-      const auto found = targets.find(image.stem());
+      const auto found = targets.find(StemKey(image));
       if (found != targets.end() && found->second.size() > 1) {
         throw KestrelError(
             FileMessage(image, std::string(kTwoPictures) + PathText(found->second[0].filename()) +

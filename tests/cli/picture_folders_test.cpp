@@ -255,5 +255,22 @@ TEST(CliPictureFolders, ImportTakesTypeAndKindFromThePictureItReplaces) {
   EXPECT_EQ(kept->rgba, (Bytes{255, 0, 0, 255, 0, 0, 255, 51}));
 }
 
+// Stems match without regard to ASCII case, as Windows names files: 00c.png replaces 00C.GPF.
+TEST(CliPictureFolders, ImportMatchesStemsInAnyLetterCase) {
+  TempDir dir;
+  const auto in = dir / "PNG";
+  const auto out = dir / "Картинки";
+  fs::create_directory(in);
+  fs::create_directory(out);
+  WriteFile(in / "00c.png", EncodePng(RgbaImage{1, 1, {255, 0, 0, 255}, true}));
+  WriteFile(out / "00C.GPF", PictureFile(kGpfMagic, 1, 1, 0x05, Hex("1C")));
+  const CliRun run = RunCli({"import", PathText(in), PathText(out)});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(FileNames(out), std::vector<std::string>{"00C.GPF"});
+  const auto picture = DecodeRawPicture(ReadWholeFile(out / "00C.GPF"));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->pixels, std::vector<RawPixel>{0xE0});
+}
+
 }  // namespace
 }  // namespace kestrel::testing
