@@ -174,9 +174,17 @@ FolderReport ImportFolder(UserSeam& seam, const fs::path& folder, const fs::path
   }
   MakeFolder(outFolder);
   std::map<std::string, std::vector<fs::path>> targets;  // picture files of outFolder by stem
-  for (const fs::path& picture : FilesOf(outFolder, {".gpf", ".gpf2"})) {
+  std::size_t gpf2Files = 0;
+  const auto present = FilesOf(outFolder, {".gpf", ".gpf2"});
+  for (const fs::path& picture : present) {
     targets[StemKey(picture)].push_back(picture);
+    if (LowerExtension(picture) == ".gpf2") ++gpf2Files;
   }
+  // A new picture takes the kind of the folder's pictures when they are all GPF2 (the folder
+  // of a GPF2 model, whose build looks for .gpf2 names), GPF else.
+  const bool newAsGpf2 = !present.empty() && gpf2Files == present.size();
+  const std::string newExtension = newAsGpf2 ? ".gpf2" : ".gpf";
+  const std::string_view newMagic = newAsGpf2 ? kGpf2Magic : kGpfMagic;
 
   FolderReport report;
   report.inputs = images.size();
@@ -184,7 +192,7 @@ FolderReport ImportFolder(UserSeam& seam, const fs::path& folder, const fs::path
   std::map<fs::path, fs::path> claimed;
   for (const fs::path& image : images) {
     try {
-      Job job{image, outFolder / image.stem().concat(".gpf"), type.value_or(0), kGpfMagic, 0};
+      Job job{image, outFolder / image.stem().concat(newExtension), type.value_or(0), newMagic, 0};
       const auto found = targets.find(StemKey(image));
       if (found != targets.end() && found->second.size() > 1) {
         throw KestrelError(

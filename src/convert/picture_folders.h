@@ -40,7 +40,8 @@ FolderReport ExportFolderToPng(UserSeam& seam, const std::filesystem::path& fold
 // Every PNG and BMP of `folder`, in name order, imported into `outFolder`. Where a picture file
 // of the same stem stands in `outFolder`, it is replaced by a picture of its kind, of its type
 // (or `type` when given) and with the second byte of its pType; else, with `type`, the picture
-// is written as STEM.gpf. Warns and throws as ExportFolderToPng.
+// is written as STEM.gpf2 when every picture file of `outFolder` is GPF2, else as STEM.gpf.
+// Warns and throws as ExportFolderToPng.
 FolderReport ImportFolder(UserSeam& seam, const std::filesystem::path& folder,
                           const std::filesystem::path& outFolder, std::optional<std::uint8_t> type);
 
