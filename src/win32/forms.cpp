@@ -2,6 +2,7 @@
 
 #include "convert/convert_commands.h"
 #include "flash/flash_commands.h"
+#include "front/browser_commands.h"
 #include "front/version.h"
 
 namespace kestrel::win32 {
@@ -45,6 +46,7 @@ constexpr MenuEntry kMenus[] = {
 
 constexpr MenuCommand kMenuCommands[] = {
     {"mnuFile", "mnuFileOpen", "Открыть Fullflash", &OpenFullflash},
+    {"mnuFile", "mnuFilePictures", "Просмотр картинок...", &OpenPictureBrowser},
     {"mnuConvert", "mnuConvertSPC3patch", "SPC3патч в GPFки", &ConvertSpc3Patch},
     {"mnuConvert", "mnuConvertGPF2", "GPF<->GPF2", &ConvertGpfKind},
     {"mnuConvert", "mnuConvertBMP", "GPF-->BMP", &ConvertGpfToBmp},

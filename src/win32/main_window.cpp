@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "win32/model_dialog.h"
+#include "win32/picture_browser_window.h"
 #include "win32/resource.h"
 #include "win32/win32_seam.h"
 #include "win32/win32_text.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow(Options options) : dialogs_(std::move(options.dialogs)) {
   modelDialogs_ = std::make_unique<ModelDialogHost>(
       *ctx_, hwnd_, [this] { return std::pair<Metrics, HFONT>(metrics_, font_); });
   seam_->SetModelDialogHost(modelDialogs_.get());
+  seam_->SetPictureBrowserHost([this] { ShowPictureBrowser(); });
 
   Layout(options.dpi ? options.dpi : DpiOf(hwnd_));
   CenterWindow(hwnd_, nullptr);
@@ -81,6 +83,7 @@ MainWindow::MainWindow(Options options) : dialogs_(std::move(options.dialogs)) {
 }
 
 MainWindow::~MainWindow() {
+  browser_.reset();
   // The host detaches from the selection before the context goes.
   modelDialogs_.reset();
   if (hwnd_) {
@@ -168,11 +171,29 @@ void MainWindow::Layout(UINT dpi) {
 }
 
 void MainWindow::Run(CommandFunction command) {
+  if (!Exclusive(
+          [this, command] { RunCommand(*ctx_, [this, command] { return command(*ctx_); }); })) {
+    return;
+  }
+  // The browser follows the fullflash this window has open.
+  if (browser_ && IsWindowVisible(browser_->hwnd())) browser_->Follow(ctx_->settings);
+}
+
+bool MainWindow::Exclusive(const std::function<void()>& work) {
   // One command at a time: a nested dialog's message loop must not start a second one.
-  if (running_) return;
+  if (running_) return false;
   running_ = true;
-  RunCommand(*ctx_, [this, command] { return command(*ctx_); });
+  work();
   running_ = false;
+  return true;
+}
+
+void MainWindow::ShowPictureBrowser() {
+  if (!browser_) {
+    browser_ = std::make_unique<PictureBrowserWindow>(
+        *dialogs_, icon_, [this](const std::function<void()>& work) { return Exclusive(work); });
+  }
+  browser_->Show();
 }
 
 void MainWindow::ShowAbout() {
@@ -223,6 +244,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (running_) return 0;
       // A model dialog still loaded but hidden goes with the window.
       modelDialogs_->Close();
+      browser_.reset();
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 namespace kestrel::win32 {
 
 class ModelDialogHost;
+class PictureBrowserWindow;
 class Win32Seam;
 
 // The main window "Kestrel": owns the working settings, the model selection and the user seam
@@ -42,6 +44,8 @@ class MainWindow {
   AppContext& context() { return *ctx_; }
   UserSeam& seam();
   ModelDialogHost& modelDialogs() { return *modelDialogs_; }
+  // The picture browser window, once the menu has shown it; null before.
+  PictureBrowserWindow* pictureBrowser() { return browser_.get(); }
   // The layout in force: the DPI and the one scale factor of both windows, the smallest at which
   // every text fits the message font.
   const Metrics& metrics() const { return metrics_; }
@@ -58,6 +62,9 @@ class MainWindow {
   bool Fits(const Metrics& metrics) const;
   bool MenuBarWraps() const;
   void Run(CommandFunction command);
+  // Runs `work` unless another command or browser action runs; false when it did not run.
+  bool Exclusive(const std::function<void()>& work);
+  void ShowPictureBrowser();
   void ShowAbout();
 
   HWND hwnd_ = nullptr;
@@ -70,6 +77,7 @@ class MainWindow {
   std::unique_ptr<Win32Seam> seam_;
   std::unique_ptr<AppContext> ctx_;
   std::unique_ptr<ModelDialogHost> modelDialogs_;
+  std::unique_ptr<PictureBrowserWindow> browser_;
   bool running_ = false;
 };
 

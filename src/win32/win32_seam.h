@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "core/user_seam.h"
 #include "win32/user_dialogs.h"
 
@@ -16,6 +18,7 @@ class Win32Seam : public UserSeam {
   Win32Seam(UserDialogs& dialogs, HWND status, HWND status2, HWND mobile)
       : dialogs_(dialogs), status_(status), status2_(status2), mobile_(mobile) {}
   void SetModelDialogHost(ModelDialogHost* host) { host_ = host; }
+  void SetPictureBrowserHost(std::function<void()> show) { showBrowser_ = std::move(show); }
 
   std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
                                                 std::string_view filter,
@@ -38,6 +41,9 @@ class Win32Seam : public UserSeam {
   void SetStatus2(std::string_view text) override { SetLabel(status2_, text); }
   void SetMobile(std::string_view text) override { SetLabel(mobile_, text); }
   void ShowModelDialog(AppContext& ctx) override;
+  void ShowPictureBrowser(AppContext&) override {
+    if (showBrowser_) showBrowser_();
+  }
   std::optional<std::size_t> ChooseOption(std::string_view title,
                                           const std::vector<std::string_view>& options,
                                           std::size_t initial) override {
@@ -54,6 +60,7 @@ class Win32Seam : public UserSeam {
   HWND status2_;
   HWND mobile_;
   ModelDialogHost* host_ = nullptr;
+  std::function<void()> showBrowser_;
 };
 
 }  // namespace kestrel::win32

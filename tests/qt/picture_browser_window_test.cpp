@@ -53,13 +53,7 @@ class BrowserWindowTest : public ::testing::Test {
 
   void Press(const char* button) { browser->findChild<QPushButton*>(button)->click(); }
 
-  std::filesystem::path Png(std::string_view name) {
-    const auto path = dir / name;
-    OutputFile out(path);
-    out.Write(EncodePng({3, 3, Bytes(3 * 3 * 4, 0xFF), true}));
-    out.Commit();
-    return path;
-  }
+  std::filesystem::path Png(std::string_view name) { return WriteWhitePng(dir / name); }
 
   TempDir dir;
   FullflashBuilder ff{"C75"};

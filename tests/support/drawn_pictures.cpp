@@ -5,6 +5,9 @@
 #include <functional>
 #include <stdexcept>
 
+#include "convert/image_codec.h"
+#include "core/file_io.h"
+
 namespace kestrel::testing {
 
 namespace {
@@ -158,6 +161,13 @@ Bytes DrawingData(const Drawing& drawing) {
   // The data must not end in a zero byte, or the length a picture file gives back is short.
   if (!out.empty() && out.back() == 0) out.push_back(0x01);
   return out;
+}
+
+std::filesystem::path WriteWhitePng(const std::filesystem::path& path, int side) {
+  OutputFile out(path);
+  out.Write(EncodePng({side, side, Bytes(static_cast<std::size_t>(side) * side * 4, 0xFF), true}));
+  out.Commit();
+  return path;
 }
 
 std::vector<Drawing> DrawPictures(FullflashBuilder& fullflash) {

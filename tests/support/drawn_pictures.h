@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ std::vector<Drawing> RecognisableDrawings();
 // pixels of a row, else pixel after pixel (1 bit: rows of whole bytes); never ending in a zero
 // byte.
 Bytes DrawingData(const Drawing& drawing);
+
+// A PNG file of a white square of `side` pixels: a replacement that shows as such.
+std::filesystem::path WriteWhitePng(const std::filesystem::path& path, int side = 3);
 
 // The picture DrawPictures gives a type code that no decoder knows, and that code.
 inline constexpr std::size_t kUnknownPicture = 0x1B;

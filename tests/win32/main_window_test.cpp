@@ -139,6 +139,7 @@ struct MenuRow {
 const MenuRow kMenu[] = {
     {"", "Файл", ""},
     {"Файл", "Открыть Fullflash", "mnuFileOpen"},
+    {"Файл", "Просмотр картинок...", "mnuFilePictures"},
     {"Файл", "Выход", "mnuFileExit"},
     {"", "Конвертер", ""},
     {"Конвертер", "SPC3патч в GPFки", "mnuConvertSPC3patch"},

@@ -1,0 +1,46 @@
+// Shows the picture browser for its screenshot: the drawn C75 fullflash opened in the main
+// window, the browser at 2x with a picture selected. Prints "x y width height" of the browser
+// window, then takes messages until it is ended (at most a minute).
+#include <objbase.h>
+#include <windows.h>
+
+#include <cstdio>
+
+#include "drawn_pictures.h"
+#include "fullflash_builder.h"
+#include "temp_dir.h"
+#include "win32/picture_browser_window.h"
+#include "win32_test_support.h"
+
+int main() {
+  using namespace kestrel;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  testing::TempDir dir;
+  testing::FullflashBuilder ff("C75");
+  testing::DrawPictures(ff);
+  ff.Write(dir / "fullflash.bin");
+
+  testing::TestWindow w;
+  w.script.AnswerOpen(dir / "fullflash.bin");
+  w.Click("mnuFileOpen");
+  w.Click("mnuFilePictures");
+  win32::PictureBrowserWindow* browser = w.window.pictureBrowser();
+  SetWindowPos(browser->hwnd(), HWND_TOP, 40, 40, 900, 660, SWP_SHOWWINDOW);
+  browser->SetZoom(2);
+  browser->GoTo(4);
+  SetForegroundWindow(browser->hwnd());
+  SetFocus(browser->grid());
+  UpdateWindow(browser->hwnd());
+  RECT frame{};
+  GetWindowRect(browser->hwnd(), &frame);
+  std::printf("%ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left,
+              frame.bottom - frame.top);
+  std::fflush(stdout);
+  SetTimer(nullptr, 0, 60000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}

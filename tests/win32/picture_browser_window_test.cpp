@@ -1,0 +1,138 @@
+#include "win32/picture_browser_window.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "convert/image_codec.h"
+#include "core/file_io.h"
+#include "drawn_pictures.h"
+#include "front/picture_browser.h"
+#include "fullflash_builder.h"
+#include "temp_dir.h"
+#include "win32/win32_text.h"
+#include "win32/window_util.h"
+#include "win32_test_support.h"
+
+namespace kestrel::testing {
+namespace {
+
+// The main window with the drawn C75 fullflash opened through its menu, and the browser shown
+// through its own.
+class BrowserWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DrawPictures(ff);
+    ff.Write(dir / "фулл.bin");
+    w.script.AnswerOpen(dir / "фулл.bin");
+    w.Click("mnuFileOpen");
+    w.Click("mnuFilePictures");
+    browser = w.window.pictureBrowser();
+    ASSERT_NE(browser, nullptr);
+  }
+
+  std::string Status() const { return win32::WindowText(browser->Find("BrowserStatus")); }
+  const std::vector<GridItem>& Items() const { return browser->layout().items(); }
+
+  // A click on picture i, which stands in the first rows (the grid is not scrolled).
+  void Click(std::size_t i, WPARAM keys = 0) {
+    const GridRect& cell = Items()[i].cell;
+    SendMessageW(browser->grid(), WM_LBUTTONDOWN, MK_LBUTTON | keys,
+                 MAKELPARAM(cell.x + cell.width / 2, cell.y + cell.height / 2));
+    SendMessageW(browser->grid(), WM_LBUTTONUP, keys, 0);
+  }
+
+  // A button or control of the browser as its parent hears of it.
+  void Notify(std::string_view name, WORD code) {
+    const HWND control = browser->Find(name);
+    SendMessageW(browser->hwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
+                 reinterpret_cast<LPARAM>(control));
+  }
+  void Press(std::string_view name) { Notify(name, BN_CLICKED); }
+
+  std::filesystem::path Png(std::string_view name) { return WriteWhitePng(dir / name); }
+
+  TempDir dir;
+  FullflashBuilder ff{"C75"};
+  TestWindow w;
+  win32::PictureBrowserWindow* browser = nullptr;
+};
+
+TEST_F(BrowserWindowTest, TheGridShowsEveryPictureOfTheOpenedFullflash) {
+  EXPECT_TRUE(IsWindowVisible(browser->hwnd()));
+  EXPECT_EQ(win32::WindowText(browser->hwnd()), "Картинки");
+  EXPECT_EQ(Items().size(), 1366u);
+  EXPECT_EQ(Status(), "Картинок: 1366 — " + PathText(dir / "фулл.bin"));
+  for (const char* name : {"BrowseFolder", "Export", "Replace", "Revert", "ExportAll", "ReplaceAll",
+                           "Zoom", "GoTo", "GoToButton", "PictureGrid"}) {
+    EXPECT_NE(browser->Find(name), nullptr) << name;
+  }
+  EXPECT_EQ(win32::WindowText(browser->Find("Export")), "Экспорт PNG...");
+}
+
+TEST_F(BrowserWindowTest, ZoomChangesTheItemSizes) {
+  EXPECT_EQ(Items()[0].image.width, 40);
+  const HWND zoom = browser->Find("Zoom");
+  SendMessageW(zoom, CB_SETCURSEL, 2, 0);
+  Notify("Zoom", CBN_SELCHANGE);
+  EXPECT_EQ(Items()[0].image.width, 120);
+  // Ctrl+wheel and the minus key step it, and the control follows.
+  SendMessageW(browser->grid(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0);
+  EXPECT_EQ(Items()[0].image.width, 160);
+  EXPECT_EQ(SendMessageW(zoom, CB_GETCURSEL, 0, 0), 3);
+  SendMessageW(browser->grid(), WM_KEYDOWN, VK_SUBTRACT, 0);
+  SendMessageW(browser->grid(), WM_KEYDOWN, VK_SUBTRACT, 0);
+  EXPECT_EQ(Items()[0].image.width, 80);
+  EXPECT_EQ(SendMessageW(zoom, CB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(BrowserWindowTest, TheStatusLineShowsTheSelectionsFields) {
+  Click(0);
+  PictureBrowser expected;
+  expected.OpenFullflash(dir / "фулл.bin", w.window.context().settings.ProfileLayout());
+  EXPECT_EQ(Status(), SelectionText(expected, {0}));
+  Click(3, MK_SHIFT);
+  EXPECT_EQ(Status(), "Выбрано картинок: 4");
+  SetWindowTextW(browser->Find("GoTo"), L"27");
+  Press("GoToButton");
+  EXPECT_EQ(browser->selection().Selected(), std::vector<std::size_t>{kUnknownPicture});
+  EXPECT_EQ(Status(), SelectionText(expected, {kUnknownPicture}));
+  SetWindowTextW(browser->Find("GoTo"), L"9999");
+  Press("GoToButton");
+  EXPECT_EQ(Status(), "Нет картинки 9999");
+}
+
+TEST_F(BrowserWindowTest, ExportAndReplaceEndToEnd) {
+  Click(0);
+  Click(12, MK_CONTROL);
+  const auto out = dir / "PNG";
+  std::filesystem::create_directories(out);
+  w.script.AnswerFolder(out);
+  Press("Export");
+  EXPECT_TRUE(std::filesystem::exists(out / "000.png"));
+  EXPECT_TRUE(std::filesystem::exists(out / "00C.png"));
+  EXPECT_EQ(Status(), "Сохранено PNG: 2 в " + PathText(out));
+
+  const auto pictures = dir / "Картинки";
+  std::filesystem::create_directories(pictures);
+  w.script.AnswerOpen(Png("белая.png"));
+  w.script.AnswerFolder(pictures);
+  Press("Replace");
+  EXPECT_TRUE(w.script.AllAnswered());
+  EXPECT_EQ(Status(), "Заменено картинок: 2");
+  EXPECT_TRUE(browser->browser()[0].replaced);
+  EXPECT_EQ(Items()[0].image.width, 3);
+  EXPECT_EQ(ReadWholeFile(pictures / "000.gpf"), browser->browser().FileBytes(0));
+  EXPECT_EQ(ReadWholeFile(pictures / "001.gpf"), ff.PictureFile(1));
+
+  Click(0);
+  Press("Revert");
+  EXPECT_FALSE(browser->browser()[0].replaced);
+  EXPECT_EQ(ReadWholeFile(pictures / "000.gpf"), ff.PictureFile(0));
+  EXPECT_EQ(Items()[0].image.width, 40);
+  EXPECT_TRUE(w.script.Messages().empty());
+}
+
+}  // namespace
+}  // namespace kestrel::testing
