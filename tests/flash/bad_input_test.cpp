@@ -3,6 +3,7 @@
 // stay byte for byte, no temporary file may be left and no descriptor open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -493,6 +494,59 @@ TEST(FlashBadInput, BuildPitAndPb) {
        }},
   };
   FlashBadInputTest().RunCases(BuildPitAndPb, cases);
+}
+
+TEST(FlashBadInput, WritePicturesToFullflash) {
+  using Case = FlashBadInputTest::Case;
+  const FullflashBuilder c75("C75");
+  // `ff` made the open fullflash; the folder "Картинки" holds C75's pictures with picture 12
+  // changed; the save dialog answers `output` (a name in the test's folder).
+  auto arrange = [&](FlashBadInputTest& t, const FullflashBuilder& ff, const char* output) {
+    t.Open(ff);
+    const fs::path pictures = t.Folder("Картинки");
+    c75.WritePictureFiles(pictures);
+    Bytes file = c75.PictureFile(12);
+    std::reverse(file.begin() + kGpfHeaderSize, file.begin() + kGpfHeaderSize + 16);
+    t.WriteBytes(pictures / "00C.gpf", file);
+    t.seam.AnswerFolder(pictures);
+    t.seam.AnswerSave(t.dir / output);
+    return t.dir / output;
+  };
+  std::vector<Case> cases = UnreadableFullflashCases("новый.bin");
+  const std::vector<Case> more = {
+      {"1 byte short of the last picture's data",
+       [&](FlashBadInputTest& t) {
+         FullflashBuilder ff("C75");
+         ff.FileSize(ff.UsedEnd() - 1);
+         arrange(t, ff, "новый.bin");
+         return Expected{Outcome::kStopped,
+                         "Файл fullflash обрывается в данных картинки 555.gpf (смещение " +
+                             HexText(ff.EntryOffset(ff.picnum()), 7) + "): " + t.FlashText(),
+                         {}};
+       }},
+      {"output folder missing",
+       [&](FlashBadInputTest& t) {
+         const fs::path output = arrange(t, c75, "нет папки/новый.bin");
+         return Expected{Outcome::kStopped, "Не удалось создать файл " + PathText(output), {}};
+       }},
+      {"output on a full disk",
+       [&](FlashBadInputTest& t) {
+         const fs::path output = arrange(t, c75, "новый.bin");
+         if (!MakeFullDevice(output)) return NoDevice();
+         return Expected{Outcome::kStopped,
+                         "Не удалось записать файл " + PathText(output) + ": на диске нет места",
+                         {}};
+       }},
+      {"the patch's name taken by a folder: the earlier output stays",
+       [&](FlashBadInputTest& t) {
+         t.Earlier(arrange(t, c75, "новый.bin"));
+         fs::create_directory(t.dir / "новый.vkp");
+         return Expected{
+             Outcome::kStopped, "Не удалось создать файл " + PathText(t.dir / "новый.vkp"), {}};
+       }},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+  FlashBadInputTest().RunCases(WritePicturesToFullflash, cases);
 }
 
 }  // namespace
