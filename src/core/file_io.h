@@ -129,7 +129,11 @@ class OutputFile {
   [[noreturn]] void Fail(int errorNumber);
   void RemoveTemp();
   bool OpenUnnamed();
-  void CommitUnnamed();
+  // Links the unnamed file under the final name (true) or, when that is taken, under the
+  // temporary name that ReplaceTarget then moves over it (false).
+  bool NameUnnamed();
+  // Moves the closed temporary file over targetPath_.
+  void ReplaceTarget();
   void Flush();
   void SyncOrFail();
 

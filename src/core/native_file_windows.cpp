@@ -1,0 +1,61 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "core/native_file.h"
+
+namespace kestrel::native {
+
+namespace fs = std::filesystem;
+
+const fs::path::value_type* const kPathSeparators = L"\\/";
+
+namespace {
+
+// One call moves at most this much; the callers loop.
+constexpr std::size_t kLargestCall = 1u << 30;
+
+int Open(const fs::path& path, int flags) {
+  return ::_wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+}  // namespace
+
+int OpenRegular(const fs::path& path, std::uint64_t& size) {
+  std::error_code error;
+  const auto regular = fs::file_size(path, error);
+  if (error) return -1;
+  size = regular;
+  return Open(path, _O_RDONLY);
+}
+
+int Create(const fs::path& path) { return Open(path, _O_WRONLY | _O_CREAT | _O_TRUNC); }
+int CreateNew(const fs::path& path) { return Open(path, _O_WRONLY | _O_CREAT | _O_EXCL); }
+int Close(int fd) { return ::_close(fd); }
+// _commit is the C runtime's FlushFileBuffers on the descriptor's handle.
+bool Sync(int fd) { return ::_commit(fd) == 0; }
+void SyncFolderOf(const fs::path&) {}
+
+long long Write(int fd, const std::uint8_t* data, std::size_t n) {
+  return ::_write(fd, data, static_cast<unsigned>(std::min(n, kLargestCall)));
+}
+
+long long ReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
+  if (::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return -1;
+  return ::_read(fd, dest, static_cast<unsigned>(std::min(n, kLargestCall)));
+}
+
+void CopyPermissions(const fs::perms&, const fs::path&) {}
+
+int CreateUnnamed(const fs::path&) { return -1; }
+
+bool LinkUnnamed(int, const fs::path&) {
+  errno = ENOSYS;
+  return false;
+}
+
+}  // namespace kestrel::native
