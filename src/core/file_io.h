@@ -100,9 +100,7 @@ enum class Durability {
 // is never half-overwritten. Without Commit, or when a write fails, the temporary file is
 // removed and any earlier file of the final name stays as it was. A final path that exists and
 // is not a regular file (a device, a pipe) is written in place; a symbolic link is kept and its
-// target replaced. Where the system allows it, a new file is first written as an unnamed file
-// in the same folder that Commit links under its name: no rename, and nothing is left behind
-// if the program dies halfway.
+// target replaced.
 class OutputFile {
  public:
   // Throws KestrelError naming the file when it cannot be created.
@@ -128,20 +126,16 @@ class OutputFile {
   enum class State { kOpen, kCommitted, kFailed };
   [[noreturn]] void Fail(int errorNumber);
   void RemoveTemp();
-  bool OpenUnnamed();
-  // Links the unnamed file under the final name (true) or, when that is taken, under the
-  // temporary name that ReplaceTarget then moves over it (false).
-  bool NameUnnamed();
-  // Moves the closed temporary file over targetPath_.
+  // The one place where a finished output takes the place of the file of its name: the closed
+  // temporary file is moved over targetPath_.
   void ReplaceTarget();
   void Flush();
   void SyncOrFail();
 
   std::filesystem::path finalPath_;
   std::filesystem::path targetPath_;  // what the rename replaces: finalPath_ or a link's target
-  std::filesystem::path tempPath_;    // empty when written in place or unnamed
+  std::filesystem::path tempPath_;    // empty when written in place
   int fd_ = -1;
-  bool unnamed_ = false;  // fd_ has no name yet; Commit links it as targetPath_
   bool syncAlways_ = false;
   bool replaces_ = false;                   // the rename replaces a file that stood at the target
   std::unique_ptr<std::uint8_t[]> buffer_;  // small writes gather here

@@ -88,9 +88,6 @@ OutputFile::OutputFile(const fs::path& finalPath, Durability durability)
     : finalPath_(finalPath), syncAlways_(durability == Durability::kAlways) {
   std::error_code error;
   const auto linkStatus = fs::symlink_status(finalPath, error);
-  // Nothing of that name yet: nothing to protect and nothing to follow.
-  if (linkStatus.type() == fs::file_type::not_found && OpenUnnamed()) return;
-
   fs::path target = finalPath;
   bool inPlace = false;
   // A symbolic link stays a link: its target is replaced. /dev/stdout redirected to a file thus
@@ -124,18 +121,6 @@ OutputFile::OutputFile(const fs::path& finalPath, Durability durability)
   if (!tempPath_.empty() && fs::is_regular_file(status))
     native::CopyPermissions(status.permissions(), tempPath_);
   state_ = State::kOpen;
-}
-
-bool OutputFile::OpenUnnamed() {
-  const fs::path folder = finalPath_.has_parent_path() ? finalPath_.parent_path() : fs::path(".");
-  // No unnamed files on this system or file system (or no such folder): the named temporary
-  // file decides.
-  fd_ = native::CreateUnnamed(folder);
-  if (fd_ < 0) return false;
-  unnamed_ = true;
-  targetPath_ = finalPath_;
-  state_ = State::kOpen;
-  return true;
 }
 
 OutputFile::~OutputFile() {
@@ -198,25 +183,7 @@ void OutputFile::SyncOrFail() {
   if (!native::Sync(fd_)) Fail(errno != 0 ? errno : EIO);
 }
 
-bool OutputFile::NameUnnamed() {
-  unnamed_ = false;
-  if (syncAlways_) SyncOrFail();
-  if (native::LinkUnnamed(fd_, targetPath_)) return true;
-  if (errno != EEXIST) Fail(errno);
-  // It now replaces a file: flushed before the rename.
-  if (!syncAlways_) SyncOrFail();
-  // The name was taken meanwhile: linked under a temporary name, it replaces the file below.
-  tempPath_ = TempPathFor(targetPath_);
-  if (!native::LinkUnnamed(fd_, tempPath_)) {
-    const int failure = errno;
-    tempPath_.clear();
-    Fail(failure);
-  }
-  return false;
-}
-
 void OutputFile::ReplaceTarget() {
-  // The one place where a finished output takes the place of the file of its name.
   std::error_code error;
   fs::rename(tempPath_, targetPath_, error);
   if (error) Fail(error.value());
@@ -230,19 +197,10 @@ void OutputFile::Commit() {
   Flush();
   // A temporary file that is to replace the target reaches the disk before the rename.
   if (!tempPath_.empty() && (syncAlways_ || replaces_)) SyncOrFail();
-  const bool named = unnamed_ && NameUnnamed();
   errno = 0;
   const int closed = native::Close(fd_);
   fd_ = -1;
-  if (closed != 0) {
-    const int failure = errno;
-    // Already under its name: a file that did not close cleanly is not kept.
-    if (named) {
-      std::error_code ignored;
-      fs::remove(targetPath_, ignored);
-    }
-    Fail(failure);
-  }
+  if (closed != 0) Fail(errno);
   if (!tempPath_.empty()) ReplaceTarget();
   if (syncAlways_ && !targetPath_.empty()) native::SyncFolderOf(targetPath_);
   state_ = State::kCommitted;

@@ -39,10 +39,4 @@ long long ReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n
 // could not be removed after a failed replace: nothing is carried there).
 void CopyPermissions(const std::filesystem::perms& from, const std::filesystem::path& temp);
 
-// An unnamed file in `folder` for writing, which LinkUnnamed later names; -1 where the system
-// or the file system has none.
-int CreateUnnamed(const std::filesystem::path& folder);
-// Gives the unnamed file `fd` the name `path`; false with errno EEXIST when the name is taken.
-bool LinkUnnamed(int fd, const std::filesystem::path& path);
-
 }  // namespace kestrel::native

@@ -2,9 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <string>
 #include <system_error>
 
 #include "core/native_file.h"
@@ -58,28 +55,5 @@ void CopyPermissions(const fs::perms& from, const fs::path& temp) {
   std::error_code ignored;
   fs::permissions(temp, from, ignored);
 }
-
-#if defined(__linux__) && defined(O_TMPFILE)
-int CreateUnnamed(const fs::path& folder) { return Open(folder, O_TMPFILE | O_WRONLY); }
-
-bool LinkUnnamed(int fd, const fs::path& path) {
-  // Linking the descriptor itself takes a right that most users lack; once refused, the path
-  // of the descriptor under /proc is used from then on.
-  static std::atomic<bool> byDescriptor{true};
-  if (byDescriptor.load(std::memory_order_relaxed)) {
-    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
-    if (errno == EEXIST) return false;
-    byDescriptor.store(false, std::memory_order_relaxed);
-  }
-  const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
-#else
-int CreateUnnamed(const fs::path&) { return -1; }
-bool LinkUnnamed(int, const fs::path&) {
-  errno = ENOSYS;
-  return false;
-}
-#endif
 
 }  // namespace kestrel::native

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 
 #include "core/native_file.h"
@@ -50,12 +49,5 @@ long long ReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n
 }
 
 void CopyPermissions(const fs::perms&, const fs::path&) {}
-
-int CreateUnnamed(const fs::path&) { return -1; }
-
-bool LinkUnnamed(int, const fs::path&) {
-  errno = ENOSYS;
-  return false;
-}
 
 }  // namespace kestrel::native
