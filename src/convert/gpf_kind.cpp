@@ -1,7 +1,6 @@
 #include "convert/convert_commands.h"
 #include "convert/picture_file.h"
 #include "core/file_io.h"
-#include "core/overwrite_warning.h"
 #include "formats/gpf_header.h"
 
 namespace kestrel {
@@ -35,18 +34,15 @@ Outcome ConvertGpfKind(AppContext& ctx) {
         seam.OSdialog(DialogType::kSave, kSaveTitle, toGpf ? kGpfFilter : kGpf2Filter,
                       ProposedName(*inputPath, toGpf ? ".gpf" : ".gpf2"));
     if (!outputPath) return Outcome::kCancelled;
-    if (!WarnIfReplacing(seam, *outputPath, PathText(*outputPath))) return Outcome::kCancelled;
 
     // The data area is copied whole; a last part block is filled with zero bytes to 16.
     const std::size_t dataLength = input.size() - kGpfHeaderSize;
     const auto encoded = EncodeGpfHeader(header);
-    OutputFile out(*outputPath);
-    out.Write(encoded.data(), encoded.size());
-    out.Write(input.data() + kGpfHeaderSize, dataLength);
-    out.WriteZeros(DataAreaLength(dataLength) - dataLength);
-    out.Commit();
-    seam.ShowMessage(kDoneMessage);
-    return Outcome::kDone;
+    return SaveConverted(seam, *outputPath, kDoneMessage, [&](OutputFile& out) {
+      out.Write(encoded.data(), encoded.size());
+      out.Write(input.data() + kGpfHeaderSize, dataLength);
+      out.WriteZeros(DataAreaLength(dataLength) - dataLength);
+    });
   });
 }
 

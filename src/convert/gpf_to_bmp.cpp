@@ -3,7 +3,6 @@
 #include "convert/picture_decoder.h"
 #include "convert/picture_file.h"
 #include "core/file_io.h"
-#include "core/overwrite_warning.h"
 
 namespace kestrel {
 
@@ -40,12 +39,8 @@ Outcome ConvertGpfToBmp(AppContext& ctx) {
     const auto bmpPath =
         seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, ProposedName(*inputPath, ".bmp"));
     if (!bmpPath) return Outcome::kCancelled;
-    if (!WarnIfReplacing(seam, *bmpPath, PathText(*bmpPath))) return Outcome::kCancelled;
-    OutputFile out(*bmpPath);
-    WriteBmp(*picture, out);
-    out.Commit();
-    seam.ShowMessage(kDoneMessage);
-    return Outcome::kDone;
+    return SaveConverted(seam, *bmpPath, kDoneMessage,
+                         [&](OutputFile& out) { WriteBmp(*picture, out); });
   });
 }
 

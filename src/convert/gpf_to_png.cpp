@@ -2,7 +2,6 @@
 #include "convert/picture_file.h"
 #include "convert/picture_folders.h"
 #include "core/file_io.h"
-#include "core/overwrite_warning.h"
 
 namespace kestrel {
 
@@ -30,12 +29,7 @@ Outcome ConvertGpfToPng(AppContext& ctx) {
     const auto pngPath =
         seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, ProposedName(*inputPath, ".png"));
     if (!pngPath) return Outcome::kCancelled;
-    if (!WarnIfReplacing(seam, *pngPath, PathText(*pngPath))) return Outcome::kCancelled;
-    OutputFile out(*pngPath);
-    out.Write(png);
-    out.Commit();
-    seam.ShowMessage(kDoneMessage);
-    return Outcome::kDone;
+    return SaveConverted(seam, *pngPath, kDoneMessage, png);
   });
 }
 

@@ -10,7 +10,6 @@
 #include "convert/pixels.h"
 #include "core/errors.h"
 #include "core/file_io.h"
-#include "core/overwrite_warning.h"
 #include "formats/gpf_header.h"
 
 namespace kestrel {
@@ -79,13 +78,7 @@ Outcome ConvertImageToGpf(AppContext& ctx) {
         InitialType(*output));
     if (!choice || *choice >= kPictureTypes.size()) return Outcome::kCancelled;
     const Bytes file = EncodePictureFile(image, kPictureTypes[*choice], MagicFor(*output));
-
-    if (!WarnIfReplacing(ctx.seam, *output, PathText(*output))) return Outcome::kCancelled;
-    OutputFile out(*output);
-    out.Write(file);
-    out.Commit();
-    ctx.seam.ShowMessage(kDone);
-    return Outcome::kDone;
+    return SaveConverted(ctx.seam, *output, kDone, file);
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "core/overwrite_warning.h"
 #include "formats/gpf_header.h"
 
 namespace kestrel {
@@ -26,6 +27,21 @@ Bytes ReadPictureFile(const std::filesystem::path& path) {
 
 std::string ProposedName(const std::filesystem::path& input, std::string_view extension) {
   return PathText(input.stem()) + std::string(extension);
+}
+
+Outcome SaveConverted(UserSeam& seam, const std::filesystem::path& output, std::string_view done,
+                      const std::function<void(OutputFile&)>& write) {
+  const auto out = OpenOutputFile(seam, output, PathText(output));
+  if (!out) return Outcome::kCancelled;
+  write(*out);
+  out->Commit();
+  seam.ShowMessage(done);
+  return Outcome::kDone;
+}
+
+Outcome SaveConverted(UserSeam& seam, const std::filesystem::path& output, std::string_view done,
+                      const Bytes& file) {
+  return SaveConverted(seam, output, done, [&file](OutputFile& out) { out.Write(file); });
 }
 
 }  // namespace kestrel

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "core/bytes.h"
+#include "core/command.h"
+#include "core/file_io.h"
 
 namespace kestrel {
 
@@ -15,5 +18,13 @@ Bytes ReadPictureFile(const std::filesystem::path& path);
 // The name a converter proposes in its save dialog: the input's own stem with `extension`
 // ("00C.gpf" gives "00C.bmp"), not a placeholder.
 std::string ProposedName(const std::filesystem::path& input, std::string_view extension);
+
+// The last step of a converter: the overwrite warning for `output`, the file that `write`
+// writes, committed, then the message `done`. kCancelled when the warning ended the command
+// with nothing written.
+Outcome SaveConverted(UserSeam& seam, const std::filesystem::path& output, std::string_view done,
+                      const std::function<void(OutputFile&)>& write);
+Outcome SaveConverted(UserSeam& seam, const std::filesystem::path& output, std::string_view done,
+                      const Bytes& file);
 
 }  // namespace kestrel

@@ -41,4 +41,10 @@ bool WarnIfReplacing(UserSeam& seam, const std::filesystem::path& path,
   return seam.WarnOverwrite(OverwriteMessage(shownName), false);
 }
 
+std::unique_ptr<OutputFile> OpenOutputFile(UserSeam& seam, const std::filesystem::path& path,
+                                           std::string_view shownName) {
+  if (!WarnIfReplacing(seam, path, shownName)) return nullptr;
+  return std::make_unique<OutputFile>(path);
+}
+
 }  // namespace kestrel

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/user_seam.h"
 
 namespace kestrel {
@@ -24,5 +26,10 @@ bool ConfirmOverwrite(UserSeam& seam, const std::filesystem::path& folder,
 // longer than 2 bytes stands at `path`. Returns false when the command must end with nothing
 // written (only a seam that refuses every overwrite says so).
 bool WarnIfReplacing(UserSeam& seam, const std::filesystem::path& path, std::string_view shownName);
+
+// The output file `path`, opened after WarnIfReplacing; nullptr when the warning ended the
+// command and nothing is to be written.
+std::unique_ptr<OutputFile> OpenOutputFile(UserSeam& seam, const std::filesystem::path& path,
+                                           std::string_view shownName);
 
 }  // namespace kestrel
