@@ -1,5 +1,7 @@
 #include "core/codecs.h"
 
+#include "core/work_settings.h"
+
 namespace kestrel {
 
 namespace {
@@ -64,6 +66,12 @@ std::string PictureFileStem(std::uint32_t n) {
   if (n < 16) return "00" + stem;
   if (n < 256) return "0" + stem;
   return stem;
+}
+
+LayoutOffsets OffsetsOf(const PictureLayout& layout) {
+  return {static_cast<std::uint64_t>(valHEX(layout.startPIT)),
+          static_cast<std::uint64_t>(valHEX(layout.startPB)),
+          static_cast<std::uint64_t>(valHEX(layout.endPB))};
 }
 
 }  // namespace kestrel

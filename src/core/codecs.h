@@ -10,6 +10,16 @@
 
 namespace kestrel {
 
+struct PictureLayout;
+
+// The offsets of a layout, parsed once from their texts (which stay for file names).
+struct LayoutOffsets {
+  std::uint64_t startPIT = 0;
+  std::uint64_t startPB = 0;
+  std::uint64_t endPB = 0;
+};
+LayoutOffsets OffsetsOf(const PictureLayout& layout);
+
 // Value of the hexadecimal digits at the start of `b`, after blanks, tabs and line feeds
 // are dropped; the first other character ends the number; no leading digit gives 0.
 double valHEX(std::string_view b);

@@ -11,6 +11,7 @@
 #include "flash/flash_commands.h"
 #include "flash/picture_area.h"
 #include "flash/picture_table.h"
+#include "flash/progress_text.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
 
@@ -24,9 +25,6 @@ constexpr std::string_view kFilter = "Binary file (*.bin)|*.bin";
 constexpr std::string_view kFileName = "xxx.bin";
 constexpr std::string_view kNotFound = "Не обнаружен файл ";
 constexpr std::string_view kTooBig = "Слишком большой размер всех файлов GPF!";
-constexpr std::string_view kCompleted = "% completed";
-constexpr std::string_view kPicture = "Picture: ";
-constexpr std::string_view kFileLabel = "  File: ";
 constexpr std::string_view kAdress = "  Adress: ";
 constexpr std::string_view kDone = "Типа всё гуд;)";
 // Our own: the model dialog left no model in force.
@@ -54,9 +52,7 @@ Outcome Build(AppContext& ctx) {
 
   auto create = [&](const std::string& start) {
     const std::string name = "0" + start + ".bin";
-    const std::filesystem::path path = folder / PathFromText(name);
-    if (!WarnIfReplacing(seam, path, name)) return std::unique_ptr<OutputFile>();
-    return std::make_unique<OutputFile>(path);
+    return OpenOutputFile(seam, folder / PathFromText(name), name);
   };
   auto pbOut = create(layout.startPB);
   if (!pbOut) return Outcome::kCancelled;
@@ -110,12 +106,10 @@ Outcome Build(AppContext& ctx) {
       completed = false;
       break;
     }
-    const std::uint64_t percent = picnum == 0 ? 100 : std::uint64_t{n} * 100 / picnum;
-    seam.SetStatus(" " + std::to_string(percent) + std::string(kCompleted));
-    if (n % 2 == 0) {
-      seam.SetStatus2(std::string(kPicture) + " " + std::to_string(n) + std::string(kFileLabel) +
-                      name + std::string(kAdress) + (running.top() == 0xA0 ? "0" : "1") +
-                      HexText(dataAt & kLow24, 6));
+    seam.SetStatus(PictureProgress(n, picnum));
+    if (ShowsPictureLine(n)) {
+      seam.SetStatus2(PictureLine(n, name) + std::string(kAdress) +
+                      (running.top() == 0xA0 ? "0" : "1") + HexText(dataAt & kLow24, 6));
     }
   }
   keep();

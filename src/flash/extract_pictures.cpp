@@ -9,6 +9,7 @@
 #include "flash/flash_commands.h"
 #include "flash/fullflash_pictures.h"
 #include "flash/picture_table.h"
+#include "flash/progress_text.h"
 
 namespace kestrel {
 
@@ -19,13 +20,9 @@ constexpr std::string_view kGpfFilter = "Graphic Patch File (*.gpf)|*.gpf";
 constexpr std::string_view kGpfFileName = "xxx.gpf";
 constexpr std::string_view kGpf2Filter = "Graphic Patch File 2(*.gpf2)|*.gpf2";
 constexpr std::string_view kGpf2FileName = "xxx.gpf2";
-constexpr std::string_view kCompleted = "% completed";
-constexpr std::string_view kPicture = "Picture: ";
-constexpr std::string_view kFileLabel = "  File: ";
 constexpr std::string_view kDone = "Типа всё гуд;)";
 
 Outcome Extract(AppContext& ctx) {
-  WorkSettings& s = ctx.settings;
   UserSeam& seam = ctx.seam;
   const std::optional<PictureLayout> layout = CheckedPictureLayout(ctx);
   if (!layout) return Outcome::kStopped;
@@ -36,7 +33,7 @@ Outcome Extract(AppContext& ctx) {
   if (!chosen) return Outcome::kCancelled;
   const std::filesystem::path folder = FolderOf(*chosen);
 
-  FullflashPictures pictures(s.ffName, *layout);
+  FullflashPictures pictures(ctx.settings.ffName, *layout);
   const std::uint32_t picnum = pictures.picnum();
 
   // Every picture's entry and extent, checked before anything is asked or written: a
@@ -63,12 +60,8 @@ Outcome Extract(AppContext& ctx) {
     pictures.FileOf(places[n], file);
     WriteNewFile(folder / PathFromText(name), file.data(), file.size());
 
-    const std::uint64_t percent = picnum == 0 ? 100 : std::uint64_t{n} * 100 / picnum;
-    seam.SetStatus(" " + std::to_string(percent) + std::string(kCompleted));
-    if (n % 2 == 0) {
-      seam.SetStatus2(std::string(kPicture) + " " + std::to_string(n) + std::string(kFileLabel) +
-                      name);
-    }
+    seam.SetStatus(PictureProgress(n, picnum));
+    if (ShowsPictureLine(n)) seam.SetStatus2(PictureLine(n, name));
   }
   seam.ShowMessage(kDone);
   return Outcome::kDone;

@@ -12,6 +12,7 @@
 #include "core/overwrite_warning.h"
 #include "flash/flash_commands.h"
 #include "flash/picture_table.h"
+#include "flash/progress_text.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
 
@@ -25,7 +26,6 @@ constexpr std::string_view kFileName = "xxx.bin";
 constexpr std::string_view kPitPrefix = "PIT_";
 constexpr std::string_view kPbPrefix = "PB_";
 constexpr std::string_view kBin = ".bin";
-constexpr std::string_view kCompleted = "% completed";
 constexpr std::string_view kError = "some error occupate";
 constexpr std::string_view kCleanFlash = "Видимо вы работали с чистым фулом..Всё гуд;)";
 constexpr std::string_view kDone = "Типа всё гуд;)";
@@ -40,7 +40,7 @@ constexpr std::uint64_t kChunkBlocks = (1u << 20) / kBlock;  // at most 1 MiB a 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
 Outcome Save(AppContext& ctx) {
-  WorkSettings& s = ctx.settings;
+  const WorkSettings& settings = ctx.settings;
   UserSeam& seam = ctx.seam;
   const std::optional<PictureLayout> layout = CheckedPictureLayout(ctx);
   if (!layout) return Outcome::kStopped;
@@ -48,20 +48,18 @@ Outcome Save(AppContext& ctx) {
   if (!chosen) return Outcome::kCancelled;
   const std::filesystem::path folder = FolderOf(*chosen);
 
-  const auto pitStart = static_cast<std::uint64_t>(valHEX(layout->startPIT));
-  const auto b = static_cast<std::uint64_t>(valHEX(layout->startPB));
-  const auto e = static_cast<std::uint64_t>(valHEX(layout->endPB));
+  const LayoutOffsets offsets = OffsetsOf(*layout);
+  const std::uint64_t pbStart = offsets.startPB;
+  const std::uint64_t pbEnd = offsets.endPB;
   const std::size_t entrySize = layout->gpf == ".gpf2" ? 12 : 8;
 
   bool stopped = false;
-  std::uint64_t t = 0;
+  std::uint64_t dataEnd = 0;  // the end of the last picture's data, plus 1
   {
-    InputFile flash(s.ffName);
+    InputFile flash(settings.ffName);
     auto create = [&](std::string_view prefix) {
-      const std::string name = std::string(prefix) + s.mn + std::string(kBin);
-      const std::filesystem::path path = folder / PathFromText(name);
-      if (!WarnIfReplacing(seam, path, name)) return std::unique_ptr<OutputFile>();
-      return std::make_unique<OutputFile>(path);
+      const std::string name = std::string(prefix) + settings.mn + std::string(kBin);
+      return OpenOutputFile(seam, folder / PathFromText(name), name);
     };
     auto pitOut = create(kPitPrefix);
     if (!pitOut) return Outcome::kCancelled;
@@ -70,30 +68,30 @@ Outcome Save(AppContext& ctx) {
 
     // The PIT byte for byte, reserved bytes included.
     const std::size_t pitLength = (static_cast<std::size_t>(layout->picnum) + 1) * entrySize;
-    const Bytes pit = flash.ReadAt(pitStart, pitLength);
+    const Bytes pit = flash.ReadAt(offsets.startPIT, pitLength);
     // A fullflash cut short replaces no earlier file: both outputs are dropped, so the PIT
     // is moved into place only with the PB.
     if (pit.size() < pitLength) {
       throw KestrelError(std::string(kFlashEndsInPit) + HexText(flash.size(), 7) +
-                         std::string(kClose) + PathText(s.ffName));
+                         std::string(kClose) + PathText(settings.ffName));
     }
     pitOut->Write(pit);
 
-    // T: the end of the last picture's data, plus 1.
     std::array<std::uint8_t, 4> lastAdr;
     std::copy(pit.end() - 4, pit.end(), lastAdr.begin());
-    t = FullflashOffset(lastAdr) + static_cast<std::uint64_t>(layout->lastplen) + 1;
+    dataEnd = FullflashOffset(lastAdr) + static_cast<std::uint64_t>(layout->lastplen) + 1;
 
-    // Blocks of 16 from B are copied while the position has not passed E and has not reached
-    // T; the first one always is. Worked out in advance, the copy itself goes in large reads.
-    const std::uint64_t wanted = t > b ? CeilDiv(t - b, kBlock) : 1;
-    const std::uint64_t beforeStop = e >= b ? (e - b) / kBlock + 1 : 0;
+    // Blocks of 16 from startPB are copied while the position has not passed endPB and has not
+    // reached dataEnd; the first one always is. Worked out in advance, the copy itself goes in
+    // large reads.
+    const std::uint64_t wanted = dataEnd > pbStart ? CeilDiv(dataEnd - pbStart, kBlock) : 1;
+    const std::uint64_t beforeStop = pbEnd >= pbStart ? (pbEnd - pbStart) / kBlock + 1 : 0;
     stopped = beforeStop < wanted;
     const std::uint64_t blocks = stopped ? beforeStop : wanted;
 
-    // The percentage after block i is (B + 16 i) * 100 / T. Each read ends where it changes,
-    // so Status shows every value it takes, once.
-    auto percent = [&](std::uint64_t i) { return (b + kBlock * i) * 100 / t; };
+    // The percentage after block i is (startPB + 16 i) * 100 / dataEnd. Each read ends where
+    // it changes, so Status shows every value it takes, once.
+    auto percent = [&](std::uint64_t i) { return (pbStart + kBlock * i) * 100 / dataEnd; };
     Bytes chunk;
     // One allocation for every chunk: growing it read by read would move it each time.
     chunk.reserve(static_cast<std::size_t>(kBlock * std::min(blocks, kChunkBlocks)));
@@ -101,23 +99,24 @@ Outcome Save(AppContext& ctx) {
     for (std::uint64_t done = 0; done < blocks;) {
       std::uint64_t until = done + 1;
       if (done > 0) {
-        const std::uint64_t nextChange = CeilDiv((percent(done) + 1) * t, 100);  // its first R
-        if (nextChange > b) until = CeilDiv(nextChange - b, kBlock);
+        // The first position at which it changes.
+        const std::uint64_t nextChange = CeilDiv((percent(done) + 1) * dataEnd, 100);
+        if (nextChange > pbStart) until = CeilDiv(nextChange - pbStart, kBlock);
       }
       until = std::clamp(until, done + 1, std::min(blocks, done + kChunkBlocks));
-      const std::uint64_t offset = b + kBlock * done;
+      const std::uint64_t offset = pbStart + kBlock * done;
       const auto length = static_cast<std::size_t>(kBlock * (until - done));
       chunk.resize(length);
       const std::size_t got = flash.ReadAt(offset, chunk.data(), length);
       if (got < length) {
         throw KestrelError(std::string(kFlashEndsInPb) + HexText(flash.size(), 7) +
-                           std::string(kClose) + PathText(s.ffName));
+                           std::string(kClose) + PathText(settings.ffName));
       }
       pbOut->Write(chunk.data(), got);
       done = until;
       const std::uint64_t value = percent(done);
       if (shown != value) {
-        seam.SetStatus(" " + std::to_string(value) + std::string(kCompleted));
+        seam.SetStatus(PercentCompleted(value));
         shown = value;
       }
     }
@@ -129,7 +128,7 @@ Outcome Save(AppContext& ctx) {
     seam.ShowMessage(kError);
     return Outcome::kStopped;
   }
-  seam.ShowMessage(t == e ? kCleanFlash : kDone);
+  seam.ShowMessage(dataEnd == pbEnd ? kCleanFlash : kDone);
   return Outcome::kDone;
 }
 

@@ -16,6 +16,7 @@
 #include "flash/fullflash_pictures.h"
 #include "flash/picture_area.h"
 #include "flash/picture_table.h"
+#include "flash/progress_text.h"
 #include "flash/vkp_patch.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
@@ -31,9 +32,6 @@ constexpr std::string_view kNewSuffix = "_new.bin";
 constexpr std::string_view kPatchExtension = ".vkp";
 constexpr std::string_view kNotFound = "Не обнаружен файл ";
 constexpr std::string_view kTooBig = "Слишком большой размер всех файлов GPF!";
-constexpr std::string_view kCompleted = "% completed";
-constexpr std::string_view kPicture = "Picture: ";
-constexpr std::string_view kFileLabel = "  File: ";
 constexpr std::string_view kDone = "Типа всё гуд;)";
 // Our own.
 constexpr std::string_view kOutputIsOpened =
@@ -205,12 +203,8 @@ class Writer {
       const std::uint8_t* data = file->data() + kGpfHeaderSize;
       const std::size_t kept = KeptLength(data, file->size() - kGpfHeaderSize);
       folderPictures_.push_back({name, ParseGpfHeader(file->data()), Bytes(data, data + kept)});
-      const std::uint64_t percent = picnum_ == 0 ? 100 : std::uint64_t{n} * 100 / picnum_;
-      seam.SetStatus(" " + std::to_string(percent) + std::string(kCompleted));
-      if (n % 2 == 0) {
-        seam.SetStatus2(std::string(kPicture) + " " + std::to_string(n) + std::string(kFileLabel) +
-                        name);
-      }
+      seam.SetStatus(PictureProgress(n, picnum_));
+      if (ShowsPictureLine(n)) seam.SetStatus2(PictureLine(n, name));
     }
     return true;
   }
