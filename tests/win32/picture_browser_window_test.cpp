@@ -1,8 +1,10 @@
 #include "win32/picture_browser_window.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "convert/image_codec.h"
@@ -132,6 +134,38 @@ TEST_F(BrowserWindowTest, ExportAndReplaceEndToEnd) {
   EXPECT_EQ(ReadWholeFile(pictures / "000.gpf"), ff.PictureFile(0));
   EXPECT_EQ(Items()[0].image.width, 40);
   EXPECT_TRUE(w.script.Messages().empty());
+}
+
+// A file dropped on a picture outside the selection replaces that picture alone; dropped on
+// the selection, every selected one.
+TEST_F(BrowserWindowTest, ADroppedFileReplacesThePictureItFallsOn) {
+  const auto pictures = dir / "Картинки";
+  std::filesystem::create_directories(pictures);
+  const std::wstring png = Png("белая.png").wstring();
+  const auto drop = [&](std::size_t i) {
+    // What the shell hands over: DROPFILES, then the names, each ended by a zero, and a zero.
+    const std::size_t bytes = sizeof(DROPFILES) + (png.size() + 2) * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->pt = {Items()[i].cell.x + 2, Items()[i].cell.y + 2};
+    files->fWide = TRUE;
+    std::copy(png.begin(), png.end(),
+              reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(files) + sizeof(DROPFILES)));
+    GlobalUnlock(memory);
+    SendMessageW(browser->grid(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+  };
+  Click(0);
+  Click(1, MK_SHIFT);
+  w.script.AnswerFolder(pictures);
+  drop(5);
+  EXPECT_EQ(Status(), "Заменено картинок: 1");
+  EXPECT_TRUE(browser->browser()[5].replaced);
+  EXPECT_FALSE(browser->browser()[0].replaced);
+  drop(1);
+  EXPECT_EQ(Status(), "Заменено картинок: 2");
+  EXPECT_TRUE(browser->browser()[0].replaced);
+  EXPECT_TRUE(w.script.AllAnswered());
 }
 
 }  // namespace
