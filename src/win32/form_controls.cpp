@@ -1,13 +1,17 @@
 #include "win32/form_controls.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "win32/layout.h"
 #include "win32/win32_text.h"
 #include "win32/window_util.h"
 
 namespace kestrel::win32 {
 
 namespace {
+
+using front::ControlKind;
 
 LRESULT CALLBACK LineProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
@@ -29,15 +33,17 @@ struct WindowKind {
   DWORD style;
 };
 
-WindowKind KindOf(ControlKind kind) {
-  switch (kind) {
+WindowKind KindOf(const front::Control& control) {
+  switch (control.kind) {
     case ControlKind::kLabel:
-      return {L"Static", SS_LEFTNOWORDWRAP | SS_NOPREFIX};
+      // A label that runs something reports its clicks.
+      return {L"Static", static_cast<DWORD>(SS_LEFTNOWORDWRAP | SS_NOPREFIX |
+                                            (control.runs.Empty() ? 0 : SS_NOTIFY))};
     case ControlKind::kButton:
-      return {L"Button", BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP};
+      return {L"Button", BS_PUSHBUTTON | BS_MULTILINE};
     case ControlKind::kOption:
-      return {L"Button", BS_AUTORADIOBUTTON | WS_TABSTOP};
-    case ControlKind::kLine:
+      return {L"Button", BS_AUTORADIOBUTTON};
+    case ControlKind::kVerticalLine:
       return {kLineClass, 0};
   }
   return {L"Static", 0};
@@ -45,25 +51,45 @@ WindowKind KindOf(ControlKind kind) {
 
 }  // namespace
 
-void FormControls::Create(const Form& form, HWND parent, int firstId) {
+int Metrics::Px(int twips) const {
+  return static_cast<int>(std::lround(twips * Factor() / front::kTwipsPerPixel));
+}
+
+RECT Metrics::Rect(const front::TwipsRect& twips) const {
+  const front::PixelRect r = front::ScaledRect(twips, Factor());
+  return RECT{r.left, r.top, r.left + r.width, r.top + r.height};
+}
+
+void FormControls::Create(const front::Form& form, HWND parent, int firstId) {
   RegisterWindowClass(kLineClass, &LineProc);
   form_ = &form;
   firstId_ = firstId;
   windows_.clear();
-  bool inGroup = false;
   for (std::size_t i = 0; i < form.controls.size(); ++i) {
-    const FormControl& control = form.controls[i];
-    const WindowKind kind = KindOf(control.kind);
-    // The options form one group: the first of them, and the first control after them, start
-    // a group.
-    const bool option = control.kind == ControlKind::kOption;
-    const DWORD group = option != inGroup ? WS_GROUP : 0;
-    inGroup = option;
+    const front::Control& control = form.controls[i];
+    const WindowKind kind = KindOf(control);
     const std::wstring caption = Widen(control.caption);
     windows_.push_back(CreateWindowExW(
-        0, kind.className, caption.c_str(), WS_CHILD | WS_VISIBLE | kind.style | group, 0, 0, 0, 0,
-        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(firstId + static_cast<int>(i))),
+        0, kind.className, caption.c_str(), WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(firstId + static_cast<int>(i))),
         GetModuleHandleW(nullptr), nullptr));
+  }
+  // Tab and the arrow keys follow the order of the windows: the focus order goes first, each
+  // control a tab stop, the options one group (the first of them, and the first control after
+  // them, start a group).
+  HWND previous = HWND_TOP;
+  bool inGroup = false;
+  for (const std::string& name : form.focusOrder) {
+    const HWND window = Find(name);
+    const front::Control* control = form.Find(name);
+    if (!window || !control) continue;
+    const bool option = control->kind == ControlKind::kOption;
+    LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE) | WS_TABSTOP;
+    if (option != inGroup || previous == HWND_TOP) style |= WS_GROUP;
+    inGroup = option;
+    SetWindowLongPtrW(window, GWL_STYLE, style);
+    SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = window;
   }
 }
 
@@ -74,7 +100,7 @@ HWND FormControls::Find(std::string_view name) const {
   return nullptr;
 }
 
-const FormControl* FormControls::ControlOfId(int id) const {
+const front::Control* FormControls::ControlOfId(int id) const {
   const int index = id - firstId_;
   if (index < 0 || index >= static_cast<int>(windows_.size())) return nullptr;
   return &form_->controls[static_cast<std::size_t>(index)];
@@ -88,46 +114,21 @@ int FormControls::IdOf(std::string_view name) const {
 }
 
 HWND FormControls::FirstFocus() const {
-  for (std::size_t i = 0; i < windows_.size(); ++i) {
-    if (form_->controls[i].kind == ControlKind::kButton) return windows_[i];
-  }
-  return nullptr;
+  return form_->focusOrder.empty() ? nullptr : Find(form_->focusOrder.front());
 }
 
 void FormControls::Place(const Metrics& metrics) const {
   for (std::size_t i = 0; i < windows_.size(); ++i) {
-    const Twips& t = form_->controls[i].twips;
-    const RECT r = metrics.Rect(t.left, t.top, t.width, t.height);
+    const RECT r = metrics.Rect(form_->controls[i].twips);
     SetWindowPos(windows_[i], nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
-SIZE FormControls::ClientSize(const Metrics& metrics) const {
-  return win32::ClientSize(*form_, metrics);
-}
-
-SIZE ClientSize(const Form& form, const Metrics& metrics) {
-  return SIZE{metrics.Px(form.clientWidth), metrics.Px(form.clientHeight)};
-}
-
-bool FormFits(const Form& form, const TextMeasure& measure, const Metrics& metrics,
-              const SampleTexts& samples) {
-  const SIZE client = ClientSize(form, metrics);
-  for (const FormControl& control : form.controls) {
-    if (!control.seen || control.kind == ControlKind::kLine) continue;
-    const Twips& t = control.twips;
-    const RECT r = metrics.Rect(t.left, t.top, t.width, t.height);
-    const SIZE room{std::min<LONG>(r.right, client.cx) - r.left,
-                    std::min<LONG>(r.bottom, client.cy) - r.top};
-    std::vector<std::string_view> texts =
-        samples ? samples(control) : std::vector<std::string_view>{};
-    if (texts.empty()) texts.push_back(control.caption);
-    for (const std::string_view text : texts) {
-      if (!measure.Fits(control.kind, Widen(text), room)) return false;
-    }
-  }
-  return true;
+SIZE FormControls::ClientSize(const Metrics& metrics, bool toolWindow) const {
+  return SIZE{front::FittedClientWidth(*form_, metrics.Factor(),
+                                       TitleClientWidth(*form_, metrics.dpi, toolWindow)),
+              metrics.Px(form_->clientHeight)};
 }
 
 }  // namespace kestrel::win32

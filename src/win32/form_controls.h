@@ -2,51 +2,50 @@
 
 #include <windows.h>
 
-#include <functional>
-#include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "win32/forms.h"
-#include "win32/layout.h"
+#include "front/forms.h"
+#include "front/layout.h"
 
 namespace kestrel::win32 {
 
-// The texts a control must show whole: its caption unless the form gives others (the longest
-// texts a status label is given).
-using SampleTexts = std::function<std::vector<std::string_view>(const FormControl&)>;
+// The layout of a window: the monitor's DPI and the one scale factor at which every text fits.
+// 15 twips are one pixel at 96 dpi and scale 1.
+struct Metrics {
+  UINT dpi = USER_DEFAULT_SCREEN_DPI;
+  double scale = 1.0;
+  double Factor() const { return scale * dpi / USER_DEFAULT_SCREEN_DPI; }
+  int Px(int twips) const;
+  RECT Rect(const front::TwipsRect& twips) const;
+};
 
-// The child windows of one form: created in its focus order, each with the control id
-// firstId + its index, placed at its twips rectangle.
+// The child windows of one form: made in the form's order, each with the control id
+// firstId + its index, in the keyboard focus order of the form, placed at its twips rectangle.
 class FormControls {
  public:
-  void Create(const Form& form, HWND parent, int firstId);
+  void Create(const front::Form& form, HWND parent, int firstId);
 
-  const Form& form() const { return *form_; }
+  const front::Form& form() const { return *form_; }
   HWND Find(std::string_view name) const;
-  // The control of a command id, or null.
-  const FormControl* ControlOfId(int id) const;
+  // The control of a control id, or null.
+  const front::Control* ControlOfId(int id) const;
   int IdOf(std::string_view name) const;
-  // The first button of the focus order, which has the focus when the form opens.
+  // The control that has the focus when the form opens.
   HWND FirstFocus() const;
 
   void Place(const Metrics& metrics) const;
-  SIZE ClientSize(const Metrics& metrics) const;
+  // The client area at the layout: the form's, widened where the window's title bar needs more
+  // to show the whole title.
+  SIZE ClientSize(const Metrics& metrics, bool toolWindow) const;
 
  private:
-  const Form* form_ = nullptr;
+  const front::Form* form_ = nullptr;
   int firstId_ = 0;
   std::vector<HWND> windows_;
 };
 
-SIZE ClientSize(const Form& form, const Metrics& metrics);
-// Whether every text of every control of `form` is drawn whole, within the client area, at
-// `metrics` in the font that `measure` holds.
-bool FormFits(const Form& form, const TextMeasure& measure, const Metrics& metrics,
-              const SampleTexts& samples);
-
-// The class of Line1: a one-pixel vertical line drawn by inverting the dialog colour beneath.
+// The class of a vertical line: one pixel wide, drawn by inverting the dialog colour beneath.
 inline constexpr wchar_t kLineClass[] = L"KestrelLine";
 
 }  // namespace kestrel::win32

@@ -1,22 +1,24 @@
 #include "win32/layout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "front/layout.h"
+#include "win32/win32_text.h"
 
 namespace kestrel::win32 {
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
-
 // Pixels at 96 dpi, scaled to the DPI in use.
 int DpiPx(int pixels, UINT dpi) { return MulDiv(pixels, static_cast<int>(dpi), 96); }
 
-// Room a push button keeps around its caption: border and focus rectangle.
-constexpr int kButtonMargin = 3;
 // Between an option's round box and its caption.
 constexpr int kOptionGap = 4;
-// Room a title bar keeps besides the title and the boxes: the edges and the gaps between them.
-constexpr int kTitlePadding = 12;
+// Room a title bar keeps besides the frame at each end, and after the window's icon.
+constexpr int kTitlePadding = 4;
+constexpr int kIconGap = 4;
 
 NONCLIENTMETRICSW NonClientMetrics(UINT dpi) {
   NONCLIENTMETRICSW metrics{};
@@ -29,15 +31,6 @@ NONCLIENTMETRICSW NonClientMetrics(UINT dpi) {
 
 }  // namespace
 
-int Metrics::Px(int twips) const {
-  return static_cast<int>(
-      std::lround(twips * scale * dpi / USER_DEFAULT_SCREEN_DPI / kTwipsPerPixel));
-}
-
-RECT Metrics::Rect(int left, int top, int width, int height) const {
-  return RECT{Px(left), Px(top), Px(left) + Px(width), Px(top) + Px(height)};
-}
-
 UINT DpiOf(HWND window) {
   const UINT dpi = window ? GetDpiForWindow(window) : GetDpiForSystem();
   return dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
@@ -46,11 +39,6 @@ UINT DpiOf(HWND window) {
 HFONT CreateMessageFont(UINT dpi) {
   const NONCLIENTMETRICSW metrics = NonClientMetrics(dpi);
   return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
-HFONT CreateCaptionFont(UINT dpi, bool small) {
-  const NONCLIENTMETRICSW metrics = NonClientMetrics(dpi);
-  return CreateFontIndirectW(small ? &metrics.lfSmCaptionFont : &metrics.lfCaptionFont);
 }
 
 TextMeasure::TextMeasure(HFONT font, UINT dpi)
@@ -75,9 +63,10 @@ int TextMeasure::LineHeight() const {
   return metrics.tmHeight;
 }
 
-bool TextMeasure::Fits(ControlKind kind, std::wstring_view text, SIZE room) const {
+bool TextMeasure::Fits(front::ControlKind kind, std::wstring_view text, SIZE room) const {
+  using front::ControlKind;
   switch (kind) {
-    case ControlKind::kLine:
+    case ControlKind::kVerticalLine:
       return true;
     case ControlKind::kLabel: {
       const SIZE size = Extent(text);
@@ -89,32 +78,56 @@ bool TextMeasure::Fits(ControlKind kind, std::wstring_view text, SIZE room) cons
       return box + DpiPx(kOptionGap, dpi_) + size.cx <= room.cx && size.cy <= room.cy;
     }
     case ControlKind::kButton: {
-      // The caption wraps at blanks, as a multi-line button draws it; a word wider than the
-      // button is not broken and does not fit.
-      const int margin = DpiPx(kButtonMargin, dpi_);
-      RECT need{0, 0, room.cx - 2 * margin, 0};
+      // The caption wraps at blanks, as a multi-line button draws it, within the button less
+      // the common margin at every edge; a word wider than that is not broken and does not fit.
+      const front::PixelRect inner = front::CaptionRoom({0, 0, room.cx, room.cy});
+      RECT need{0, 0, inner.width, 0};
       if (need.right <= 0) return false;
       DrawTextW(dc_, text.data(), static_cast<int>(text.size()), &need,
                 DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
-      return need.right <= room.cx - 2 * margin && need.bottom <= room.cy - 2 * margin;
+      return need.right <= inner.width && need.bottom <= inner.height;
     }
   }
   return true;
 }
 
-bool TitleFits(std::wstring_view title, int windowWidth, UINT dpi, bool toolWindow, int boxes) {
-  const HFONT font = CreateCaptionFont(dpi, toolWindow);
-  bool fits;
+int TitleClientWidth(const front::Form& form, UINT dpi, bool toolWindow) {
+  const NONCLIENTMETRICSW metrics = NonClientMetrics(dpi);
+  const HFONT font =
+      CreateFontIndirectW(toolWindow ? &metrics.lfSmCaptionFont : &metrics.lfCaptionFont);
+  int text;
   {
     const TextMeasure measure(font, dpi);
-    const int box = GetSystemMetricsForDpi(toolWindow ? SM_CXSMSIZE : SM_CXSIZE, dpi);
-    const int icon = toolWindow ? 0 : GetSystemMetricsForDpi(SM_CXSMICON, dpi);
-    const int frame = 2 * GetSystemMetricsForDpi(SM_CXFIXEDFRAME, dpi);
-    fits = measure.Extent(title).cx + icon + boxes * box + frame + DpiPx(kTitlePadding, dpi) <=
-           windowWidth;
+    text = measure.Extent(Widen(form.caption)).cx;
   }
   DeleteObject(font);
-  return fits;
+  const int frame = GetSystemMetricsForDpi(SM_CXFIXEDFRAME, dpi);
+  const front::TitleBarMetrics bar{
+      .buttonWidth = toolWindow ? metrics.iSmCaptionWidth : metrics.iCaptionWidth,
+      .iconWidth = GetSystemMetricsForDpi(SM_CXSMICON, dpi) + DpiPx(kIconGap, dpi),
+      .margin = frame + DpiPx(kTitlePadding, dpi)};
+  return front::TitleBarWidth(text, form.titleBar, bar) - 2 * frame;
+}
+
+double LayoutScale(std::span<const front::Form* const> forms, UINT dpi, HFONT font,
+                   int menuBarWidth) {
+  const TextMeasure measure(font, dpi);
+  // The common rule gives each control its room at 96 dpi; the texts are measured in the font
+  // of this DPI, so the room is taken at this DPI too, less a pixel for the rounding of each
+  // side at either size.
+  const auto atDpi = [dpi](int pixels) {
+    const int scaled = MulDiv(pixels, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+    return dpi == USER_DEFAULT_SCREEN_DPI ? scaled : scaled - 1;
+  };
+  front::TextMeasure rule;
+  rule.fits = [&](const front::Form&, const front::Control& control, std::string_view text,
+                  int width, int height) {
+    return measure.Fits(control.kind, Widen(text), SIZE{atDpi(width), atDpi(height)});
+  };
+  rule.menuBarWidth = [&] {
+    return MulDiv(menuBarWidth, USER_DEFAULT_SCREEN_DPI, static_cast<int>(dpi)) + 1;
+  };
+  return front::LayoutScale(forms, rule);
 }
 
 }  // namespace kestrel::win32

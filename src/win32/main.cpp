@@ -10,7 +10,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
   {
     kestrel::win32::MainWindow window;
     ShowWindow(window.hwnd(), show);
-    code = kestrel::win32::MainWindow::RunMessageLoop(window.hwnd());
+    code = window.RunMessageLoop();
   }
   if (SUCCEEDED(com)) CoUninitialize();
   return code;

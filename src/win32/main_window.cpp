@@ -1,8 +1,17 @@
 #include "win32/main_window.h"
 
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <array>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "flash/flash_commands.h"
+#include "front/forms.h"
+#include "win32/layout.h"
 #include "win32/model_dialog.h"
 #include "win32/picture_browser_window.h"
 #include "win32/resource.h"
@@ -15,38 +24,38 @@ namespace kestrel::win32 {
 namespace {
 
 constexpr wchar_t kClass[] = L"KestrelMainWindow";
-constexpr char kAboutTitlePrefix[] = "about ";
-constexpr char kAboutText[] =
-    "Kestrel: картинки прошивок телефонов Siemens, из fullflash и обратно.\r\r"
-    "Сделано командой разработчиков Kestrel.";
-constexpr char kExitCaption[] = "Выход";
-constexpr char kAboutCaption[] = "О проге..";
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = 0;
+constexpr DWORD kExStyle = WS_EX_ACCEPTFILES;
 
-// Control ids of the form's controls, then of the menu's commands, then the window's own items.
+// Control ids of the main form's controls, then of the menu bar's items.
 constexpr int kFirstControlId = 100;
-constexpr int kFirstMenuId = 200;
-constexpr int kExitId = 300;
-constexpr int kAboutId = 301;
+constexpr int kFirstMenuId = 1000;
 
-constexpr double kScaleStep = 0.025;
-constexpr double kLargestScale = 8.0;
-
-// The longest texts the status labels are given, so the layout leaves room for them.
-std::vector<std::string_view> StatusSamples(const FormControl& control) {
-  const std::string_view name = control.name;
-  if (name == "Status") return {" 100% completed"};
-  if (name == "Status2") {
-    return {"Picture:  1754  File: 6DA.gpf", "Picture:  1700  File: 6A4.gpf2  Adress: 1FA3957"};
+// A shortcut in the portable form ("Ctrl+O", "Shift+F5") as a key of an accelerator table.
+std::optional<ACCEL> Accelerator(std::string_view shortcut) {
+  if (shortcut.empty()) return std::nullopt;
+  ACCEL key{FVIRTKEY, 0, 0};
+  std::size_t start = 0;
+  for (std::size_t plus; (plus = shortcut.find('+', start)) != std::string_view::npos;
+       start = plus + 1) {
+    const std::string_view modifier = shortcut.substr(start, plus - start);
+    if (modifier == "Ctrl") key.fVirt |= FCONTROL;
+    if (modifier == "Shift") key.fVirt |= FSHIFT;
+    if (modifier == "Alt") key.fVirt |= FALT;
   }
-  if (name == "Mobile") {
-    std::vector<std::string_view> names;
-    for (const auto& model : ModelTable()) names.push_back(model.name);
-    return names;
+  const std::string_view name = shortcut.substr(start);
+  if (name.size() == 1 &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'))) {
+    key.key = static_cast<WORD>(name[0]);
+  } else if (name.size() >= 2 && name[0] == 'F') {
+    const int number = std::atoi(std::string(name.substr(1)).c_str());
+    if (number < 1 || number > 24) return std::nullopt;
+    key.key = static_cast<WORD>(VK_F1 + number - 1);
+  } else {
+    return std::nullopt;
   }
-  return {};
+  return key;
 }
 
 }  // namespace
@@ -58,123 +67,128 @@ MainWindow::MainWindow(Options options) : dialogs_(std::move(options.dialogs)) {
   if (!dialogs_) dialogs_ = std::make_unique<Win32Dialogs>();
 
   BuildMenu();
-  const std::wstring caption = Widen(MainCaption());
-  CreateWindowExW(kExStyle, kClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
+  const front::Form& form = front::MainForm();
+  const std::wstring caption = Widen(form.caption);
+  // Made wide enough that the menu bar lays its items out; Layout gives the size.
+  CreateWindowExW(kExStyle, kClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600,
                   nullptr, menu_, GetModuleHandleW(nullptr), this);
   if (auto* real = dynamic_cast<Win32Dialogs*>(dialogs_.get())) real->SetOwner(hwnd_);
-  controls_.Create(MainForm(), hwnd_, kFirstControlId);
-  // Status2 reports a click and shortens a long path in its middle.
+  controls_.Create(form, hwnd_, kFirstControlId);
+  // Status2's tooltip shows its whole text while the label shows it shortened.
+  const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&common);
   const HWND status2 = controls_.Find("Status2");
-  SetWindowLongPtrW(status2, GWL_STYLE,
-                    GetWindowLongPtrW(status2, GWL_STYLE) | SS_NOTIFY | SS_PATHELLIPSIS);
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = hwnd_;
+  tool.uId = reinterpret_cast<UINT_PTR>(status2);
+  tool.lpszText = const_cast<wchar_t*>(L"");
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 
   seam_ = std::make_unique<Win32Seam>(*dialogs_, controls_.Find("Status"), status2,
-                                      controls_.Find("Mobile"));
+                                      controls_.Find("Mobile"), tooltip_);
   ctx_ = std::make_unique<AppContext>(*seam_);
-  modelDialogs_ = std::make_unique<ModelDialogHost>(
+  modelDialog_ = std::make_unique<ModelDialog>(
       *ctx_, hwnd_, [this] { return std::pair<Metrics, HFONT>(metrics_, font_); });
-  seam_->SetModelDialogHost(modelDialogs_.get());
+  seam_->SetModelDialog(modelDialog_.get());
   seam_->SetPictureBrowserHost([this] { ShowPictureBrowser(); });
 
   Layout(options.dpi ? options.dpi : DpiOf(hwnd_));
   CenterWindow(hwnd_, nullptr);
-  // The first button in the focus order has the focus when the window opens.
   SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(controls_.FirstFocus()), TRUE);
 }
 
 MainWindow::~MainWindow() {
   browser_.reset();
-  // The host detaches from the selection before the context goes.
-  modelDialogs_.reset();
+  // The dialog detaches from the selection before the context goes.
+  modelDialog_.reset();
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
   if (font_) DeleteObject(font_);
+  if (accelerators_) DestroyAcceleratorTable(accelerators_);
 }
 
 UserSeam& MainWindow::seam() { return *seam_; }
+const std::string& MainWindow::status2Text() const { return seam_->status2Text(); }
 
 int MainWindow::MenuId(std::string_view name) const {
-  if (name == "mnuFileExit") return kExitId;
-  if (name == "mnuAbout") return kAboutId;
-  const auto commands = MenuCommands();
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    if (commands[i].name == name) return kFirstMenuId + static_cast<int>(i);
+  const auto items = front::MenuBar();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].name == name) return kFirstMenuId + static_cast<int>(i);
   }
   return 0;
 }
 
 void MainWindow::BuildMenu() {
+  // The bar from the table alone: an entry of the bar with nothing to run opens the submenu of
+  // the items that name it, one that runs something is a command of the bar.
   menu_ = CreateMenu();
-  const auto commands = MenuCommands();
-  for (const MenuEntry& entry : Menus()) {
+  const auto items = front::MenuBar();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const front::MenuItem& entry = items[i];
+    if (entry.menu != front::kBar) continue;
+    const std::wstring caption = Widen(entry.caption);
+    if (!entry.runs.Empty()) {
+      AppendMenuW(menu_, MF_STRING, kFirstMenuId + i, caption.c_str());
+      continue;
+    }
     const HMENU popup = CreatePopupMenu();
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-      if (std::string_view(commands[i].menu) != entry.name) continue;
-      AppendMenuW(popup, MF_STRING, kFirstMenuId + i, Widen(commands[i].caption).c_str());
+    for (std::size_t j = 0; j < items.size(); ++j) {
+      if (items[j].menu != entry.name) continue;
+      AppendMenuW(popup, MF_STRING, kFirstMenuId + j, Widen(items[j].caption).c_str());
     }
-    if (std::string_view(entry.name) == "mnuFile") {
-      AppendMenuW(popup, MF_STRING, kExitId, Widen(kExitCaption).c_str());
-    }
-    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Widen(entry.caption).c_str());
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), caption.c_str());
   }
-  AppendMenuW(menu_, MF_STRING, kAboutId, Widen(kAboutCaption).c_str());
+  std::vector<ACCEL> keys;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (const auto key = Accelerator(items[i].shortcut)) {
+      keys.push_back({key->fVirt, key->key, static_cast<WORD>(kFirstMenuId + i)});
+    }
+  }
+  if (!keys.empty())
+    accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
 }
 
-bool MainWindow::Fits(const Metrics& metrics) const {
-  const TextMeasure measure(font_, metrics.dpi);
-  if (!FormFits(MainForm(), measure, metrics, &StatusSamples) ||
-      !FormFits(ModelForm(), measure, metrics, nullptr)) {
-    return false;
+int MainWindow::MenuBarWidth() const {
+  // The items as the menu bar lays them out in its font, each as wide as it is drawn.
+  int width = 0;
+  for (int i = 0; i < GetMenuItemCount(menu_); ++i) {
+    RECT item{};
+    if (GetMenuItemRect(hwnd_, menu_, static_cast<UINT>(i), &item)) width += item.right - item.left;
   }
-  const SIZE mainClient = ClientSize(MainForm(), metrics);
-  const SIZE modelClient = ClientSize(ModelForm(), metrics);
-  return TitleFits(Widen(MainCaption()), mainClient.cx, metrics.dpi, false, 3) &&
-         TitleFits(Widen(ModelForm().caption), modelClient.cx, metrics.dpi, true, 1);
-}
-
-bool MainWindow::MenuBarWraps() const {
-  const int count = GetMenuItemCount(menu_);
-  RECT first{}, last{};
-  if (count < 2 || !GetMenuItemRect(hwnd_, menu_, 0, &first) ||
-      !GetMenuItemRect(hwnd_, menu_, static_cast<UINT>(count - 1), &last)) {
-    return false;
-  }
-  return last.top != first.top;
+  return width;
 }
 
 void MainWindow::Layout(UINT dpi) {
   if (font_) DeleteObject(font_);
   font_ = CreateMessageFont(dpi);
   // The layout was drawn for a small narrow font; it grows as a whole until every text of both
-  // windows, and the menu bar on one line, fit the font in use.
-  Metrics metrics{dpi, 1.0};
-  for (int step = 0; metrics.scale < kLargestScale; ++step) {
-    metrics.scale = 1.0 + step * kScaleStep;
-    if (Fits(metrics)) break;
-  }
-  for (;;) {
-    metrics_ = metrics;
-    controls_.Place(metrics_);
-    SetChildFonts(hwnd_, font_);
-    const SIZE client = controls_.ClientSize(metrics_);
-    RECT frame{0, 0, client.cx, client.cy};
-    // The frame and the menu bar are drawn at the window's own DPI.
-    AdjustWindowRectExForDpi(&frame, kStyle, TRUE, kExStyle, DpiOf(hwnd_));
-    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (!MenuBarWraps() || metrics.scale >= kLargestScale) break;
-    metrics.scale += kScaleStep;
-  }
-  modelDialogs_->Relayout();
+  // windows and the menu bar fit the font in use (the menu bar is drawn at the window's own
+  // DPI); a title that needs more room widens its window.
+  const int menuBar = MulDiv(MenuBarWidth(), static_cast<int>(dpi), static_cast<int>(DpiOf(hwnd_)));
+  const std::array<const front::Form*, 2> forms = {&front::MainForm(), &front::ModelForm()};
+  metrics_ = Metrics{dpi, LayoutScale(forms, dpi, font_, menuBar)};
+  controls_.Place(metrics_);
+  SetChildFonts(hwnd_, font_);
+  const SIZE client = controls_.ClientSize(metrics_, false);
+  RECT frame{0, 0, client.cx, client.cy};
+  // The frame and the menu bar are drawn at the window's own DPI.
+  AdjustWindowRectExForDpi(&frame, kStyle, TRUE, kExStyle, DpiOf(hwnd_));
+  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  modelDialog_->Relayout();
+  // Status2 shortens its text for its new width.
+  if (!seam_->status2Text().empty()) seam_->SetStatus2(seam_->status2Text());
 }
 
-void MainWindow::Run(CommandFunction command) {
-  if (!Exclusive(
-          [this, command] { RunCommand(*ctx_, [this, command] { return command(*ctx_); }); })) {
-    return;
-  }
+void MainWindow::RunCommand(const std::function<Outcome()>& command) {
+  if (!Exclusive([this, &command] { kestrel::RunCommand(*ctx_, command); })) return;
   // The browser follows the fullflash this window has open.
   if (browser_ && IsWindowVisible(browser_->hwnd())) browser_->Follow(ctx_->settings);
 }
@@ -196,8 +210,39 @@ void MainWindow::ShowPictureBrowser() {
   browser_->Show();
 }
 
-void MainWindow::ShowAbout() {
-  seam_->ShowMessage(kAboutText, std::string(kAboutTitlePrefix) + MainCaption());
+void MainWindow::Run(const front::Runs& runs) {
+  if (runs.command) {
+    RunCommand([this, command = runs.command] { return command(*ctx_); });
+    return;
+  }
+  switch (runs.action) {
+    case front::WindowAction::kClose:
+      PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+      break;
+    case front::WindowAction::kShowStatus2:
+      if (!running_) seam_->ShowMessage(seam_->status2Text());
+      break;
+    case front::WindowAction::kCloseDialog:
+    case front::WindowAction::kNone:
+      break;
+  }
+}
+
+void MainWindow::OpenDropped(HDROP drop) {
+  // One file dropped is opened as the menu's command opens a chosen one; several are not.
+  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1) {
+    DragFinish(drop);
+    return;
+  }
+  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length + 1, L'\0');
+  DragQueryFileW(drop, 0, path.data(), length + 1);
+  path.resize(length);
+  DragFinish(drop);
+  if (path.empty()) return;
+  const std::filesystem::path fullflash(path);
+  dialogs_->Chose(fullflash);
+  RunCommand([this, fullflash] { return OpenFullflashFile(*ctx_, fullflash); });
 }
 
 LRESULT CALLBACK MainWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -211,28 +256,24 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      if (id == kExitId) {
-        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
-        return 0;
-      }
-      if (id == kAboutId) {
-        ShowAbout();
-        return 0;
-      }
-      const auto commands = MenuCommands();
-      if (id >= kFirstMenuId && id < kFirstMenuId + static_cast<int>(commands.size())) {
-        Run(commands[static_cast<std::size_t>(id - kFirstMenuId)].command);
-        return 0;
-      }
-      const FormControl* control = controls_.ControlOfId(id);
-      if (control && control->command && HIWORD(wParam) == BN_CLICKED) {
-        Run(control->command);
-      } else if (control && control->name == std::string_view("Status2") &&
-                 HIWORD(wParam) == STN_CLICKED) {
-        seam_->ShowMessage(WindowText(controls_.Find("Status2")));
+      const auto items = front::MenuBar();
+      if (id >= kFirstMenuId && id < kFirstMenuId + static_cast<int>(items.size())) {
+        Run(items[static_cast<std::size_t>(id - kFirstMenuId)].runs);
+      } else if (const front::Control* control = controls_.ControlOfId(id)) {
+        const bool clicked = control->kind == front::ControlKind::kLabel
+                                 ? HIWORD(wParam) == STN_CLICKED
+                                 : HIWORD(wParam) == BN_CLICKED;
+        if (clicked) Run(control->runs);
       }
       return 0;
     }
+    case WM_DROPFILES:
+      if (running_) {
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+      } else {
+        OpenDropped(reinterpret_cast<HDROP>(wParam));
+      }
+      return 0;
     case WM_DPICHANGED: {
       Layout(HIWORD(wParam));
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
@@ -242,8 +283,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
       if (running_) return 0;
-      // A model dialog still loaded but hidden goes with the window.
-      modelDialogs_->Close();
+      // A model dialog still loaded but hidden goes with the window, and so does the browser.
+      front::CloseModelDialog(*ctx_);
       browser_.reset();
       DestroyWindow(hwnd_);
       return 0;
@@ -256,10 +297,12 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-int MainWindow::RunMessageLoop(HWND window) {
+int MainWindow::RunMessageLoop() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (!IsWindow(window) || !IsDialogMessageW(window, &msg)) {
+    const HWND window = hwnd_;
+    if (window && accelerators_ && TranslateAcceleratorW(window, accelerators_, &msg)) continue;
+    if (!window || !IsDialogMessageW(window, &msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

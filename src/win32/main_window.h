@@ -2,24 +2,26 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/app_context.h"
+#include "front/commands.h"
 #include "win32/form_controls.h"
-#include "win32/forms.h"
-#include "win32/layout.h"
 #include "win32/user_dialogs.h"
 
 namespace kestrel::win32 {
 
-class ModelDialogHost;
+class ModelDialog;
 class PictureBrowserWindow;
 class Win32Seam;
 
-// The main window "Kestrel": owns the working settings, the model selection and the user seam
-// for the whole run, and runs one command per menu item and button.
+// The main window "Kestrel", built from the main form and the menu bar of src/front: owns the
+// working settings, the model selection and the user seam for the whole run, and runs what each
+// menu item and control is bound to.
 class MainWindow {
  public:
   struct Options {
@@ -35,40 +37,48 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   HWND hwnd() const { return hwnd_; }
-  // A control of the form by its name, or null.
+  // A control of the main form by its name, or null.
   HWND Find(std::string_view name) const { return controls_.Find(name); }
-  const FormControls& controls() const { return controls_; }
   // The id that WM_COMMAND carries for a menu item by its name (0 for none).
   int MenuId(std::string_view name) const;
 
   AppContext& context() { return *ctx_; }
   UserSeam& seam();
-  ModelDialogHost& modelDialogs() { return *modelDialogs_; }
+  ModelDialog& modelDialog() { return *modelDialog_; }
   // The picture browser window, once the menu has shown it; null before.
   PictureBrowserWindow* pictureBrowser() { return browser_.get(); }
-  // The layout in force: the DPI and the one scale factor of both windows, the smallest at which
-  // every text fits the message font.
+  // The layout in force: the DPI and the one scale factor of the main window and the model
+  // dialog, and the message font at that DPI.
   const Metrics& metrics() const { return metrics_; }
   HFONT font() const { return font_; }
+  // Status2's whole text, which the label may show shortened.
+  const std::string& status2Text() const;
+  // The tooltip of Status2, which shows its whole text.
+  HWND status2Tooltip() const { return tooltip_; }
 
-  // Takes messages until the window has closed; returns the exit code.
-  static int RunMessageLoop(HWND window);
+  // Takes messages until the window has closed, with the keys of the menu items' shortcuts;
+  // returns the exit code.
+  int RunMessageLoop();
+  // The shortcut keys of the menu items, each giving its item's WM_COMMAND.
+  HACCEL accelerators() const { return accelerators_; }
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void BuildMenu();
   void Layout(UINT dpi);
-  bool Fits(const Metrics& metrics) const;
-  bool MenuBarWraps() const;
-  void Run(CommandFunction command);
+  int MenuBarWidth() const;
+  void Run(const front::Runs& runs);
+  void RunCommand(const std::function<Outcome()>& command);
   // Runs `work` unless another command or browser action runs; false when it did not run.
   bool Exclusive(const std::function<void()>& work);
   void ShowPictureBrowser();
-  void ShowAbout();
+  void OpenDropped(HDROP drop);
 
   HWND hwnd_ = nullptr;
+  HWND tooltip_ = nullptr;
   HMENU menu_ = nullptr;
+  HACCEL accelerators_ = nullptr;
   HICON icon_ = nullptr;
   HFONT font_ = nullptr;
   Metrics metrics_;
@@ -76,7 +86,7 @@ class MainWindow {
   std::unique_ptr<UserDialogs> dialogs_;
   std::unique_ptr<Win32Seam> seam_;
   std::unique_ptr<AppContext> ctx_;
-  std::unique_ptr<ModelDialogHost> modelDialogs_;
+  std::unique_ptr<ModelDialog> modelDialog_;
   std::unique_ptr<PictureBrowserWindow> browser_;
   bool running_ = false;
 };

@@ -1,6 +1,7 @@
 #include "win32/model_dialog.h"
 
-#include "core/app_context.h"
+#include "core/model_profile.h"
+#include "win32/layout.h"
 #include "win32/win32_text.h"
 #include "win32/window_util.h"
 
@@ -15,21 +16,23 @@ constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 
 }  // namespace
 
-ModelDialog::ModelDialog(HWND owner, const Metrics& metrics, HFONT font,
-                         std::function<void(std::size_t)> picked, std::function<void()> closing)
-    : picked_(std::move(picked)), closing_(std::move(closing)) {
+ModelDialog::ModelDialog(AppContext& ctx, HWND owner, LayoutSource layout)
+    : front::ModelDialogView(ctx), owner_(owner), layout_(std::move(layout)) {
   RegisterDialogClass(kClass, &ModelDialog::Proc);
-  const std::wstring caption = Widen(ModelForm().caption);
-  CreateWindowExW(kExStyle, kClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
-                  owner, nullptr, GetModuleHandleW(nullptr), this);
-  controls_.Create(ModelForm(), hwnd_, kFirstId);
-  ShowSelected(kDefaultModelRow);
-  Layout(metrics, font);
-  // The first control in the focus order holds the focus when the dialog opens.
-  SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(controls_.FirstFocus()), TRUE);
 }
 
 ModelDialog::~ModelDialog() { Destroy(); }
+
+void ModelDialog::Make() {
+  const front::Form& form = front::ModelForm();
+  const std::wstring caption = Widen(form.caption);
+  CreateWindowExW(kExStyle, kClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
+                  owner_, nullptr, GetModuleHandleW(nullptr), this);
+  controls_.Create(form, hwnd_, kFirstId);
+  Relayout();
+  // The first control in the focus order holds the focus when the dialog opens.
+  SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(controls_.FirstFocus()), TRUE);
+}
 
 void ModelDialog::Destroy() {
   if (!hwnd_) return;
@@ -46,15 +49,23 @@ void ModelDialog::Destroy() {
 
 void ModelDialog::ShowSelected(std::size_t row) {
   for (std::size_t i = 0; i < kModelCount; ++i) {
-    const std::string name = "Option" + std::to_string(i + 1);
-    SendMessageW(controls_.Find(name), BM_SETCHECK, i == row ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(controls_.Find(front::OptionName(i)), BM_SETCHECK,
+                 i == row ? BST_CHECKED : BST_UNCHECKED, 0);
   }
 }
 
-void ModelDialog::Layout(const Metrics& metrics, HFONT font) {
+void ModelDialog::RunModal() {
+  if (!hwnd_) return;
+  CenterWindow(hwnd_, owner_);
+  win32::RunModal(hwnd_, owner_);
+}
+
+void ModelDialog::Relayout() {
+  if (!hwnd_) return;
+  const auto [metrics, font] = layout_();
   controls_.Place(metrics);
   SetChildFonts(hwnd_, font);
-  const SIZE client = controls_.ClientSize(metrics);
+  const SIZE client = controls_.ClientSize(metrics, true);
   RECT frame{0, 0, client.cx, client.cy};
   // The frame is drawn at the window's own DPI.
   AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, DpiOf(hwnd_));
@@ -72,68 +83,28 @@ LRESULT CALLBACK ModelDialog::Proc(HWND window, UINT message, WPARAM wParam, LPA
 LRESULT ModelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id == IDCANCEL || id == controls_.IdOf("Ok")) {
-        if (id == IDCANCEL || HIWORD(wParam) == BN_CLICKED) closing_();
+      // Escape reaches the dialog as IDCANCEL.
+      if (LOWORD(wParam) == IDCANCEL) {
+        Closed();
         return 0;
       }
-      const FormControl* control = controls_.ControlOfId(id);
-      if (control && control->kind == ControlKind::kOption && HIWORD(wParam) == BN_CLICKED) {
-        picked_(static_cast<std::size_t>(id - controls_.IdOf("Option1")));
+      const front::Control* control = controls_.ControlOfId(LOWORD(wParam));
+      if (!control || HIWORD(wParam) != BN_CLICKED) return 0;
+      if (control->runs.action == front::WindowAction::kCloseDialog) {
+        Closed();
+      } else if (control->kind == front::ControlKind::kOption) {
+        for (std::size_t row = 0; row < kModelCount; ++row) {
+          if (control->name == front::OptionName(row)) Picked(row);
+        }
       }
       return 0;
     }
     case WM_CLOSE:
-      closing_();
+      Closed();
       return 0;
     default:
       return DefDlgProcW(hwnd_, message, wParam, lParam);
   }
-}
-
-ModelDialogHost::ModelDialogHost(AppContext& ctx, HWND owner, LayoutSource layout)
-    : ctx_(ctx), owner_(owner), layout_(std::move(layout)) {
-  ctx_.selection.onChange = [this] { Follow(); };
-}
-
-ModelDialogHost::~ModelDialogHost() {
-  ctx_.selection.onChange = nullptr;
-  dialog_.reset();
-  closed_.reset();
-}
-
-void ModelDialogHost::Follow() {
-  if (ctx_.selection.loaded()) {
-    if (!dialog_) {
-      closed_.reset();
-      const auto [metrics, font] = layout_();
-      dialog_ = std::make_unique<ModelDialog>(
-          owner_, metrics, font,
-          [this](std::size_t row) { ctx_.selection.Select(row, ctx_.settings, ctx_.seam); },
-          [this] { ctx_.selection.Unload(); });
-    }
-    dialog_->ShowSelected(ctx_.selection.selected());
-  } else if (dialog_) {
-    dialog_->Destroy();
-    closed_ = std::move(dialog_);
-  }
-}
-
-void ModelDialogHost::ShowModal() {
-  if (!ctx_.selection.loaded()) ctx_.selection.Load(ctx_.settings, ctx_.seam);
-  if (!dialog_) return;
-  CenterWindow(dialog_->hwnd(), owner_);
-  RunModal(dialog_->hwnd(), owner_);
-}
-
-void ModelDialogHost::Close() {
-  if (dialog_) ctx_.selection.Unload();
-}
-
-void ModelDialogHost::Relayout() {
-  if (!dialog_) return;
-  const auto [metrics, font] = layout_();
-  dialog_->Layout(metrics, font);
 }
 
 }  // namespace kestrel::win32

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/user_seam.h"
+#include "front/dialog_folders.h"
 
 namespace kestrel::win32 {
 
@@ -28,10 +29,14 @@ class UserDialogs {
   virtual std::optional<std::size_t> ChooseOption(std::string_view title,
                                                   const std::vector<std::string_view>& options,
                                                   std::size_t initial) = 0;
+  // A file was given to the window without a dialog (dropped on it): the next dialog starts in
+  // its folder, as after choosing it.
+  virtual void Chose(const std::filesystem::path& file) { (void)file; }
 };
 
 // The real ones on the Win32 API, owned by the active window of the thread (a modal dialog
-// while one is open) or else by `owner`.
+// while one is open) or else by `owner`. The file dialogs and the folder browser start in the
+// folder of the last file or folder chosen in the run.
 class Win32Dialogs : public UserDialogs {
  public:
   explicit Win32Dialogs(HWND owner = nullptr) : owner_(owner) {}
@@ -55,10 +60,13 @@ class Win32Dialogs : public UserDialogs {
   std::optional<std::size_t> ChooseOption(std::string_view title,
                                           const std::vector<std::string_view>& options,
                                           std::size_t initial) override;
+  void Chose(const std::filesystem::path& file) override { folders_.ChoseFile(file); }
 
  private:
   HWND Owner() const;
   HWND owner_;
+  // Each dialog starts in the folder of the last file or folder chosen.
+  front::DialogFolders folders_;
 };
 
 }  // namespace kestrel::win32

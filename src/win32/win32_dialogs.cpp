@@ -1,12 +1,17 @@
 #include <windows.h>
 // Windows' own headers after windows.h.
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
+#include "front/dialog_text.h"
+#include "front/forms.h"
+#include "win32/form_controls.h"
 #include "win32/layout.h"
 #include "win32/user_dialogs.h"
 #include "win32/win32_text.h"
@@ -16,24 +21,18 @@ namespace kestrel::win32 {
 
 namespace {
 
-constexpr char kCancel[] = "Отмена";
-constexpr char kOk[] = "OK";
 constexpr char kDialogFailed[] = "Окно выбора файла не открылось (ошибка ";
 
 // Long paths: the dialogs fill a buffer of this many characters.
 constexpr DWORD kPathBuffer = 32768;
 
-// Sizes of the option dialog in pixels at 96 dpi.
-constexpr int kMargin = 11;
-constexpr int kOptionGap = 4;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
-constexpr int kButtonGap = 7;
-
 constexpr wchar_t kOptionClass[] = L"KestrelOptionDialog";
 constexpr int kFirstOptionId = 100;
+constexpr DWORD kOptionStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kOptionExStyle = WS_EX_DLGMODALFRAME;
 
-// The option dialog: one option button per text in one group, OK (the default) and "Отмена".
+// The option dialog of ChooseOption, laid out from its form: one option per text, OK and
+// "Отмена".
 class OptionDialog {
  public:
   OptionDialog(HWND owner, std::string_view title, const std::vector<std::string_view>& options,
@@ -48,69 +47,44 @@ class OptionDialog {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Finish(std::optional<std::size_t> result);
 
+  front::Form form_;
+  std::size_t count_;
   HWND owner_;
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
-  std::vector<HWND> options_;
+  FormControls controls_;
   std::optional<std::size_t> result_;
 };
 
 OptionDialog::OptionDialog(HWND owner, std::string_view title,
                            const std::vector<std::string_view>& options, std::size_t initial)
-    : owner_(owner) {
+    : form_(front::TypeForm(title, options)), count_(options.size()), owner_(owner) {
   RegisterDialogClass(kOptionClass, &OptionDialog::Proc);
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  const std::wstring caption = Widen(title);
-  CreateWindowExW(WS_EX_DLGMODALFRAME, kOptionClass, caption.c_str(), style, CW_USEDEFAULT,
+  const std::wstring caption = Widen(form_.caption);
+  CreateWindowExW(kOptionExStyle, kOptionClass, caption.c_str(), kOptionStyle, CW_USEDEFAULT,
                   CW_USEDEFAULT, 0, 0, owner, nullptr, GetModuleHandleW(nullptr), this);
+  controls_.Create(form_, hwnd_, kFirstOptionId);
+
   const UINT dpi = DpiOf(owner ? owner : hwnd_);
-  const auto px = [dpi](int pixels) { return MulDiv(pixels, static_cast<int>(dpi), 96); };
   font_ = CreateMessageFont(dpi);
-
-  // The size follows the texts: every option, both buttons, and the title beside the title
-  // bar's boxes.
-  const TextMeasure measure(font_, dpi);
-  const int line = measure.LineHeight() + px(kOptionGap);
-  const int box = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + px(kOptionGap);
-  int width = 2 * px(kButtonWidth) + px(kButtonGap);
-  for (const std::string_view text : options) {
-    width = std::max<int>(width, box + measure.Extent(Widen(text)).cx + px(kOptionGap));
-  }
-  while (!TitleFits(caption, width + 2 * px(kMargin), dpi, false, 1)) width += px(kOptionGap);
-
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  int top = px(kMargin);
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    const DWORD group = i == 0 ? WS_GROUP | WS_TABSTOP : 0;
-    options_.push_back(CreateWindowExW(
-        0, L"Button", Widen(options[i]).c_str(), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | group,
-        px(kMargin), top, width, line, hwnd_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstOptionId + i)), instance, nullptr));
-    top += line;
-  }
-  const std::size_t checked = initial < options_.size() ? initial : 0;
-  if (!options_.empty()) SendMessageW(options_[checked], BM_SETCHECK, BST_CHECKED, 0);
-  top += px(kMargin);
-  const int right = px(kMargin) + width;
-  CreateWindowExW(0, L"Button", Widen(kOk).c_str(),
-                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
-                  right - 2 * px(kButtonWidth) - px(kButtonGap), top, px(kButtonWidth),
-                  px(kButtonHeight), hwnd_, reinterpret_cast<HMENU>(IDOK), instance, nullptr);
-  CreateWindowExW(0, L"Button", Widen(kCancel).c_str(),
-                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, right - px(kButtonWidth), top,
-                  px(kButtonWidth), px(kButtonHeight), hwnd_, reinterpret_cast<HMENU>(IDCANCEL),
-                  instance, nullptr);
+  const std::array<const front::Form*, 1> forms = {&form_};
+  const Metrics metrics{dpi, LayoutScale(forms, dpi, font_, 0)};
+  controls_.Place(metrics);
   SetChildFonts(hwnd_, font_);
-  SendMessageW(hwnd_, DM_SETDEFID, IDOK, 0);
-
-  RECT frame{0, 0, right + px(kMargin), top + px(kButtonHeight) + px(kMargin)};
-  AdjustWindowRectExForDpi(&frame, style, FALSE, WS_EX_DLGMODALFRAME, dpi);
+  const SIZE client = controls_.ClientSize(metrics, false);
+  RECT frame{0, 0, client.cx, client.cy};
+  AdjustWindowRectExForDpi(&frame, kOptionStyle, FALSE, kOptionExStyle, DpiOf(hwnd_));
   SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CenterWindow(hwnd_, owner);
-  if (!options_.empty()) {
-    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(options_[checked]), TRUE);
-  }
+
+  const std::size_t checked = initial < count_ ? initial : 0;
+  const HWND option = controls_.Find(front::OptionName(checked));
+  SendMessageW(option, BM_SETCHECK, BST_CHECKED, 0);
+  const HWND ok = controls_.Find(front::kTypeOkName);
+  SendMessageW(ok, BM_SETSTYLE, BS_DEFPUSHBUTTON | BS_MULTILINE, TRUE);
+  SendMessageW(hwnd_, DM_SETDEFID, controls_.IdOf(front::kTypeOkName), 0);
+  SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(option ? option : ok), TRUE);
 }
 
 std::optional<std::size_t> OptionDialog::Run() {
@@ -135,17 +109,23 @@ LRESULT CALLBACK OptionDialog::Proc(HWND window, UINT message, WPARAM wParam, LP
 
 LRESULT OptionDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
+    case WM_COMMAND: {
+      // Enter reaches the dialog as its default button, Escape as IDCANCEL.
+      const int id = LOWORD(wParam);
+      if (id == IDCANCEL || id == controls_.IdOf(front::kTypeCancelName)) {
+        Finish(std::nullopt);
+      } else if (id == IDOK || id == controls_.IdOf(front::kTypeOkName)) {
         std::optional<std::size_t> checked;
-        for (std::size_t i = 0; i < options_.size(); ++i) {
-          if (SendMessageW(options_[i], BM_GETCHECK, 0, 0) == BST_CHECKED) checked = i;
+        for (std::size_t i = 0; i < count_; ++i) {
+          if (SendMessageW(controls_.Find(front::OptionName(i)), BM_GETCHECK, 0, 0) ==
+              BST_CHECKED) {
+            checked = i;
+          }
         }
         Finish(checked);
-      } else if (LOWORD(wParam) == IDCANCEL) {
-        Finish(std::nullopt);
       }
       return 0;
+    }
     case WM_CLOSE:
       Finish(std::nullopt);
       return 0;
@@ -159,6 +139,22 @@ bool HasExtension(const std::wstring& path) {
   const std::size_t dot = path.find_last_of(L'.');
   return dot != std::wstring::npos && (name == std::wstring::npos || dot > name) &&
          dot + 1 < path.size();
+}
+
+// The folder browser starts in the folder given as its parameter, scrolled into view.
+int CALLBACK BrowseStart(HWND browser, UINT message, LPARAM, LPARAM start) {
+  if (message == BFFM_INITIALIZED && start) {
+    SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
+    // The tree selects the folder but does not scroll to it by itself; shortly after, it does.
+    SetTimer(browser, 1, 50, [](HWND window, UINT, UINT_PTR timer, DWORD) {
+      KillTimer(window, timer);
+      const HWND tree = FindWindowExW(window, nullptr, WC_TREEVIEWW, nullptr);
+      if (!tree) return;
+      const LPARAM item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+      if (item) SendMessageW(tree, TVM_ENSUREVISIBLE, 0, item);
+    });
+  }
+  return 0;
 }
 
 }  // namespace
@@ -179,7 +175,8 @@ std::optional<std::filesystem::path> Win32Dialogs::OSdialog(DialogType type, std
                                                             std::string_view fileName) {
   const std::wstring titleText = Widen(title);
   const std::wstring filterPairs = FilterPairs(filter);
-  std::wstring initialName = Widen(fileName);
+  // The proposed name, in the folder of the last choice.
+  std::wstring initialName = folders_.InitialName(fileName).wstring();
   for (;;) {
     std::vector<wchar_t> buffer(kPathBuffer, L'\0');
     std::copy_n(initialName.begin(), std::min<std::size_t>(initialName.size(), kPathBuffer - 1),
@@ -200,13 +197,16 @@ std::optional<std::filesystem::path> Win32Dialogs::OSdialog(DialogType type, std
         type == DialogType::kSave ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
     if (!confirmed) {
       const DWORD error = CommDlgExtendedError();
-      // A default name the dialog refuses: shown again without it.
+      // A proposed name the dialog refuses (a folder gone since): shown again with the bare
+      // name, then with none.
       if (error == FNERR_INVALIDFILENAME && !initialName.empty()) {
-        initialName.clear();
+        const std::wstring bare = Widen(fileName);
+        initialName = initialName == bare ? std::wstring() : bare;
         continue;
       }
-      if (error != 0)
+      if (error != 0) {
         ShowMessage(std::string(kDialogFailed) + std::to_string(error) + ")", kAppTitle);
+      }
       return std::nullopt;
     }
     std::wstring chosen(buffer.data());
@@ -216,23 +216,30 @@ std::optional<std::filesystem::path> Win32Dialogs::OSdialog(DialogType type, std
       const std::wstring extension = FilterExtension(filter, dialog.nFilterIndex);
       if (!extension.empty()) chosen += L"." + extension;
     }
-    return std::filesystem::path(chosen);
+    const std::filesystem::path path(chosen);
+    folders_.ChoseFile(path);
+    return path;
   }
 }
 
 std::filesystem::path Win32Dialogs::fBrowseForFolder(std::string_view prompt) {
   const std::wstring promptText = Widen(prompt);
+  const std::wstring start = folders_.start().wstring();
   BROWSEINFOW browse{};
   browse.hwndOwner = Owner();
   browse.lpszTitle = promptText.c_str();
   browse.ulFlags = BIF_RETURNONLYFSDIRS;
+  browse.lpfn = &BrowseStart;
+  browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
   const PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&browse);
   if (!item) return {};
   std::vector<wchar_t> buffer(kPathBuffer, L'\0');
   const BOOL found = SHGetPathFromIDListEx(item, buffer.data(), kPathBuffer, GPFIDL_DEFAULT);
   CoTaskMemFree(item);
-  if (!found) return {};
-  return std::filesystem::path(std::wstring(buffer.data()));
+  if (!found || !buffer[0]) return {};
+  const std::filesystem::path folder(std::wstring(buffer.data()));
+  folders_.ChoseFolder(folder);
+  return folder;
 }
 
 void Win32Dialogs::ShowMessage(std::string_view text, std::string_view title) {
@@ -247,8 +254,8 @@ bool Win32Dialogs::AskOkCancel(std::string_view text, std::string_view title) {
       WH_CBT,
       [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
         if (code == HCBT_ACTIVATE) {
-          const HWND box = reinterpret_cast<HWND>(wParam);
-          SetDlgItemTextW(box, IDCANCEL, Widen(kCancel).c_str());
+          SetDlgItemTextW(reinterpret_cast<HWND>(wParam), IDCANCEL,
+                          Widen(front::kCancelText).c_str());
         }
         return CallNextHookEx(hook, code, wParam, lParam);
       },

@@ -3,22 +3,27 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 #include "core/user_seam.h"
 #include "win32/user_dialogs.h"
 
 namespace kestrel::win32 {
 
-class ModelDialogHost;
+class ModelDialog;
 
 // The user seam of the window: dialogs and messages through UserDialogs, the status outputs
 // as the window's labels, the model dialog through its host.
 class Win32Seam : public UserSeam {
  public:
-  Win32Seam(UserDialogs& dialogs, HWND status, HWND status2, HWND mobile)
-      : dialogs_(dialogs), status_(status), status2_(status2), mobile_(mobile) {}
-  void SetModelDialogHost(ModelDialogHost* host) { host_ = host; }
+  // Status2 shows a text too long for it elided in its middle, and `tooltip` then shows the
+  // whole text.
+  Win32Seam(UserDialogs& dialogs, HWND status, HWND status2, HWND mobile, HWND tooltip = nullptr)
+      : dialogs_(dialogs), status_(status), status2_(status2), mobile_(mobile), tooltip_(tooltip) {}
+  void SetModelDialog(ModelDialog* dialog) { dialog_ = dialog; }
   void SetPictureBrowserHost(std::function<void()> show) { showBrowser_ = std::move(show); }
+  // Status2's whole text, as last set.
+  const std::string& status2Text() const { return status2Text_; }
 
   std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
                                                 std::string_view filter,
@@ -38,7 +43,7 @@ class Win32Seam : public UserSeam {
     return true;
   }
   void SetStatus(std::string_view text) override { SetLabel(status_, text); }
-  void SetStatus2(std::string_view text) override { SetLabel(status2_, text); }
+  void SetStatus2(std::string_view text) override;
   void SetMobile(std::string_view text) override { SetLabel(mobile_, text); }
   void ShowModelDialog(AppContext& ctx) override;
   void ShowPictureBrowser(AppContext&) override {
@@ -59,7 +64,9 @@ class Win32Seam : public UserSeam {
   HWND status_;
   HWND status2_;
   HWND mobile_;
-  ModelDialogHost* host_ = nullptr;
+  HWND tooltip_;
+  std::string status2Text_;
+  ModelDialog* dialog_ = nullptr;
   std::function<void()> showBrowser_;
 };
 

@@ -8,24 +8,6 @@
 
 namespace kestrel::win32 {
 
-namespace {
-
-// The parts of a "|"-separated filter text.
-std::vector<std::string_view> FilterParts(std::string_view filter) {
-  std::vector<std::string_view> parts;
-  if (filter.empty()) return parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t bar = filter.find('|', start);
-    parts.push_back(filter.substr(start, bar == std::string_view::npos ? bar : bar - start));
-    if (bar == std::string_view::npos) break;
-    start = bar + 1;
-  }
-  return parts;
-}
-
-}  // namespace
-
 std::wstring Widen(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int size = static_cast<int>(utf8.size());
@@ -57,12 +39,12 @@ std::wstring MessageText(std::string_view utf8) {
 }
 
 std::wstring FilterPairs(std::string_view filter) {
-  const std::vector<std::string_view> parts = FilterParts(filter);
   std::wstring pairs;
-  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-    pairs += Widen(parts[i]);
+  if (filter.empty()) return pairs;
+  for (const front::FilterChoice& choice : front::ParseFilter(filter)) {
+    pairs += Widen(choice.description);
     pairs += L'\0';
-    pairs += Widen(parts[i + 1]);
+    pairs += Widen(choice.pattern);
     pairs += L'\0';
   }
   if (!pairs.empty()) pairs += L'\0';
@@ -70,15 +52,9 @@ std::wstring FilterPairs(std::string_view filter) {
 }
 
 std::wstring FilterExtension(std::string_view filter, unsigned index) {
-  const std::vector<std::string_view> parts = FilterParts(filter);
-  const std::size_t patternAt = 2 * static_cast<std::size_t>(index) - 1;
-  if (index == 0 || patternAt >= parts.size()) return {};
-  std::string_view pattern = parts[patternAt];
-  pattern = pattern.substr(0, pattern.find(';'));
-  if (pattern.size() < 3 || pattern.substr(0, 2) != "*.") return {};
-  const std::string_view extension = pattern.substr(2);
-  if (extension.find_first_of("*? ") != std::string_view::npos) return {};
-  return Widen(extension);
+  const std::vector<front::FilterChoice> choices = front::ParseFilter(filter);
+  if (index == 0 || index > choices.size()) return {};
+  return Widen(front::FilterExtension(choices[index - 1]));
 }
 
 }  // namespace kestrel::win32

@@ -13,13 +13,13 @@ std::string Narrow(std::wstring_view utf16);
 // A message text as the box shows it: each line break of the common rule as CR LF.
 std::wstring MessageText(std::string_view utf8);
 
-// A "desc|pattern|desc|pattern" filter as the file dialogs take it: each part ended by a zero
-// character and the whole by a second one. A description without its pattern is left out;
-// an empty filter gives an empty text (no filter at all).
+// A "desc|pattern|desc|pattern" filter as the file dialogs take it: the choices of the common
+// rule, each part ended by a zero character and the whole by a second one; an empty filter
+// gives an empty text (no filter at all).
 std::wstring FilterPairs(std::string_view filter);
 
-// The extension (without the dot) of the first pattern of choice `index` (1-based, as the
-// file dialog counts) of a filter: "gpf2" for "*.gpf2"; empty for "*.*", "*" or no such choice.
+// The extension (without the dot) that a name typed without one takes in choice `index`
+// (1-based, as the file dialog counts) of a filter; empty for no such choice.
 std::wstring FilterExtension(std::string_view filter, unsigned index);
 
 }  // namespace kestrel::win32

@@ -3,6 +3,7 @@
 #include <windows.h>
 // Windows' own headers after windows.h.
 #include <commctrl.h>
+#include <commdlg.h>
 #include <dlgs.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -13,8 +14,10 @@
 
 #include "core/file_io.h"
 #include "core/model_profile.h"
+#include "front/forms.h"
 #include "picture_fixture.h"
 #include "temp_dir.h"
+#include "win32/layout.h"
 #include "win32/model_dialog.h"
 #include "win32/win32_text.h"
 #include "win32/window_util.h"
@@ -110,8 +113,7 @@ TEST(RealDialogs, ModelDialogAppliesEachPickAndShowsTheS75NoticeFirst) {
     modal
         .Then([&](HWND dialog) {
           ++steps;
-          win32::ModelDialog* view = w.window.modelDialogs().dialog();
-          ASSERT_NE(view, nullptr);
+          win32::ModelDialog* view = &w.window.modelDialog();
           EXPECT_EQ(dialog, view->hwnd());
           EXPECT_EQ(win32::WindowText(dialog), "Модель:");
           EXPECT_TRUE(GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
@@ -132,7 +134,7 @@ TEST(RealDialogs, ModelDialogAppliesEachPickAndShowsTheS75NoticeFirst) {
         .Then([&](HWND notice) {
           ++steps;
           EXPECT_EQ(MessageBoxText(notice), kS75Notice);
-          EXPECT_EQ(GetWindow(notice, GW_OWNER), w.window.modelDialogs().dialog()->hwnd());
+          EXPECT_EQ(GetWindow(notice, GW_OWNER), w.window.modelDialog().hwnd());
           // Shown before S75's values are in force.
           EXPECT_EQ(ctx.settings.mn, "E71");
           EXPECT_EQ(w.Text("Mobile"), "E71");
@@ -140,7 +142,7 @@ TEST(RealDialogs, ModelDialogAppliesEachPickAndShowsTheS75NoticeFirst) {
         })
         .Then([&](HWND dialog) {
           ++steps;
-          win32::ModelDialog* view = w.window.modelDialogs().dialog();
+          win32::ModelDialog* view = &w.window.modelDialog();
           EXPECT_EQ(SendMessageW(view->Find("Option7"), BM_GETCHECK, 0, 0), BST_CHECKED);
           EXPECT_EQ(ctx.settings.mn, "S75");
           EXPECT_EQ(w.Text("Mobile"), "S75");
@@ -154,7 +156,7 @@ TEST(RealDialogs, ModelDialogAppliesEachPickAndShowsTheS75NoticeFirst) {
   EXPECT_EQ(steps, 3);
   EXPECT_EQ(ctx.settings.mn, "S65");
   EXPECT_FALSE(ctx.selection.loaded());
-  EXPECT_EQ(w.window.modelDialogs().dialog(), nullptr);
+  EXPECT_EQ(w.window.modelDialog().hwnd(), nullptr);
   EXPECT_TRUE(IsWindowEnabled(main));
 }
 
@@ -162,13 +164,15 @@ TEST(RealDialogs, ModelDialogControlsStandAtTheirPlaces) {
   TestWindow w(true);
   AppContext& ctx = w.window.context();
   ctx.selection.Load(ctx.settings, ctx.seam);
-  win32::ModelDialog* view = w.window.modelDialogs().dialog();
-  ASSERT_NE(view, nullptr);
+  win32::ModelDialog* view = &w.window.modelDialog();
+  ASSERT_NE(view->hwnd(), nullptr);
   EXPECT_FALSE(IsWindowVisible(view->hwnd()));
   const win32::Metrics& metrics = w.window.metrics();
   RECT client{};
   GetClientRect(view->hwnd(), &client);
-  EXPECT_EQ(client.right, metrics.Px(1170));
+  // As wide as the form, or as its title needs.
+  EXPECT_EQ(client.right, std::max(metrics.Px(1170),
+                                   win32::TitleClientWidth(front::ModelForm(), metrics.dpi, true)));
   EXPECT_EQ(client.bottom, metrics.Px(1650));
   struct Row {
     const char* name;
@@ -194,18 +198,18 @@ TEST(RealDialogs, ModelDialogControlsStandAtTheirPlaces) {
     EXPECT_EQ(win32::WindowText(control), row.caption);
     const RECT r = RectInParent(control);
     const RECT want =
-        metrics.Rect(row.twips.left, row.twips.top, row.twips.right, row.twips.bottom);
+        metrics.Rect({row.twips.left, row.twips.top, row.twips.right, row.twips.bottom});
     EXPECT_EQ(Box(r), Box(want));
     if (std::string_view(row.name).starts_with("Option")) {
       const win32::TextMeasure measure(w.window.font(), metrics.dpi);
-      EXPECT_TRUE(measure.Fits(win32::ControlKind::kOption, win32::Widen(row.caption),
+      EXPECT_TRUE(measure.Fits(front::ControlKind::kOption, win32::Widen(row.caption),
                                SIZE{r.right - r.left, r.bottom - r.top}));
     }
   }
   // The two buttons nobody sees lie outside the client area.
   EXPECT_GE(RectInParent(view->Find("OKButton")).left, client.right);
   ctx.selection.Unload();
-  EXPECT_EQ(w.window.modelDialogs().dialog(), nullptr);
+  EXPECT_EQ(w.window.modelDialog().hwnd(), nullptr);
 }
 
 TEST(RealDialogs, OverwriteQuestionHasOkAndOtmena) {
@@ -244,19 +248,19 @@ TEST(RealDialogs, OptionDialogGivesTheCheckedOptionOrNothing) {
   };
   const char* const kOptions[] = {"8 бит", "16 бит", "32 бита"};
   const Case cases[] = {
-      {"OK at once", 0, [](HWND d) { PressButton(GetDlgItem(d, IDOK)); }, 0},
-      {"OK at once, the last checked at first", 2, [](HWND d) { PressButton(GetDlgItem(d, IDOK)); },
+      {"OK at once", 0, [](HWND d) { PressButton(ChildWithText(d, L"Button", "OK")); }, 0},
+      {"OK at once, the last checked at first", 2, [](HWND d) { PressButton(ChildWithText(d, L"Button", "OK")); },
        2},
       {"second option", 0,
        [&](HWND d) {
          PressButton(option(d, "16 бит"));
-         PressButton(GetDlgItem(d, IDOK));
+         PressButton(ChildWithText(d, L"Button", "OK"));
        },
        1},
       {"Отмена", 1,
        [&](HWND d) {
          PressButton(option(d, "32 бита"));
-         PressButton(GetDlgItem(d, IDCANCEL));
+         PressButton(ChildWithText(d, L"Button", "Отмена"));
        },
        std::nullopt},
       {"close box", 0, [](HWND d) { SendMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, std::nullopt},
@@ -299,6 +303,13 @@ std::string NameField(HWND dialog) {
   return win32::WindowText(field);
 }
 
+// The folder a file dialog shows.
+std::filesystem::path FolderOf(HWND dialog) {
+  wchar_t folder[MAX_PATH] = {};
+  SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+  return folder;
+}
+
 TEST(RealDialogs, FileDialogsGiveTheConfirmedPathOrNothing) {
   TempDir dir;
   const auto folder = dir / "Прошивки мои";
@@ -335,6 +346,9 @@ TEST(RealDialogs, FileDialogsGiveTheConfirmedPathOrNothing) {
     ModalScript modal(w.window.hwnd());
     modal
         .Then([&](HWND dialog) {
+          // It starts in the folder of the file chosen last.
+          EXPECT_EQ(NameField(dialog), "fullflash.bin");
+          EXPECT_EQ(FolderOf(dialog), folder);
           TypeName(dialog, folder / "нет такого.bin");
           PressButton(GetDlgItem(dialog, IDOK));
         })
@@ -350,6 +364,7 @@ TEST(RealDialogs, FileDialogsGiveTheConfirmedPathOrNothing) {
     ModalScript modal(w.window.hwnd());
     modal.Then([&](HWND dialog) {
       EXPECT_EQ(NameField(dialog), "xxx.bin");
+      EXPECT_EQ(FolderOf(dialog), folder);
       TypeName(dialog, folder / "новый.bin");
       PressButton(GetDlgItem(dialog, IDOK));
     });
@@ -422,6 +437,20 @@ TEST(RealDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
       PressButton(GetDlgItem(browser, IDOK));
     });
     EXPECT_EQ(seam.fBrowseForFolder(kPrompt), folder);
+  }
+  {
+    // The next browser starts at the folder chosen last.
+    ModalScript modal(w.window.hwnd());
+    modal.Then([&](HWND browser) {
+      const HWND tree = FindWindowExW(browser, nullptr, WC_TREEVIEWW, nullptr);
+      for (int attempt = 0; attempt < 25 && SelectedItemText(tree) != "Картинки телефона";
+           ++attempt) {
+        PumpFor(200);
+      }
+      EXPECT_EQ(SelectedItemText(tree), "Картинки телефона");
+      PressButton(GetDlgItem(browser, IDCANCEL));
+    });
+    EXPECT_EQ(seam.fBrowseForFolder(kPrompt), std::filesystem::path());
   }
 }
 

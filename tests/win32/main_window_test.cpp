@@ -1,5 +1,11 @@
+#include <windows.h>
+// Windows' own headers after windows.h.
+#include <commctrl.h>
 #include <gtest/gtest.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -7,8 +13,10 @@
 #include "core/codecs.h"
 #include "core/file_io.h"
 #include "core/model_profile.h"
+#include "front/forms.h"
 #include "fullflash_builder.h"
 #include "temp_dir.h"
+#include "win32/form_controls.h"
 #include "win32/layout.h"
 #include "win32/model_dialog.h"
 #include "win32/win32_text.h"
@@ -41,7 +49,7 @@ const ControlRow kControls[] = {
 
 // Pixels of a twips rectangle at the window's layout.
 RECT Expected(const win32::Metrics& metrics, const RECT& twips) {
-  return metrics.Rect(twips.left, twips.top, twips.right, twips.bottom);
+  return metrics.Rect({twips.left, twips.top, twips.right, twips.bottom});
 }
 
 class WindowDpi : public ::testing::TestWithParam<UINT> {};
@@ -57,7 +65,9 @@ TEST_P(WindowDpi, ControlsStandAtTheirPlacesWithTheirCaptions) {
   }
   RECT client{};
   GetClientRect(w.window.hwnd(), &client);
-  EXPECT_EQ(client.right, metrics.Px(3465));
+  // As wide as the form, or as its title needs.
+  EXPECT_EQ(client.right, std::max(metrics.Px(3465),
+                                   win32::TitleClientWidth(front::MainForm(), metrics.dpi, false)));
   EXPECT_EQ(client.bottom, metrics.Px(3570));
   for (const ControlRow& row : kControls) {
     SCOPED_TRACE(row.name);
@@ -95,7 +105,7 @@ TEST_P(WindowDpi, EveryTextIsShownWhole) {
     IntersectRect(&room, &room, &client);
     const win32::TextMeasure measure(font, metrics.dpi);
     const auto kind =
-        ClassOf(control) == "Button" ? win32::ControlKind::kButton : win32::ControlKind::kLabel;
+        ClassOf(control) == "Button" ? front::ControlKind::kButton : front::ControlKind::kLabel;
     for (const std::string& text : samples) {
       EXPECT_TRUE(measure.Fits(kind, win32::Widen(text),
                                SIZE{room.right - room.left, room.bottom - room.top}))
@@ -109,7 +119,7 @@ TEST_P(WindowDpi, EveryTextIsShownWhole) {
   GetObjectW(win32::CreateMessageFont(metrics.dpi), sizeof(system), &system);
   EXPECT_EQ(font.lfHeight, system.lfHeight);
   EXPECT_GE(metrics.scale, 1.0);
-  EXPECT_TRUE(win32::TitleFits(L"Kestrel 2.4 alpha", client.right, metrics.dpi, false, 3));
+  EXPECT_GE(client.right, win32::TitleClientWidth(front::MainForm(), metrics.dpi, false));
   // The menu bar stays one line.
   RECT first{}, last{};
   const HMENU bar = GetMenu(w.window.hwnd());
@@ -140,6 +150,7 @@ const MenuRow kMenu[] = {
     {"", "Файл", ""},
     {"Файл", "Открыть Fullflash", "mnuFileOpen"},
     {"Файл", "Просмотр картинок...", "mnuFilePictures"},
+    {"Файл", "Записать картинки в Fullflash...", "mnuFileWritePictures"},
     {"Файл", "Выход", "mnuFileExit"},
     {"", "Конвертер", ""},
     {"Конвертер", "SPC3патч в GPFки", "mnuConvertSPC3patch"},
@@ -201,7 +212,7 @@ TEST(MainWindow, CaptionBorderIconAndStartState) {
   // Nothing happens at start: empty status labels, no model, no selection, no dialog.
   for (const char* name : {"Status", "Status2", "Mobile"}) EXPECT_EQ(w.Text(name), "") << name;
   EXPECT_FALSE(w.window.context().selection.loaded());
-  EXPECT_EQ(w.window.modelDialogs().dialog(), nullptr);
+  EXPECT_EQ(w.window.modelDialog().hwnd(), nullptr);
   EXPECT_EQ(w.window.context().settings.mn, "");
   EXPECT_TRUE(w.script.events().empty());
 }
@@ -255,6 +266,97 @@ TEST(MainWindow, ClickOnStatus2ShowsItsWholeText) {
   EXPECT_EQ(messages[1].title, "Kestrel");
 }
 
+// A path too long for Status2 is shown elided in its middle with its file name whole; the
+// tooltip then shows the whole path, and a click on the label too.
+TEST(MainWindow, Status2ElidesALongPathInItsMiddle) {
+  TestWindow w;
+  const HWND status2 = w.Find("Status2");
+  const HWND tooltip = w.window.status2Tooltip();
+  ASSERT_NE(tooltip, nullptr);
+  auto tip = [&] {
+    wchar_t text[1024] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = w.window.hwnd();
+    tool.uId = reinterpret_cast<UINT_PTR>(status2);
+    tool.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+    return win32::Narrow(text);
+  };
+
+  const std::string shortPath = "C:\\Прошивки\\C75.bin";
+  w.window.seam().SetStatus2(shortPath);
+  EXPECT_EQ(w.Text("Status2"), shortPath);
+
+  const std::string longPath =
+      "C:\\Users\\Пользователь\\Documents\\Телефоны Siemens\\Прошивки и картинки\\"
+      "fullflash C75.bin";
+  w.window.seam().SetStatus2(longPath);
+  const std::string shown = w.Text("Status2");
+  EXPECT_NE(shown, longPath);
+  EXPECT_NE(shown.find("…"), std::string::npos) << shown;
+  EXPECT_TRUE(shown.ends_with("\\fullflash C75.bin")) << shown;
+  EXPECT_TRUE(shown.starts_with("C:")) << shown;
+  const win32::TextMeasure measure(w.window.font(), w.window.metrics().dpi);
+  RECT client{};
+  GetClientRect(w.window.hwnd(), &client);
+  EXPECT_LE(measure.Extent(win32::Widen(shown)).cx, client.right - RectInParent(status2).left);
+  EXPECT_EQ(tip(), longPath);
+  EXPECT_EQ(w.window.status2Text(), longPath);
+
+  SendMessageW(status2, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageW(status2, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  Pump();
+  EXPECT_EQ(w.script.Messages(), std::vector<std::string>{longPath});
+}
+
+// Ctrl+O chooses "Открыть Fullflash"; the caption of the item stays as it is.
+TEST(MainWindow, CtrlOOpensAFullflash) {
+  TestWindow w;
+  w.script.AnswerOpen(std::nullopt);
+  MSG key{w.Find("Make"), WM_KEYDOWN, 'O', 0, 0, {}};
+  BYTE state[256] = {};
+  GetKeyboardState(state);
+  state[VK_CONTROL] = 0x80;
+  SetKeyboardState(state);
+  EXPECT_TRUE(TranslateAcceleratorW(w.window.hwnd(), w.window.accelerators(), &key));
+  state[VK_CONTROL] = 0;
+  SetKeyboardState(state);
+  ASSERT_EQ(w.script.events().size(), 1u);
+  EXPECT_EQ(w.script.events()[0].kind, Kind::kOpenDialog);
+  EXPECT_EQ(w.script.events()[0].text, "Выбирете файл fullflash:");
+}
+
+// A fullflash dropped on the window is opened as the menu's command opens it; two files dropped
+// at once are not.
+TEST(MainWindow, ADroppedFullflashIsOpened) {
+  TempDir dir;
+  const auto flash = dir / "Прошивка C75.bin";
+  FullflashBuilder("C75").Write(flash);
+  auto drop = [](HWND window, const std::vector<std::filesystem::path>& files) {
+    std::wstring names;
+    for (const auto& file : files) names += file.wstring() + L'\0';
+    names += L'\0';
+    const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    auto* data = static_cast<DROPFILES*>(GlobalLock(memory));
+    data->pFiles = sizeof(DROPFILES);
+    data->fWide = TRUE;
+    std::copy(names.begin(), names.end(),
+              reinterpret_cast<wchar_t*>(reinterpret_cast<BYTE*>(data) + sizeof(DROPFILES)));
+    GlobalUnlock(memory);
+    SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+  };
+  TestWindow w;
+  EXPECT_TRUE(GetWindowLongPtrW(w.window.hwnd(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  drop(w.window.hwnd(), {flash, flash});
+  EXPECT_EQ(w.Text("Mobile"), "");
+  drop(w.window.hwnd(), {flash});
+  EXPECT_EQ(w.Text("Mobile"), "C75");
+  EXPECT_EQ(w.window.status2Text(), PathText(flash));
+  EXPECT_EQ(w.window.context().settings.ffName, flash);
+  EXPECT_TRUE(w.script.EventsOf(Kind::kOpenDialog).empty());
+}
+
 TEST(MainWindow, StatusOutputsAreOnTheScreenBeforeTheCallerGoesOn) {
   TestWindow w;
   using Setter = void (UserSeam::*)(std::string_view);
@@ -283,6 +385,7 @@ TEST(MainWindow, EachButtonAndMenuItemRunsItsCommand) {
   };
   const Case cases[] = {
       {"mnuFileOpen", {{Kind::kOpenDialog, "Выбирете файл fullflash:"}}},
+      {"mnuFileWritePictures", {{Kind::kMessage, "Выберите файл fullflash!"}}},
       {"SaveGPFs", {{Kind::kMessage, "Выберите файл fullflash!"}}},
       {"PITextact", {{Kind::kMessage, "Выберите файл fullflash!"}}},
       {"Make", {{Kind::kFolder, "Выбирете папку слдержащую GPFки"}}},
@@ -327,7 +430,7 @@ TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
   w.script.AnswerOpen(flash);
   w.Click("mnuFileOpen");
   EXPECT_EQ(w.Text("Mobile"), "C75");
-  EXPECT_EQ(w.Text("Status2"), PathText(flash));
+  EXPECT_EQ(w.window.status2Text(), PathText(flash));
   w.script.AnswerSave(pictures / "xxx.gpf");
   w.Click("SaveGPFs");
   EXPECT_EQ(w.Text("Status2"), "Picture:  1364  File: 554.gpf");
@@ -343,9 +446,9 @@ TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
     modal.Then([&](HWND dialog) {
       shown = true;
       EXPECT_EQ(win32::WindowText(dialog), "Модель:");
-      const HWND option1 = w.window.modelDialogs().dialog()->Find("Option1");
+      const HWND option1 = w.window.modelDialog().Find("Option1");
       EXPECT_EQ(SendMessageW(option1, BM_GETCHECK, 0, 0), BST_CHECKED);
-      PressButton(w.window.modelDialogs().dialog()->Find("Ok"));
+      PressButton(w.window.modelDialog().Find("Ok"));
     });
     w.Click("Make");
   }
@@ -374,8 +477,8 @@ TEST(MainWindow, ExitAndTheCloseBoxEndTheProgramAndTheHiddenModelDialog) {
     TestWindow w;
     AppContext& ctx = w.window.context();
     ctx.selection.Select(*FindModelRow("C75"), ctx.settings, ctx.seam);
-    ASSERT_NE(w.window.modelDialogs().dialog(), nullptr);
-    const HWND dialog = w.window.modelDialogs().dialog()->hwnd();
+    ASSERT_NE(w.window.modelDialog().hwnd(), nullptr);
+    const HWND dialog = w.window.modelDialog().hwnd();
     EXPECT_FALSE(IsWindowVisible(dialog));
     const HWND window = w.window.hwnd();
 
@@ -401,7 +504,7 @@ TEST(MainWindow, ExitAndTheCloseBoxEndTheProgramAndTheHiddenModelDialog) {
     EXPECT_TRUE(quit) << "the message loop did not end";
     EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(IsWindow(dialog));
-    EXPECT_EQ(w.window.modelDialogs().dialog(), nullptr);
+    EXPECT_EQ(w.window.modelDialog().hwnd(), nullptr);
     EXPECT_FALSE(ctx.selection.loaded());
     EXPECT_EQ(ctx.settings.mn, "C75");
     EXPECT_TRUE(w.script.Messages().empty());

@@ -13,8 +13,7 @@ TEST(Win32Text, FilterBecomesZeroSeparatedPairs) {
       {"Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2",
        L"Graphic Patch File (*.gpf)\0*.gpf\0Graphic Patch File 2(*.gpf2)\0*.gpf2\0\0"s},
       {"Картинки PNG и BMP|*.png;*.bmp", L"Картинки PNG и BMP\0*.png;*.bmp\0\0"s},
-      {"Описание без шаблона", L""s},
-      {"a|*.a|b", L"a\0*.a\0\0"s},
+      {"a|*.a|b", L"a\0*.a\0b\0*\0\0"s},
       {"", L""s},
   };
   for (const auto& [filter, pairs] : cases) {

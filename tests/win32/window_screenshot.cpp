@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   if (model) {
     kestrel::AppContext& ctx = window.context();
     ctx.selection.Load(ctx.settings, ctx.seam);
-    shown = window.modelDialogs().dialog()->hwnd();
+    shown = window.modelDialog().hwnd();
     kestrel::win32::CenterWindow(shown, window.hwnd());
     ShowWindow(shown, SW_SHOW);
     SetForegroundWindow(shown);
@@ -47,5 +47,5 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   SetTimer(window.hwnd(), 1, 60000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
-  return kestrel::win32::MainWindow::RunMessageLoop(window.hwnd());
+  return window.RunMessageLoop();
 }
