@@ -11,7 +11,11 @@ constexpr std::string_view kFileLabel = "  File: ";
 }  // namespace
 
 std::string PercentCompleted(std::uint64_t percent) {
-  return " " + std::to_string(percent) + std::string(kCompleted);
+  // Appended piece by piece: GCC 12 sees a false overlap in " " + std::string at -O3.
+  std::string text(1, ' ');
+  text += std::to_string(percent);
+  text += kCompleted;
+  return text;
 }
 
 std::string PictureProgress(std::uint32_t n, std::uint32_t picnum) {
