@@ -39,4 +39,17 @@ Outcome RunCommand(UserSeam& seam, const std::function<Outcome()>& body) {
   return Outcome::kStopped;
 }
 
+bool RunExclusively(bool& running, const std::function<void()>& work) {
+  if (running) return false;
+  running = true;
+  try {
+    work();
+  } catch (...) {
+    running = false;
+    throw;
+  }
+  running = false;
+  return true;
+}
+
 }  // namespace kestrel

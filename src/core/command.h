@@ -21,4 +21,9 @@ Outcome RunCommand(AppContext& ctx, const std::function<Outcome()>& body);
 // The same for work that has a seam of its own but no context (the picture browser's).
 Outcome RunCommand(UserSeam& seam, const std::function<Outcome()>& body);
 
+// One piece of work at a time in a window and the windows beside it: runs `work` with
+// `running` set, unless it is set already (a nested dialog's event loop must not start a second
+// command). False when the work did not run.
+bool RunExclusively(bool& running, const std::function<void()>& work);
+
 }  // namespace kestrel

@@ -145,12 +145,7 @@ void MainWindow::Run(const front::Runs& runs) {
 }
 
 bool MainWindow::Exclusive(const std::function<void()>& work) {
-  // One command at a time: a nested dialog's event loop must not start a second one.
-  if (running_) return false;
-  running_ = true;
-  work();
-  running_ = false;
-  return true;
+  return RunExclusively(running_, work);
 }
 
 void MainWindow::ShowPictureBrowser() {

@@ -194,12 +194,7 @@ void MainWindow::RunCommand(const std::function<Outcome()>& command) {
 }
 
 bool MainWindow::Exclusive(const std::function<void()>& work) {
-  // One command at a time: a nested dialog's message loop must not start a second one.
-  if (running_) return false;
-  running_ = true;
-  work();
-  running_ = false;
-  return true;
+  return RunExclusively(running_, work);
 }
 
 void MainWindow::ShowPictureBrowser() {
