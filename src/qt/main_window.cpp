@@ -140,6 +140,10 @@ void MainWindow::Run(const front::Runs& runs) {
           [this, &runs] { RunCommand(*ctx_, [this, &runs] { return runs.command(*ctx_); }); })) {
     return;
   }
+  FollowInBrowser();
+}
+
+void MainWindow::FollowInBrowser() {
   // The browser follows the fullflash this window has open.
   if (browser_ && browser_->isVisible()) browser_->Follow(ctx_->settings);
 }
@@ -181,9 +185,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
   const std::filesystem::path path = ToPath(file);
   // As a file chosen in the open dialog: the next dialogs start in its folder.
   dialogs_->folders().ChoseFile(path);
-  running_ = true;
-  OpenFullflashFile(*ctx_, path);
-  running_ = false;
+  if (Exclusive([this, &path] { OpenFullflashFile(*ctx_, path); })) FollowInBrowser();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -52,6 +52,7 @@ class MainWindow : public QMainWindow {
   // Runs `work` unless another command or browser action runs; false when it did not run.
   bool Exclusive(const std::function<void()>& work);
   void ShowPictureBrowser();
+  void FollowInBrowser();
 
   std::unique_ptr<UserDialogs> dialogs_;
   std::unique_ptr<FormWidgets> widgets_;

@@ -191,6 +191,14 @@ TEST_F(BrowserWindowTest, AFolderChosenInTheBrowserStaysUntilTheMainWindowOpensA
   w.script.AnswerOpen(dir / "e71.bin");
   w.window.findChild<QAction*>("mnuFileOpen")->trigger();
   EXPECT_EQ(grid->layout().items().size(), 1701u);
+  // A fullflash dropped on the main window is followed too.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(qt::PathToQString(dir / "фулл.bin"))});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w.window, &enter);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w.window, &drop);
+  EXPECT_EQ(grid->layout().items().size(), 1366u);
 }
 
 }  // namespace
