@@ -351,6 +351,19 @@ LRESULT PictureBrowserWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       }
       if (HIWORD(wParam) == BN_CLICKED) Command(LOWORD(wParam));
       return 0;
+    case WM_DPICHANGED: {
+      // Laid out again in the message font of the new DPI, in the room Windows suggests.
+      if (font_) DeleteObject(font_);
+      font_ = CreateMessageFont(HIWORD(wParam));
+      SetChildFonts(hwnd_, font_);
+      thumbnails_.assign(browser_.size(), Thumbnail{});
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      Arrange();
+      return 0;
+    }
     case WM_CLOSE:
       // Closing hides it; the main window owns it for the whole run.
       ShowWindow(hwnd_, SW_HIDE);

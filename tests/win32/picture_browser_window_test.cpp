@@ -13,6 +13,7 @@
 #include "front/picture_browser.h"
 #include "fullflash_builder.h"
 #include "temp_dir.h"
+#include "win32/layout.h"
 #include "win32/win32_text.h"
 #include "win32/window_util.h"
 #include "win32_test_support.h"
@@ -134,6 +135,18 @@ TEST_F(BrowserWindowTest, ExportAndReplaceEndToEnd) {
   EXPECT_EQ(ReadWholeFile(pictures / "000.gpf"), ff.PictureFile(0));
   EXPECT_EQ(Items()[0].image.width, 40);
   EXPECT_TRUE(w.script.Messages().empty());
+}
+
+// A move to a monitor of another DPI lays the browser out again in the font of that DPI.
+TEST_F(BrowserWindowTest, ANewDpiLaysTheGridOutInItsFont) {
+  const int label = Items()[0].label.height;
+  RECT frame{};
+  GetWindowRect(browser->hwnd(), &frame);
+  const UINT dpi = win32::DpiOf(browser->hwnd()) * 2;
+  SendMessageW(browser->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+               reinterpret_cast<LPARAM>(&frame));
+  EXPECT_GT(Items()[0].label.height, label * 3 / 2);
+  EXPECT_EQ(Items().size(), 1366u);
 }
 
 // A file dropped on a picture outside the selection replaces that picture alone; dropped on
