@@ -16,6 +16,7 @@
 #include "front/forms.h"
 #include "fullflash_builder.h"
 #include "temp_dir.h"
+#include "vkp_applier.h"
 #include "win32/form_controls.h"
 #include "win32/layout.h"
 #include "win32/model_dialog.h"
@@ -468,6 +469,46 @@ TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
             "Picture:  1364  File: 554.gpf  Adress: " + HexText(ff.EntryOffset(1364), 7));
   EXPECT_EQ(w.Text("Mobile"), "C75");
   EXPECT_FALSE(w.window.context().selection.loaded());
+}
+
+// "Записать картинки в Fullflash..." from the File menu of the real window: the changed picture
+// goes into the new fullflash, and the patch beside it gives the same file.
+TEST(MainWindow, WritePicturesMenuItemWritesTheNewFullflashAndItsPatch) {
+  TempDir dir;
+  const FullflashBuilder ff("S65");
+  const auto flash = dir / "Прошивка.bin";
+  ff.Write(flash);
+  const auto pictures = dir / "Картинки";
+  std::filesystem::create_directories(pictures);
+  ff.WritePictureFiles(pictures);
+  Bytes file = ff.PictureFile(12);
+  std::reverse(file.begin() + 32, file.begin() + 64);
+  {
+    OutputFile out(pictures / "00C.gpf");
+    out.Write(file);
+    out.Commit();
+  }
+  TestWindow w;
+  w.script.AnswerOpen(flash);
+  w.Click("mnuFileOpen");
+
+  const auto output = dir / "Прошивка_new.bin";
+  w.script.AnswerFolder(pictures);
+  w.script.AnswerSave(output);
+  w.Click("mnuFileWritePictures");
+  EXPECT_TRUE(w.script.AllAnswered());
+  EXPECT_EQ(w.script.Messages(), std::vector<std::string>{"Типа всё гуд;)"});
+  const auto saves = w.script.EventsOf(Kind::kSaveDialog);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].fileName, PathText(output));
+
+  Bytes patched = ReadWholeFile(flash);
+  const PatchApplied applied =
+      ApplyPatchText(ToText(ReadWholeFile(dir / "Прошивка_new.vkp")), patched);
+  EXPECT_EQ(applied.mismatched, 0u);
+  EXPECT_TRUE(patched == ReadWholeFile(output));
+  const auto at = patched.begin() + static_cast<std::ptrdiff_t>(ff.picture(12).offset);
+  EXPECT_TRUE(std::equal(file.begin() + 32, file.begin() + 64, at));
 }
 
 // Exit and the close box both end the program, also with the model dialog loaded but hidden.
