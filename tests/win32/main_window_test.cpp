@@ -16,13 +16,13 @@
 #include "front/forms.h"
 #include "fullflash_builder.h"
 #include "temp_dir.h"
-#include "vkp_applier.h"
 #include "win32/form_controls.h"
 #include "win32/layout.h"
 #include "win32/model_dialog.h"
 #include "win32/win32_text.h"
 #include "win32/window_util.h"
 #include "win32_test_support.h"
+#include "write_back_fixture.h"
 
 namespace kestrel::testing {
 namespace {
@@ -474,41 +474,19 @@ TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
 // "Записать картинки в Fullflash..." from the File menu of the real window: the changed picture
 // goes into the new fullflash, and the patch beside it gives the same file.
 TEST(MainWindow, WritePicturesMenuItemWritesTheNewFullflashAndItsPatch) {
-  TempDir dir;
-  const FullflashBuilder ff("S65");
-  const auto flash = dir / "Прошивка.bin";
-  ff.Write(flash);
-  const auto pictures = dir / "Картинки";
-  std::filesystem::create_directories(pictures);
-  ff.WritePictureFiles(pictures);
-  Bytes file = ff.PictureFile(12);
-  std::reverse(file.begin() + 32, file.begin() + 64);
-  {
-    OutputFile out(pictures / "00C.gpf");
-    out.Write(file);
-    out.Commit();
-  }
+  const WriteBackFixture fixture;
   TestWindow w;
-  w.script.AnswerOpen(flash);
+  w.script.AnswerOpen(fixture.flash);
   w.Click("mnuFileOpen");
-
-  const auto output = dir / "Прошивка_new.bin";
-  w.script.AnswerFolder(pictures);
-  w.script.AnswerSave(output);
+  w.script.AnswerFolder(fixture.pictures);
+  w.script.AnswerSave(fixture.output);
   w.Click("mnuFileWritePictures");
   EXPECT_TRUE(w.script.AllAnswered());
   EXPECT_EQ(w.script.Messages(), std::vector<std::string>{"Типа всё гуд;)"});
   const auto saves = w.script.EventsOf(Kind::kSaveDialog);
   ASSERT_EQ(saves.size(), 1u);
-  EXPECT_EQ(saves[0].fileName, PathText(output));
-
-  Bytes patched = ReadWholeFile(flash);
-  const PatchApplied applied =
-      ApplyPatchText(ToText(ReadWholeFile(dir / "Прошивка_new.vkp")), patched);
-  EXPECT_EQ(applied.mismatched, 0u);
-  EXPECT_TRUE(patched == ReadWholeFile(output));
-  const auto at = patched.begin() + static_cast<std::ptrdiff_t>(ff.picture(12).offset);
-  EXPECT_TRUE(std::equal(file.begin() + 32, file.begin() + 64, at));
+  EXPECT_EQ(saves[0].fileName, PathText(fixture.output));
+  fixture.ExpectWritten();
 }
 
 // Exit and the close box both end the program, also with the model dialog loaded but hidden.
