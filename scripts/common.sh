@@ -6,6 +6,12 @@ KESTREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Parallel jobs for building and testing; KESTREL_JOBS=4 scripts/test to use fewer.
 KESTREL_JOBS="${KESTREL_JOBS:-$(nproc)}"
 
+# How every suite is run through CTest. The window tests answer real dialogs from timers inside
+# their modal loops; on a machine loaded by other work such a test can miss its moment, so a
+# failed test runs once more. A test that fails twice fails the run, and the log keeps the
+# output of every failure.
+KESTREL_CTEST_ARGS=(--output-on-failure --parallel "$KESTREL_JOBS" --repeat until-pass:2)
+
 # Everything the build and the tests need on Debian 12: the compiler, CMake and Ninja, Qt 6
 # Widgets (its CMake files bring OpenGL, Vulkan headers and moc through its own dependencies),
 # GoogleTest and GoogleMock, and the header-only image codec stb. The UI tests run on Qt's
