@@ -40,7 +40,9 @@ class QueuedDialogs : public win32::UserDialogs {
                                    std::string_view) override {
     return Next();
   }
-  fs::path fBrowseForFolder(std::string_view) override { return Next().value_or(fs::path()); }
+  fs::path fBrowseForFolder(std::string_view, const fs::path&) override {
+    return Next().value_or(fs::path());
+  }
   void ShowMessage(std::string_view text, std::string_view) override {
     messages_.emplace_back(text);
   }

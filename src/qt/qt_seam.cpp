@@ -15,22 +15,6 @@ void DialogSeam::SetLabel(QLabel& label, std::string_view text) {
   label.repaint();
 }
 
-std::optional<std::filesystem::path> DialogSeam::OSdialog(DialogType type, std::string_view title,
-                                                          std::string_view filter,
-                                                          std::string_view fileName) {
-  front::DialogFolders& folders = dialogs_.folders();
-  auto chosen = dialogs_.OSdialog(type, title, filter, PathText(folders.InitialName(fileName)));
-  if (chosen) folders.ChoseFile(*chosen);
-  return chosen;
-}
-
-std::filesystem::path DialogSeam::fBrowseForFolder(std::string_view prompt) {
-  front::DialogFolders& folders = dialogs_.folders();
-  auto chosen = dialogs_.fBrowseForFolder(prompt, folders.start());
-  folders.ChoseFolder(chosen);
-  return chosen;
-}
-
 void QtSeam::SetStatus2(std::string_view text) {
   status2Text_.assign(text);
   // The part of the label within the client area: it reaches a little past the window's edge.

@@ -12,39 +12,15 @@ namespace kestrel::qt {
 
 class ModelDialogHost;
 
-// The dialogs and messages of a seam through UserDialogs; the status outputs are the
-// window's own.
-class DialogSeam : public UserSeam {
+// The dialogs and messages of a seam through UserDialogs (front::DialogSeam); the status
+// outputs are the window's own labels.
+class DialogSeam : public front::DialogSeam {
  public:
-  explicit DialogSeam(UserDialogs& dialogs) : dialogs_(dialogs) {}
-
-  // Each dialog starts in the folder of the last choice of the run, and a confirmed one
-  // becomes the next start.
-  std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
-                                                std::string_view filter,
-                                                std::string_view fileName) override;
-  std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
-  using UserSeam::ShowMessage;
-  void ShowMessage(std::string_view text, std::string_view title) override {
-    dialogs_.ShowMessage(text, title);
-  }
-  bool WarnOverwrite(std::string_view text, bool canCancel) override {
-    if (canCancel) return dialogs_.AskOkCancel(text, kAppTitle);
-    dialogs_.ShowMessage(text, kAppTitle);
-    return true;
-  }
-  std::optional<std::size_t> ChooseOption(std::string_view title,
-                                          const std::vector<std::string_view>& options,
-                                          std::size_t initial) override {
-    return dialogs_.ChooseOption(title, options, initial);
-  }
+  using front::DialogSeam::DialogSeam;
 
  protected:
   // The text is on the screen before the command goes on; no other event runs meanwhile.
   static void SetLabel(QLabel& label, std::string_view text);
-
- private:
-  UserDialogs& dialogs_;
 };
 
 // The user seam of the main window: the status outputs as its labels, the model dialog through

@@ -236,7 +236,7 @@ void MainWindow::OpenDropped(HDROP drop) {
   DragFinish(drop);
   if (path.empty()) return;
   const std::filesystem::path fullflash(path);
-  dialogs_->Chose(fullflash);
+  dialogs_->folders().ChoseFile(fullflash);
   RunCommand([this, fullflash] { return OpenFullflashFile(*ctx_, fullflash); });
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_io.h"
 #include "front/dialog_text.h"
 #include "front/forms.h"
 #include "win32/form_controls.h"
@@ -176,7 +177,7 @@ std::optional<std::filesystem::path> Win32Dialogs::OSdialog(DialogType type, std
   const std::wstring titleText = Widen(title);
   const std::wstring filterPairs = FilterPairs(filter);
   // The proposed name, in the folder of the last choice.
-  std::wstring initialName = folders_.InitialName(fileName).wstring();
+  std::wstring initialName = PathFromText(fileName).wstring();
   for (;;) {
     std::vector<wchar_t> buffer(kPathBuffer, L'\0');
     std::copy_n(initialName.begin(), std::min<std::size_t>(initialName.size(), kPathBuffer - 1),
@@ -200,7 +201,7 @@ std::optional<std::filesystem::path> Win32Dialogs::OSdialog(DialogType type, std
       // A proposed name the dialog refuses (a folder gone since): shown again with the bare
       // name, then with none.
       if (error == FNERR_INVALIDFILENAME && !initialName.empty()) {
-        const std::wstring bare = Widen(fileName);
+        const std::wstring bare = PathFromText(fileName).filename().wstring();
         initialName = initialName == bare ? std::wstring() : bare;
         continue;
       }
@@ -216,15 +217,14 @@ std::optional<std::filesystem::path> Win32Dialogs::OSdialog(DialogType type, std
       const std::wstring extension = FilterExtension(filter, dialog.nFilterIndex);
       if (!extension.empty()) chosen += L"." + extension;
     }
-    const std::filesystem::path path(chosen);
-    folders_.ChoseFile(path);
-    return path;
+    return std::filesystem::path(chosen);
   }
 }
 
-std::filesystem::path Win32Dialogs::fBrowseForFolder(std::string_view prompt) {
+std::filesystem::path Win32Dialogs::fBrowseForFolder(std::string_view prompt,
+                                                     const std::filesystem::path& startFolder) {
   const std::wstring promptText = Widen(prompt);
-  const std::wstring start = folders_.start().wstring();
+  const std::wstring start = startFolder.wstring();
   BROWSEINFOW browse{};
   browse.hwndOwner = Owner();
   browse.lpszTitle = promptText.c_str();
@@ -237,9 +237,7 @@ std::filesystem::path Win32Dialogs::fBrowseForFolder(std::string_view prompt) {
   const BOOL found = SHGetPathFromIDListEx(item, buffer.data(), kPathBuffer, GPFIDL_DEFAULT);
   CoTaskMemFree(item);
   if (!found || !buffer[0]) return {};
-  const std::filesystem::path folder(std::wstring(buffer.data()));
-  folders_.ChoseFolder(folder);
-  return folder;
+  return std::filesystem::path(std::wstring(buffer.data()));
 }
 
 void Win32Dialogs::ShowMessage(std::string_view text, std::string_view title) {

@@ -25,7 +25,8 @@ class ScriptedDialogs : public win32::UserDialogs {
                                                 std::string_view fileName) override {
     return script_.OSdialog(type, title, filter, fileName);
   }
-  std::filesystem::path fBrowseForFolder(std::string_view prompt) override {
+  std::filesystem::path fBrowseForFolder(std::string_view prompt,
+                                         const std::filesystem::path&) override {
     return script_.fBrowseForFolder(prompt);
   }
   void ShowMessage(std::string_view text, std::string_view title) override {
