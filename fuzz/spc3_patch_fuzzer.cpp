@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "convert/convert_commands.h"
-#include "convert/vkp_text.h"
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
+#include "formats/vkp_text.h"
 #include "fuzz_support.h"
 
 using namespace kestrel;

@@ -1,6 +1,5 @@
 // "Слепить GPFки": a new PIT and PB from a folder of picture files.
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,12 +7,10 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
+#include "flash/build_step.h"
 #include "flash/flash_commands.h"
-#include "flash/picture_area.h"
 #include "flash/picture_table.h"
 #include "flash/progress_text.h"
-#include "formats/gpf_header.h"
-#include "formats/pit_entry.h"
 
 namespace kestrel {
 
@@ -23,8 +20,6 @@ constexpr std::string_view kFolderPrompt = "Выбирете папку слде
 constexpr std::string_view kDialogTitle = "Выбирете папку для сохранения PIT и PB:";
 constexpr std::string_view kFilter = "Binary file (*.bin)|*.bin";
 constexpr std::string_view kFileName = "xxx.bin";
-constexpr std::string_view kNotFound = "Не обнаружен файл ";
-constexpr std::string_view kTooBig = "Слишком большой размер всех файлов GPF!";
 constexpr std::string_view kAdress = "  Adress: ";
 constexpr std::string_view kDone = "Типа всё гуд;)";
 // Our own: the model dialog left no model in force.
@@ -48,7 +43,7 @@ Outcome Build(AppContext& ctx) {
   }
   const std::filesystem::path folder = FolderOf(*chosen);
 
-  RunningAddress running(layout);
+  BuildStep step(seam, layout);
 
   auto create = [&](const std::string& start) {
     const std::string name = "0" + start + ".bin";
@@ -73,43 +68,28 @@ Outcome Build(AppContext& ctx) {
   };
 
   const auto picnum = static_cast<std::uint32_t>(layout.picnum);
-  const std::string_view modelMagic = MagicForKind(layout.gpf);
   bool completed = true;
   for (std::uint32_t n = 0; n <= picnum; ++n) {
-    const std::string name = PictureFileStem(n) + layout.gpf;
-    const std::filesystem::path path = pictures / PathFromText(name);
-    const std::optional<Bytes> read = ReadRegularFile(path);  // one open tests and reads it
-    if (!read || read->size() < kGpfHeaderSize) {
-      seam.ShowMessage(std::string(kNotFound) + name);
+    const std::optional<FolderPicture> picture = step.Read(pictures, n);
+    if (!picture) {
       // A stop that built nothing leaves no output: both files are dropped and earlier ones
       // of their names stay as they were.
       if (n > 0) keep();
       return Outcome::kStopped;
     }
-    const Bytes& file = *read;
-    const GpfHeader header = ParseGpfHeader(file.data());
-    const std::size_t kept = KeptLength(file.data() + kGpfHeaderSize, file.size() - kGpfHeaderSize);
-    pb.insert(pb.end(), file.begin() + kGpfHeaderSize, file.begin() + kGpfHeaderSize + kept);
+    pb.insert(pb.end(), picture->kept.begin(), picture->kept.end());
     if (pb.size() >= kPbChunk) flushPb();
 
-    // The PIT is the model's: every entry in its layout, whatever the kind of the picture
-    // file (a GPF2 file under a .gpf name, say), whose header fields are the same in both.
-    std::uint8_t entry[12];
-    const std::size_t entrySize =
-        EncodePitEntry({header.sX, header.sY, header.pType, running.Place()}, modelMagic, entry);
-    pitOut->Write(entry, entrySize);
-
-    const std::uint64_t dataAt = running.at();
-    running.Advance(kept);
-    if (running.PastLimit()) {
-      seam.ShowMessage(kTooBig);
+    const BuildStep::Placed placed = step.Place(picture->header, picture->kept.size());
+    pitOut->Write(placed.entry);
+    if (!placed.fits) {
       completed = false;
       break;
     }
     seam.SetStatus(PictureProgress(n, picnum));
     if (ShowsPictureLine(n)) {
-      seam.SetStatus2(PictureLine(n, name) + std::string(kAdress) +
-                      (running.top() == 0xA0 ? "0" : "1") + HexText(dataAt & kLow24, 6));
+      seam.SetStatus2(PictureLine(n, picture->name) + std::string(kAdress) +
+                      (placed.top == 0xA0 ? "0" : "1") + HexText(placed.dataAt & kLow24, 6));
     }
   }
   keep();

@@ -7,19 +7,19 @@
 #include <utility>
 #include <vector>
 
-#include "core/code_page.h"
 #include "core/codecs.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
+#include "flash/build_step.h"
 #include "flash/flash_commands.h"
 #include "flash/fullflash_pictures.h"
 #include "flash/picture_area.h"
 #include "flash/picture_table.h"
 #include "flash/progress_text.h"
-#include "flash/vkp_patch.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
+#include "formats/vkp_patch.h"
 
 namespace kestrel {
 
@@ -30,8 +30,6 @@ constexpr std::string_view kSaveTitle = "Выберите имя нового fu
 constexpr std::string_view kFilter = "Fullflash files (*.bin)|*.bin";
 constexpr std::string_view kNewSuffix = "_new.bin";
 constexpr std::string_view kPatchExtension = ".vkp";
-constexpr std::string_view kNotFound = "Не обнаружен файл ";
-constexpr std::string_view kTooBig = "Слишком большой размер всех файлов GPF!";
 constexpr std::string_view kDone = "Типа всё гуд;)";
 // Our own.
 constexpr std::string_view kOutputIsOpened =
@@ -56,9 +54,6 @@ constexpr std::string_view kPatchWhat = "; Kestrel: картинки, измен
 constexpr std::string_view kPatchModel = "; Модель: ";
 constexpr std::string_view kPatchSource = "; Сделан из файла: ";
 constexpr std::string_view kPatchAddresses = "; Адреса - смещения в fullflash";
-constexpr std::string_view kMarker = "; ##### Picture ";
-constexpr std::string_view kMarkerEnd = " #####";
-constexpr std::string_view kCrLf = "\r\n";
 
 constexpr std::size_t kCopyChunk = 1 << 20;
 
@@ -68,20 +63,6 @@ struct FlashPicture {
   std::uint64_t offset = 0;  // of its data
   std::int64_t slot = 0;     // distance to the next picture's data; lastplen for the last
   Bytes data;                // the bytes extraction copies
-};
-
-// A picture of the folder as building reads it.
-struct FolderPicture {
-  std::string name;
-  GpfHeader header;
-  Bytes kept;  // its data less the zero bytes at the end of its last block
-};
-
-// What one picture becomes: its entry and its data at their offsets, before and after.
-struct PictureChange {
-  std::uint32_t n = 0;
-  PatchLine entry;
-  std::vector<PatchLine> data;
 };
 
 // The picture that keeps the PB from staying as it is, and why.
@@ -100,8 +81,7 @@ class Writer {
       : ctx_(ctx),
         s_(ctx.settings),
         layout_(std::move(layout)),
-        magic_(MagicForKind(layout_.gpf)),
-        entrySize_(PitEntrySize(magic_)),
+        entrySize_(PitEntrySize(MagicForKind(layout_.gpf))),
         picnum_(static_cast<std::uint32_t>(layout_.picnum)),
         pitStart_(static_cast<std::uint64_t>(valHEX(layout_.startPIT))) {}
 
@@ -192,19 +172,14 @@ class Writer {
   // Every picture file, as building reads it; false when one is missing (said so).
   bool ReadFolder(const std::filesystem::path& folder) {
     UserSeam& seam = ctx_.seam;
+    const BuildStep step(seam, layout_);
     folderPictures_.clear();
     for (std::uint32_t n = 0; n <= picnum_; ++n) {
-      const std::string name = Name(n);
-      const std::optional<Bytes> file = ReadRegularFile(folder / PathFromText(name));
-      if (!file || file->size() < kGpfHeaderSize) {
-        seam.ShowMessage(std::string(kNotFound) + name);
-        return false;
-      }
-      const std::uint8_t* data = file->data() + kGpfHeaderSize;
-      const std::size_t kept = KeptLength(data, file->size() - kGpfHeaderSize);
-      folderPictures_.push_back({name, ParseGpfHeader(file->data()), Bytes(data, data + kept)});
+      std::optional<FolderPicture> picture = step.Read(folder, n);
+      if (!picture) return false;
+      folderPictures_.push_back(std::move(*picture));
       seam.SetStatus(PictureProgress(n, picnum_));
-      if (ShowsPictureLine(n)) seam.SetStatus2(PictureLine(n, name));
+      if (ShowsPictureLine(n)) seam.SetStatus2(PictureLine(n, folderPictures_.back().name));
     }
     return true;
   }
@@ -304,24 +279,17 @@ class Writer {
   // The PIT and PB as building builds them, the entries in the model's layout; false when the
   // pictures pass the end of the PB (said so).
   bool LayOutAnew(InputFile& flash) {
-    RunningAddress running(layout_);
+    BuildStep step(ctx_.seam, layout_);
     std::vector<std::uint64_t> at;
     std::vector<Bytes> entries;
-    for (std::uint32_t n = 0; n <= picnum_; ++n) {
-      const FolderPicture& pic = folderPictures_[n];
-      Bytes entry(entrySize_);
-      EncodePitEntry({pic.header.sX, pic.header.sY, pic.header.pType, running.Place()}, magic_,
-                     entry.data());
-      entries.push_back(std::move(entry));
-      at.push_back(running.at());
-      running.Advance(pic.kept.size());
-      if (running.PastLimit()) {
-        ctx_.seam.ShowMessage(kTooBig);
-        return false;
-      }
+    for (const FolderPicture& pic : folderPictures_) {
+      BuildStep::Placed placed = step.Place(pic.header, pic.kept.size());
+      if (!placed.fits) return false;
+      entries.push_back(std::move(placed.entry));
+      at.push_back(placed.dataAt);
     }
     const std::uint64_t pbStart = at.front();
-    const std::uint64_t pbLength = running.at() - pbStart;
+    const std::uint64_t pbLength = step.at() - pbStart;
     const Bytes oldPb = flash.ReadAt(pbStart, static_cast<std::size_t>(pbLength));
     if (oldPb.size() < pbLength) {
       throw KestrelError(std::string(kFlashEndsInPb) + HexText(flash.size(), 7) +
@@ -363,33 +331,20 @@ class Writer {
     }
   }
 
-  // V_Klay text, CR LF: a header comment, then per changed picture its marker, its entry line,
-  // an empty line, its data lines and an empty line.
+  // The patch, its header comment first.
   std::string PatchText() const {
-    std::string text;
-    auto line = [&](std::string_view content) {
-      text += content;
-      text += kCrLf;
+    const std::string comments[] = {
+        std::string(kPatchWhat) + std::to_string(changes_.size()),
+        std::string(kPatchModel) + s_.mn,
+        std::string(kPatchSource) + PathText(s_.ffName.filename()),
+        std::string(kPatchAddresses),
     };
-    line(Utf8ToCp1251(std::string(kPatchWhat) + std::to_string(changes_.size())));
-    line(Utf8ToCp1251(std::string(kPatchModel) + s_.mn));
-    line(Utf8ToCp1251(std::string(kPatchSource) + PathText(s_.ffName.filename())));
-    line(Utf8ToCp1251(kPatchAddresses));
-    line("");
-    for (const PictureChange& change : changes_) {
-      line(std::string(kMarker) + std::to_string(change.n) + std::string(kMarkerEnd));
-      line(PatchLineText(change.entry));
-      line("");
-      for (const PatchLine& data : change.data) line(PatchLineText(data));
-      line("");
-    }
-    return text;
+    return PicturePatchText(comments, changes_);
   }
 
   AppContext& ctx_;
   const WorkSettings& s_;
   const PictureLayout layout_;
-  std::string_view magic_;
   std::size_t entrySize_;
   std::uint32_t picnum_;
   std::uint64_t pitStart_;

@@ -1,6 +1,6 @@
 #include "vkp_applier.h"
 
-#include "convert/vkp_text.h"
+#include "formats/vkp_text.h"
 
 namespace kestrel::testing {
 

@@ -1,4 +1,4 @@
-#include "convert/vkp_text.h"
+#include "formats/vkp_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,171 @@
+#include "formats/vkp_patch.h"
+
+#include <algorithm>
+
+#include "core/code_page.h"
+#include "core/codecs.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::string_view kMarker = "; ##### Picture ";
+constexpr std::string_view kMarkerEnd = " #####";
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::size_t kNumberDigits = 4;
+constexpr std::size_t kEntryEnd = 33;    // the entry's six characters end at this column
+constexpr std::size_t kEntryLength = 6;  // width, height, type code: two digits each
+constexpr std::size_t kLinePrefix = 11;  // address, colon and the two blanks of a patch line
+
+// Up to 4 characters from column 17 on, ending before the first blank; its leading digits.
+std::uint32_t PictureNumber(std::string_view markerLine) {
+  std::string_view text = markerLine.substr(kMarker.size(), kNumberDigits);
+  text = text.substr(0, text.find(' '));
+  std::uint32_t number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    number = number * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return number;
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The byte of the pair at `at`, as valHEX reads it; two hex digits, the usual case, directly.
+std::uint8_t PairByte(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return 0;
+  if (at + 1 < text.size()) {
+    const int high = HexDigitValue(text[at]);
+    const int low = HexDigitValue(text[at + 1]);
+    if (high >= 0 && low >= 0) return static_cast<std::uint8_t>(high * 16 + low);
+  }
+  return static_cast<std::uint8_t>(valHEX(text.substr(at, 2)));
+}
+
+// Number of value characters at the end of a data line: (length - 11) / 2 to the nearest
+// integer, a half to the even neighbour. Lines shorter than 11 characters have none.
+std::size_t ValueLength(std::size_t lineLength) {
+  if (lineLength < kLinePrefix) return 0;
+  const std::size_t twice = lineLength - kLinePrefix;
+  const std::size_t whole = twice / 2;
+  if (twice % 2 == 0) return whole;
+  return whole % 2 == 0 ? whole : whole + 1;
+}
+
+}  // namespace
+
+std::vector<PatchLine> DataLines(std::uint64_t offset, std::span<const std::uint8_t> before,
+                                 std::span<const std::uint8_t> after) {
+  std::vector<PatchLine> lines;
+  const std::size_t n = std::min(before.size(), after.size());
+  for (std::size_t at = 0; at < n; at += kPatchLineBytes) {
+    const std::size_t take = std::min(kPatchLineBytes, n - at);
+    lines.push_back({offset + at, Bytes(before.begin() + at, before.begin() + at + take),
+                     Bytes(after.begin() + at, after.begin() + at + take)});
+  }
+  return lines;
+}
+
+std::string PatchLineText(const PatchLine& line) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text = HexText(line.offset, 8) + ": ";
+  auto pairs = [&](const Bytes& bytes) {
+    for (const std::uint8_t b : bytes) {
+      text += kDigits[b >> 4];
+      text += kDigits[b & 0x0F];
+    }
+  };
+  pairs(line.oldBytes);
+  text += ' ';
+  pairs(line.newBytes);
+  return text;
+}
+
+std::string PicturePatchText(std::span<const std::string> comments,
+                             std::span<const PictureChange> changes) {
+  std::string text;
+  auto line = [&](std::string_view content) {
+    text += content;
+    text += kCrLf;
+  };
+  for (const std::string& comment : comments) line(Utf8ToCp1251(comment));
+  line("");
+  for (const PictureChange& change : changes) {
+    line(MarkerLine(change.n));
+    line(PatchLineText(change.entry));
+    line("");
+    for (const PatchLine& data : change.data) line(PatchLineText(data));
+    line("");
+  }
+  return text;
+}
+
+std::string MarkerLine(std::uint32_t n) {
+  return std::string(kMarker) + std::to_string(n) + std::string(kMarkerEnd);
+}
+
+bool IsMarkerLine(std::string_view line) { return line.substr(0, kMarker.size()) == kMarker; }
+
+std::vector<std::uint32_t> MarkerNumbers(std::string_view markerLine) {
+  std::vector<std::uint32_t> numbers{PictureNumber(markerLine)};
+  std::string_view rest = markerLine.substr(kMarker.size());
+  auto skipDigits = [&rest] {
+    std::size_t n = 0;
+    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
+    const std::string_view digits = rest.substr(0, n);
+    rest.remove_prefix(n);
+    return digits;
+  };
+  auto skipBlanks = [&rest] {
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  };
+  skipDigits();
+  while (true) {
+    skipBlanks();
+    if (rest.empty() || rest.front() != ',') break;
+    rest.remove_prefix(1);
+    skipBlanks();
+    const std::string_view digits = skipDigits();
+    if (digits.empty()) break;
+    std::uint32_t number = 0;
+    for (char c : digits.substr(0, kNumberDigits)) number = number * 10 + (c - '0');
+    numbers.push_back(number);
+  }
+  return numbers;
+}
+
+GpfHeader EntryHeader(std::string_view entryLine) {
+  const std::size_t end = std::min(entryLine.size(), kEntryEnd);
+  const std::size_t start = end > kEntryLength ? end - kEntryLength : 0;
+  const std::string_view six = entryLine.substr(start, end - start);
+  GpfHeader header;
+  header.sX = PairByte(six, 0);
+  header.sY = PairByte(six, 2);
+  header.pType = {PairByte(six, 4), 0};
+  return header;
+}
+
+bool AppendDataLine(std::string_view line, Bytes& data) {
+  const std::string_view value = line.substr(line.size() - ValueLength(line.size()));
+  const std::size_t start = data.size();
+  bool endSeen = false;
+  for (std::size_t at = 0; at + 2 <= value.size(); at += 2) {
+    data.push_back(PairByte(value, at));
+    const std::size_t n = data.size() - start;
+    if (n >= 2 && data[data.size() - 2] == 0x0F && data.back() == 0x0F) {
+      data.erase(data.end() - 2, data.end());
+      endSeen = true;
+      break;
+    }
+  }
+  const std::size_t given = data.size() - start;
+  if (given > 0 && given < kDataBlock) data.resize(start + kDataBlock, 0);
+  return endSeen;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,78 @@
+#pragma once
+
+// Picture patches in V_Klay text, as SPC3 and "Записать картинки в Fullflash..." write them:
+// per picture a marker line, the line of its PIT entry, an empty line, its data lines, an
+// empty line.
+//
+//   ; ##### Picture 697 #####
+//   0FD1F20: 10100385A0A12B60 10100385A0A13070
+//
+//   0A13070: 0000000000000000 0102030405060708
+//   ...
+//
+// Reading such a patch by line positions: the number of the marker line, the header in the
+// entry line's columns, the new bytes at the end of each data line.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bytes.h"
+#include "formats/gpf_header.h"
+
+namespace kestrel {
+
+// One data line of a V_Klay patch: the bytes at a fullflash offset before and after.
+struct PatchLine {
+  std::uint64_t offset = 0;
+  Bytes oldBytes;
+  Bytes newBytes;
+
+  bool operator==(const PatchLine&) const = default;
+};
+
+inline constexpr std::size_t kPatchLineBytes = 16;  // at most this many bytes a line
+
+// The lines that write `after` over `before` (of equal length) at `offset`, 16 bytes a line
+// from `offset` on, the last one shorter.
+std::vector<PatchLine> DataLines(std::uint64_t offset, std::span<const std::uint8_t> before,
+                                 std::span<const std::uint8_t> after);
+
+// "ADDRESS: OLD NEW": the offset as 8 upper-case hexadecimal digits, the bytes as pairs.
+std::string PatchLineText(const PatchLine& line);
+
+// What a patch does to one picture: its entry and its data at their offsets, before and after.
+struct PictureChange {
+  std::uint32_t n = 0;
+  PatchLine entry;
+  std::vector<PatchLine> data;
+};
+
+// The whole patch, CR LF: `comments` (UTF-8 text, each written as one line in the Cyrillic
+// Windows code page), an empty line, then each change with its marker.
+std::string PicturePatchText(std::span<const std::string> comments,
+                             std::span<const PictureChange> changes);
+
+// "; ##### Picture N #####"
+std::string MarkerLine(std::uint32_t n);
+
+bool IsMarkerLine(std::string_view line);
+
+// The numbers a marker line names: up to 4 characters from column 17 on, ending before the
+// first blank, read for their leading digits; then any that follow after commas
+// ("; ##### Picture 697, 717 #####").
+std::vector<std::uint32_t> MarkerNumbers(std::string_view markerLine);
+
+// Width, height and type from the six characters ending at column 33 of an entry line (the
+// last six, or the whole line, for a shorter line).
+GpfHeader EntryHeader(std::string_view entryLine);
+
+// Appends a data line's new bytes, read from the end of the line and zero-filled to 16, to
+// `data`. Returns true when the line holds the end marker 0F 0F; the marker and what follows
+// it are not taken.
+bool AppendDataLine(std::string_view line, Bytes& data);
+
+}  // namespace kestrel
