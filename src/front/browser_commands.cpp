@@ -97,8 +97,10 @@ std::vector<std::size_t> AllPictures(const PictureBrowser& browser) {
 }
 
 Outcome OpenPictureBrowser(AppContext& ctx) {
-  ctx.seam.ShowPictureBrowser(ctx);
-  return Outcome::kDone;
+  return RunCommand(ctx, [&ctx] {
+    ctx.seam.ShowPictureBrowser(ctx);
+    return Outcome::kDone;
+  });
 }
 
 Outcome FollowFullflash(PictureBrowser& browser, const WorkSettings& settings,

@@ -46,8 +46,10 @@ std::span<const Binding> CommandTable() {
 }
 
 Outcome ShowAbout(AppContext& ctx) {
-  ctx.seam.ShowMessage(AboutText(), AboutTitle());
-  return Outcome::kDone;
+  return RunCommand(ctx, [&ctx] {
+    ctx.seam.ShowMessage(AboutText(), AboutTitle());
+    return Outcome::kDone;
+  });
 }
 
 }  // namespace kestrel::front

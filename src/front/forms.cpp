@@ -1,7 +1,11 @@
 #include "front/forms.h"
 
+#include <iterator>
+#include <utility>
+
 #include "core/model_profile.h"
 #include "flash/flash_commands.h"
+#include "front/browser_commands.h"
 #include "front/dialog_text.h"
 #include "front/version.h"
 
@@ -37,6 +41,16 @@ constexpr int kTypeOptionWidth = 2400;
 constexpr int kTypeButtonWidth = 1095;
 constexpr int kTypeButtonGap = 210;
 constexpr int kTypeButtonHeight = 375;
+
+// The browser: two rows of controls a margin from the edges, the grid below them to a small
+// gap above the status line. Its buttons are as wide as their captions need in the dialog font.
+constexpr int kBrowserMargin = 80;
+constexpr int kBrowserRowHeight = 330;
+constexpr int kBrowserLabelDrop = 80;  // a label's text stands level with the buttons'
+constexpr int kBrowserLabelHeight = 255;
+constexpr int kBrowserGap = 40;
+constexpr int kBrowserWidth = 7280;
+constexpr int kBrowserHeight = 6000;
 
 std::vector<std::string> ModelNames() {
   std::vector<std::string> names;
@@ -110,6 +124,69 @@ Form MakeModelForm() {
   return form;
 }
 
+Form MakeBrowserForm() {
+  Form form{.name = "PictureBrowser",
+            .caption = std::string(kBrowserTitle),
+            .titleBar = {},
+            .clientWidth = kBrowserWidth,
+            .clientHeight = kBrowserHeight,
+            .controls = {},
+            .focusOrder = {},
+            .menuBar = false};
+  using enum ControlKind;
+  const auto buttons = BrowserButtons();
+  // Left edge and width of each button, in their order: the first on the top row, the rest
+  // on the row below.
+  constexpr std::pair<int, int> kButtonPlaces[] = {{80, 895},   {80, 1335},   {1505, 1120},
+                                                   {2705, 880}, {3665, 1360}, {5120, 2080}};
+  static_assert(std::size(kButtonPlaces) == 6);
+  const int top = kBrowserMargin;
+  const int second = top + kBrowserRowHeight + kBrowserMargin;
+  const int label = top + kBrowserLabelDrop;
+  for (std::size_t i = 0; i < buttons.size() && i < std::size(kButtonPlaces); ++i) {
+    const auto [left, width] = kButtonPlaces[i];
+    form.controls.push_back({std::string(buttons[i].name),
+                             kButton,
+                             std::string(buttons[i].caption),
+                             {left, i == 0 ? top : second, width, kBrowserRowHeight}});
+  }
+  form.controls.push_back(
+      {"ZoomLabel", kLabel, std::string(kZoomCaption), {1135, label, 735, kBrowserLabelHeight}});
+  form.controls.push_back({std::string(kZoomName), kList, "", {1975, top, 665, kBrowserRowHeight}});
+  form.controls.push_back(
+      {"GoToLabel", kLabel, std::string(kGoToCaption), {2800, label, 560, kBrowserLabelHeight}});
+  form.controls.push_back({std::string(kGoToName), kEdit, "", {3440, top, 665, kBrowserRowHeight}});
+  form.controls.push_back({std::string(kGoToButtonName),
+                           kButton,
+                           std::string(kGoToButtonCaption),
+                           {4185, top, 945, kBrowserRowHeight}});
+  const int gridTop = second + kBrowserRowHeight + kBrowserMargin;
+  const int statusTop = kBrowserHeight - kBrowserGap - kBrowserLabelHeight;
+  const int wide = kBrowserWidth - 2 * kBrowserMargin;
+  form.controls.push_back({std::string(kGridName),
+                           kGrid,
+                           "",
+                           {kBrowserMargin, gridTop, wide, statusTop - kBrowserGap - gridTop},
+                           {},
+                           {},
+                           true,
+                           Anchor::kGrow});
+  form.controls.push_back({std::string(kBrowserStatusName),
+                           kLabel,
+                           "",
+                           {kBrowserMargin, statusTop, wide, kBrowserLabelHeight},
+                           {},
+                           {},
+                           true,
+                           Anchor::kBottomRow});
+  // Tab goes along the rows as they stand on screen, the grid last.
+  form.focusOrder = {std::string(buttons[0].name), std::string(kZoomName), std::string(kGoToName),
+                     std::string(kGoToButtonName)};
+  for (std::size_t i = 1; i < buttons.size(); ++i) form.focusOrder.emplace_back(buttons[i].name);
+  form.focusOrder.emplace_back(kGridName);
+  return form;
+}
+
 }  // namespace
 
 const Control* Form::Find(std::string_view controlName) const {
@@ -128,6 +205,11 @@ const Form& MainForm() {
 
 const Form& ModelForm() {
   static const Form form = MakeModelForm();
+  return form;
+}
+
+const Form& BrowserForm() {
+  static const Form form = MakeBrowserForm();
   return form;
 }
 

@@ -27,7 +27,15 @@ enum class ControlKind {
   kButton,        // a command button; its caption wraps at blanks onto as many lines as it needs
   kOption,        // an option button of the form's one group
   kVerticalLine,  // one pixel wide, drawn by inverting what lies beneath it
+  kList,          // a drop-down list to choose one of its entries from
+  kEdit,          // a one-line text field
+  kGrid,          // a view of the window's own, made and drawn by the window
 };
+
+// How a control follows a client area larger or smaller than its form's: it keeps its place
+// and size, or keeps its distances to the right and bottom edges (it grows with the window), or
+// keeps its distance to the bottom edge and to the right one (a line along the bottom).
+enum class Anchor { kNone, kGrow, kBottomRow };
 
 struct Control {
   std::string name;  // the object name
@@ -39,6 +47,7 @@ struct Control {
   // status label is given.
   std::vector<std::string> fitTexts = {};
   bool seen = true;  // false: lies outside the client area on purpose; its caption is not checked
+  Anchor anchor = Anchor::kNone;
 };
 
 // What a window's title bar holds besides its title: the window's icon at the left (not on a
@@ -76,6 +85,17 @@ inline constexpr std::string_view kModelOkName = "Ok";
 inline constexpr std::string_view kTypeOkName = "OKButton";
 inline constexpr std::string_view kTypeCancelName = "CancelButton";
 Form TypeForm(std::string_view title, const std::vector<std::string_view>& options);
+
+// The picture browser "Картинки": its first button, the zoom list and "go to" on the top row,
+// the other buttons on the row below, the grid under them and the status line along the
+// bottom; the grid and the status line grow with the window. The buttons are BrowserButtons()
+// by their names.
+const Form& BrowserForm();
+inline constexpr std::string_view kGridName = "PictureGrid";
+inline constexpr std::string_view kZoomName = "Zoom";
+inline constexpr std::string_view kGoToName = "GoTo";
+inline constexpr std::string_view kGoToButtonName = "GoToButton";
+inline constexpr std::string_view kBrowserStatusName = "BrowserStatus";
 
 // The object name of the option of 0-based `index` ("Option1" for 0).
 std::string OptionName(std::size_t index);

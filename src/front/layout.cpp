@@ -17,7 +17,10 @@ int Scaled(int twips, double scale) {
 bool FormFits(const Form& form, double scale, const TextMeasure& measure) {
   const PixelRect client = ScaledClient(form, scale);
   for (const Control& control : form.controls) {
-    if (!control.seen || control.kind == ControlKind::kVerticalLine) continue;
+    if (!control.seen || control.kind == ControlKind::kVerticalLine ||
+        control.kind == ControlKind::kGrid) {
+      continue;
+    }
     const PixelRect rect = ScaledRect(control.twips, scale);
     const int width =
         std::max(0, std::min(rect.left + rect.width, client.width) - std::max(rect.left, 0));
@@ -57,6 +60,27 @@ int FittedClientWidth(const Form& form, double scale, int titleBarWidth) {
 
 PixelRect ScaledClient(const Form& form, double scale) {
   return ScaledRect({0, 0, form.clientWidth, form.clientHeight}, scale);
+}
+
+PixelRect AnchoredRect(const Form& form, const Control& control, double scale, int clientWidth,
+                       int clientHeight) {
+  PixelRect rect = ScaledRect(control.twips, scale);
+  const PixelRect client = ScaledClient(form, scale);
+  const int wider = clientWidth - client.width;
+  const int higher = clientHeight - client.height;
+  switch (control.anchor) {
+    case Anchor::kNone:
+      break;
+    case Anchor::kGrow:
+      rect.width = std::max(0, rect.width + wider);
+      rect.height = std::max(0, rect.height + higher);
+      break;
+    case Anchor::kBottomRow:
+      rect.top += higher;
+      rect.width = std::max(0, rect.width + wider);
+      break;
+  }
+  return rect;
 }
 
 double LayoutScale(std::span<const Form* const> forms, const TextMeasure& measure) {

@@ -34,6 +34,11 @@ PixelRect ScaledRect(const TwipsRect& twips, double scale);
 // The client area of a form at a layout scale.
 PixelRect ScaledClient(const Form& form, double scale);
 
+// A control's place at a layout scale in a client area of `clientWidth` x `clientHeight`
+// pixels, as its anchor follows the area from the form's own size.
+PixelRect AnchoredRect(const Form& form, const Control& control, double scale, int clientWidth,
+                       int clientHeight);
+
 // What a front end knows of its fonts and controls, for the scale rule.
 struct TextMeasure {
   // Whether `text` is drawn whole on `control` of `form` when the control has this room in

@@ -1,7 +1,9 @@
 #include "qt/form_widgets.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -59,6 +61,12 @@ QWidget* NewWidget(const front::Control& control, QWidget* parent) {
       return new QRadioButton(ToQString(control.caption), parent);
     case front::ControlKind::kVerticalLine:
       return new InvertedLine(parent);
+    case front::ControlKind::kList:
+      return new QComboBox(parent);
+    case front::ControlKind::kEdit:
+      return new QLineEdit(parent);
+    case front::ControlKind::kGrid:
+      return nullptr;  // the window's own, added by it
   }
   return nullptr;
 }
@@ -142,7 +150,9 @@ QRect ToQRect(const front::PixelRect& rect) {
 }
 
 FormWidgets::FormWidgets(const front::Form& form, QWidget* parent) : form_(form) {
-  for (const front::Control& control : form.controls) Add(control, NewWidget(control, parent));
+  for (const front::Control& control : form.controls) {
+    if (QWidget* widget = NewWidget(control, parent)) Add(control, widget);
+  }
 }
 
 void FormWidgets::Add(const front::Control& control, QWidget* widget) {
@@ -158,8 +168,14 @@ QWidget* FormWidgets::Find(std::string_view name) const {
 }
 
 void FormWidgets::Place(double scale) const {
+  const front::PixelRect client = front::ScaledClient(form_, scale);
+  Place(scale, QSize(client.width, client.height));
+}
+
+void FormWidgets::Place(double scale, QSize client) const {
   for (const auto& [control, widget] : widgets_) {
-    widget->setGeometry(ToQRect(front::ScaledRect(control->twips, scale)));
+    widget->setGeometry(
+        ToQRect(front::AnchoredRect(form_, *control, scale, client.width(), client.height())));
   }
 }
 

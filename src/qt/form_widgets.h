@@ -72,7 +72,8 @@ class InvertedLine : public QWidget {
 QRect ToQRect(const front::PixelRect& rect);
 
 // The widgets of a form's controls: a label (clickable when it runs something), a wrapping
-// command button, an option button or the inverted line, each with its object name and caption.
+// command button, an option button, the inverted line, a drop-down list or a text field, each
+// with its object name and caption; a grid is the window's own (see Add).
 class FormWidgets {
  public:
   // Makes the widgets on `parent` in the form's order; `form` must outlive this.
@@ -90,6 +91,8 @@ class FormWidgets {
 
   // Every widget at its control's place at `scale`, the parent at the client area's size.
   void Place(double scale) const;
+  // The same in a client area of this size, each control as its anchor follows it.
+  void Place(double scale, QSize client) const;
   // The focus order of the form; the first one takes the focus.
   void SetFocusOrder() const;
   // Whether a text is drawn whole on the widget of `control` with this room.

@@ -136,10 +136,8 @@ void MainWindow::Run(const front::Runs& runs) {
       break;
   }
   if (!runs.command) return;
-  if (!Exclusive(
-          [this, &runs] { RunCommand(*ctx_, [this, &runs] { return runs.command(*ctx_); }); })) {
-    return;
-  }
+  // Each command catches its own failures (RunCommand inside it).
+  if (!Exclusive([this, &runs] { runs.command(*ctx_); })) return;
   FollowInBrowser();
 }
 
@@ -155,7 +153,7 @@ bool MainWindow::Exclusive(const std::function<void()>& work) {
 void MainWindow::ShowPictureBrowser() {
   if (!browser_) {
     browser_ = std::make_unique<PictureBrowserWindow>(
-        *dialogs_, [this](const std::function<void()>& work) { return Exclusive(work); });
+        *dialogs_, scale_, [this](const std::function<void()>& work) { return Exclusive(work); });
     browser_->setWindowIcon(windowIcon());
   }
   browser_->show();

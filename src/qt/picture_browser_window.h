@@ -1,16 +1,14 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "core/user_seam.h"
 #include "core/work_settings.h"
-#include "front/browser_grid.h"
-#include "front/picture_browser.h"
+#include "front/browser_controller.h"
+#include "qt/form_widgets.h"
 #include "qt/user_dialogs.h"
 
 class QComboBox;
@@ -19,28 +17,29 @@ class QLineEdit;
 
 namespace kestrel::qt {
 
-// The grid of thumbnails: laid out, hit-tested and selected by the toolkit-neutral grid,
-// drawn from its thumbnails. Clicks select as in a list; the arrow keys move; Ctrl+wheel and
-// +/- zoom; a dropped file asks for a replace.
-class PictureGrid : public QAbstractScrollArea {
+// The grid of thumbnails: the controller's layout and selection drawn from its thumbnails, the
+// clicks, keys, wheel and drops handed to it.
+class PictureGrid : public QAbstractScrollArea, public BrowserView {
   Q_OBJECT
  public:
-  PictureGrid(const PictureBrowser& browser, QWidget* parent);
+  PictureGrid(BrowserController& controller, QWidget* parent);
 
-  // The pictures changed (another view, or some replaced): lays out again, selection cleared
-  // when `newView`.
-  void Reload(bool newView);
-  int zoom() const { return zoom_; }
-  void SetZoom(int zoom);
-  const GridLayout& layout() const { return layout_; }
-  GridSelection& selection() { return selection_; }
+  int zoom() const { return controller_.zoom(); }
+  void SetZoom(int zoom) { controller_.SetZoom(zoom); }
+  const GridLayout& layout() const { return controller_.layout(); }
+  GridSelection& selection() { return controller_.selection(); }
   // Selects picture i alone and scrolls it into view.
-  void GoTo(std::size_t i);
+  void GoTo(std::size_t i) { controller_.GoTo(i); }
+
+  int GridWidth() const override;
+  int GridHeight() const override;
+  GridMetrics Measure() const override;
+  void ShowScroll(int top, int contentHeight, int page, int line) override;
+  void Repaint() override;
+  void ShowZoom(int zoom) override;
 
  signals:
-  void selectionChanged();
   void zoomChanged(int zoom);
-  void fileDropped(std::size_t index, const QString& path);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,47 +52,40 @@ class PictureGrid : public QAbstractScrollArea {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void Relayout();
-  void ScrollTo(std::size_t i);
-  const QImage& ThumbnailOf(std::size_t i);
-
-  const PictureBrowser& browser_;
-  GridLayout layout_;
-  GridSelection selection_;
-  std::vector<QImage> thumbnails_;  // for the current zoom; null until first drawn
-  int zoom_ = 1;
+  BrowserController& controller_;
 };
 
-// The window "Картинки": the grid, a zoom control, "go to", the actions on the selection and a
-// status line. Its dialogs are the main window's; its status line is its seam's status.
+// The window "Картинки", built from the browser form and run by the browser controller. Its
+// dialogs are the main window's; its status line is its seam's status.
 class PictureBrowserWindow : public QWidget {
   Q_OBJECT
  public:
-  // `exclusive` runs one piece of work at a time across both windows (false: another runs).
-  PictureBrowserWindow(UserDialogs& dialogs, std::function<bool(std::function<void()>)> exclusive);
+  // `exclusive` runs one piece of work at a time across both windows (false: another runs);
+  // `scale` is the main window's layout scale.
+  PictureBrowserWindow(UserDialogs& dialogs, double scale,
+                       std::function<bool(const std::function<void()>&)> exclusive);
   ~PictureBrowserWindow() override;
 
   // Shows the fullflash the main window has open, when it is not on view already.
-  void Follow(const WorkSettings& settings);
+  void Follow(const WorkSettings& settings) { controller_.Follow(settings); }
 
-  const PictureBrowser& browser() const { return browser_; }
+  const PictureBrowser& browser() const { return controller_.browser(); }
   PictureGrid& grid() { return *grid_; }
   UserSeam& seam();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
-  void Run(const std::function<void()>& work);
-  void Changed(bool newView);
-  void ShowSelection();
   void GoTo();
 
   class Seam;
-  PictureBrowser browser_;
-  WorkSettings followed_;
-  std::function<bool(std::function<void()>)> exclusive_;
+  BrowserController controller_;
+  FormWidgets widgets_;
+  double scale_;
   PictureGrid* grid_ = nullptr;
   QComboBox* zoom_ = nullptr;
   QLineEdit* goTo_ = nullptr;
-  QLabel* status_ = nullptr;
   std::unique_ptr<Seam> seam_;
 };
 

@@ -13,6 +13,8 @@ namespace {
 
 using front::ControlKind;
 
+constexpr int kListRows = 6;  // a drop-down list's room, its own part included
+
 LRESULT CALLBACK LineProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
     PAINTSTRUCT paint;
@@ -45,6 +47,12 @@ WindowKind KindOf(const front::Control& control) {
       return {L"Button", BS_AUTORADIOBUTTON};
     case ControlKind::kVerticalLine:
       return {kLineClass, 0};
+    case ControlKind::kList:
+      return {L"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL};
+    case ControlKind::kEdit:
+      return {L"Edit", WS_BORDER | ES_AUTOHSCROLL};
+    case ControlKind::kGrid:
+      return {nullptr, 0};  // the window's own
   }
   return {L"Static", 0};
 }
@@ -60,7 +68,8 @@ RECT Metrics::Rect(const front::TwipsRect& twips) const {
   return RECT{r.left, r.top, r.left + r.width, r.top + r.height};
 }
 
-void FormControls::Create(const front::Form& form, HWND parent, int firstId) {
+void FormControls::Create(const front::Form& form, HWND parent, int firstId,
+                          const MakeOwn& makeOwn) {
   RegisterWindowClass(kLineClass, &LineProc);
   form_ = &form;
   firstId_ = firstId;
@@ -68,11 +77,15 @@ void FormControls::Create(const front::Form& form, HWND parent, int firstId) {
   for (std::size_t i = 0; i < form.controls.size(); ++i) {
     const front::Control& control = form.controls[i];
     const WindowKind kind = KindOf(control);
+    const int id = firstId + static_cast<int>(i);
+    if (!kind.className) {
+      windows_.push_back(makeOwn ? makeOwn(control, id) : nullptr);
+      continue;
+    }
     const std::wstring caption = Widen(control.caption);
     windows_.push_back(CreateWindowExW(
         0, kind.className, caption.c_str(), WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(firstId + static_cast<int>(i))),
-        GetModuleHandleW(nullptr), nullptr));
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr));
   }
   // Tab and the arrow keys follow the order of the windows: the focus order goes first, each
   // control a tab stop, the options one group (the first of them, and the first control after
@@ -118,9 +131,18 @@ HWND FormControls::FirstFocus() const {
 }
 
 void FormControls::Place(const Metrics& metrics) const {
+  const front::PixelRect client = front::ScaledClient(*form_, metrics.Factor());
+  Place(metrics, SIZE{client.width, client.height});
+}
+
+void FormControls::Place(const Metrics& metrics, SIZE client) const {
   for (std::size_t i = 0; i < windows_.size(); ++i) {
-    const RECT r = metrics.Rect(form_->controls[i].twips);
-    SetWindowPos(windows_[i], nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+    const front::Control& control = form_->controls[i];
+    const front::PixelRect r =
+        front::AnchoredRect(*form_, control, metrics.Factor(), client.cx, client.cy);
+    // A drop-down list's window holds its list too; its own part keeps the row's height.
+    const int listRows = control.kind == ControlKind::kList ? kListRows : 1;
+    SetWindowPos(windows_[i], nullptr, r.left, r.top, r.width, r.height * listRows,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }

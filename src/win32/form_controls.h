@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,9 @@ struct Metrics {
 // firstId + its index, in the keyboard focus order of the form, placed at its twips rectangle.
 class FormControls {
  public:
-  void Create(const front::Form& form, HWND parent, int firstId);
+  // Makes a control of a kind the window makes itself (a grid) with this control id.
+  using MakeOwn = std::function<HWND(const front::Control& control, int id)>;
+  void Create(const front::Form& form, HWND parent, int firstId, const MakeOwn& makeOwn = {});
 
   const front::Form& form() const { return *form_; }
   HWND Find(std::string_view name) const;
@@ -35,6 +38,8 @@ class FormControls {
   HWND FirstFocus() const;
 
   void Place(const Metrics& metrics) const;
+  // The same in a client area of this size, each control as its anchor follows it.
+  void Place(const Metrics& metrics, SIZE client) const;
   // The client area at the layout: the form's, widened where the window's title bar needs more
   // to show the whole title.
   SIZE ClientSize(const Metrics& metrics, bool toolWindow) const;

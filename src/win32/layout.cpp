@@ -67,6 +67,9 @@ bool TextMeasure::Fits(front::ControlKind kind, std::wstring_view text, SIZE roo
   using front::ControlKind;
   switch (kind) {
     case ControlKind::kVerticalLine:
+    case ControlKind::kList:
+    case ControlKind::kEdit:
+    case ControlKind::kGrid:
       return true;
     case ControlKind::kLabel: {
       const SIZE size = Extent(text);

@@ -187,8 +187,9 @@ void MainWindow::Layout(UINT dpi) {
   if (!seam_->status2Text().empty()) seam_->SetStatus2(seam_->status2Text());
 }
 
-void MainWindow::RunCommand(const std::function<Outcome()>& command) {
-  if (!Exclusive([this, &command] { kestrel::RunCommand(*ctx_, command); })) return;
+void MainWindow::RunThenFollow(const std::function<Outcome()>& command) {
+  // Each command catches its own failures (RunCommand inside it).
+  if (!Exclusive([&command] { command(); })) return;
   // The browser follows the fullflash this window has open.
   if (browser_ && IsWindowVisible(browser_->hwnd())) browser_->Follow(ctx_->settings);
 }
@@ -200,14 +201,15 @@ bool MainWindow::Exclusive(const std::function<void()>& work) {
 void MainWindow::ShowPictureBrowser() {
   if (!browser_) {
     browser_ = std::make_unique<PictureBrowserWindow>(
-        *dialogs_, icon_, [this](const std::function<void()>& work) { return Exclusive(work); });
+        *dialogs_, icon_, metrics_.scale,
+        [this](const std::function<void()>& work) { return Exclusive(work); });
   }
   browser_->Show();
 }
 
 void MainWindow::Run(const front::Runs& runs) {
   if (runs.command) {
-    RunCommand([this, command = runs.command] { return command(*ctx_); });
+    RunThenFollow([this, command = runs.command] { return command(*ctx_); });
     return;
   }
   switch (runs.action) {
@@ -237,7 +239,7 @@ void MainWindow::OpenDropped(HDROP drop) {
   if (path.empty()) return;
   const std::filesystem::path fullflash(path);
   dialogs_->folders().ChoseFile(fullflash);
-  RunCommand([this, fullflash] { return OpenFullflashFile(*ctx_, fullflash); });
+  RunThenFollow([this, fullflash] { return OpenFullflashFile(*ctx_, fullflash); });
 }
 
 LRESULT CALLBACK MainWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

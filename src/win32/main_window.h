@@ -69,7 +69,8 @@ class MainWindow {
   void Layout(UINT dpi);
   int MenuBarWidth() const;
   void Run(const front::Runs& runs);
-  void RunCommand(const std::function<Outcome()>& command);
+  // Runs a command unless another runs; the browser then follows the fullflash.
+  void RunThenFollow(const std::function<Outcome()>& command);
   // Runs `work` unless another command or browser action runs; false when it did not run.
   bool Exclusive(const std::function<void()>& work);
   void ShowPictureBrowser();

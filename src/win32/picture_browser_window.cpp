@@ -4,8 +4,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "front/browser_commands.h"
+#include "front/forms.h"
 #include "win32/layout.h"
 #include "win32/win32_seam.h"
 #include "win32/win32_text.h"
@@ -17,12 +20,7 @@ namespace {
 
 constexpr wchar_t kClass[] = L"KestrelPictureBrowser";
 constexpr wchar_t kGridClass[] = L"KestrelPictureGrid";
-constexpr int kGridId = 10;
-constexpr int kZoomId = 11;
-constexpr int kGoToId = 12;
-constexpr int kGoToButtonId = 13;
-constexpr int kFirstButtonId = 100;
-constexpr int kMargin = 6;
+constexpr int kFirstControlId = 100;
 constexpr SIZE kInitialSize{880, 640};
 constexpr COLORREF kReplacedColour = RGB(0xE0, 0x70, 0x00);
 
@@ -38,45 +36,74 @@ SIZE TextSize(HWND window, HFONT font, const std::wstring& text) {
   return size;
 }
 
+std::optional<GridKey> GridKeyOf(WPARAM key, bool control) {
+  switch (key) {
+    case VK_ADD:
+    case VK_OEM_PLUS:
+      return GridKey::kZoomIn;
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS:
+      return GridKey::kZoomOut;
+    case 'A':
+      return control ? std::optional(GridKey::kSelectAll) : std::nullopt;
+    case VK_LEFT:
+      return GridKey::kLeft;
+    case VK_RIGHT:
+      return GridKey::kRight;
+    case VK_UP:
+      return GridKey::kUp;
+    case VK_DOWN:
+      return GridKey::kDown;
+    case VK_PRIOR:
+      return GridKey::kPageUp;
+    case VK_NEXT:
+      return GridKey::kPageDown;
+    case VK_HOME:
+      return GridKey::kHome;
+    case VK_END:
+      return GridKey::kEnd;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 PictureBrowserWindow::PictureBrowserWindow(
-    UserDialogs& dialogs, HICON icon, std::function<bool(const std::function<void()>&)> exclusive)
-    : dialogs_(dialogs), exclusive_(std::move(exclusive)) {
+    UserDialogs& dialogs, HICON icon, double scale,
+    std::function<bool(const std::function<void()>&)> exclusive)
+    : controller_(std::move(exclusive)) {
   RegisterWindowClass(kClass, &PictureBrowserWindow::Proc, icon);
   RegisterWindowClass(kGridClass, &PictureBrowserWindow::GridProc);
-  hwnd_ = CreateWindowExW(0, kClass, Widen(kBrowserTitle).c_str(),
-                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                          kInitialSize.cx, kInitialSize.cy, nullptr, nullptr,
-                          GetModuleHandleW(nullptr), this);
-  font_ = CreateMessageFont(DpiOf(hwnd_));
-
-  const auto buttons = BrowserButtons();
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    Add(std::string(buttons[i].name).c_str(), L"Button", std::string(buttons[i].caption).c_str(),
-        WS_TABSTOP | BS_PUSHBUTTON, kFirstButtonId + static_cast<int>(i));
-  }
-  Add("ZoomLabel", L"Static", std::string(kZoomCaption).c_str(), SS_LEFT | SS_CENTERIMAGE, 0);
-  zoomBox_ = Add("Zoom", L"ComboBox", "", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, kZoomId);
+  const front::Form& form = front::BrowserForm();
+  hwnd_ =
+      CreateWindowExW(0, kClass, Widen(form.caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                      CW_USEDEFAULT, CW_USEDEFAULT, kInitialSize.cx, kInitialSize.cy, nullptr,
+                      nullptr, GetModuleHandleW(nullptr), this);
+  metrics_ = Metrics{DpiOf(hwnd_), scale};
+  font_ = CreateMessageFont(metrics_.dpi);
+  controls_.Create(form, hwnd_, kFirstControlId, [this](const front::Control&, int id) {
+    return CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_ACCEPTFILES, kGridClass, L"",
+                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 0, 0, 0, 0, hwnd_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), this);
+  });
+  SetChildFonts(hwnd_, font_);
+  const HWND zoom = Find(front::kZoomName);
   for (int z = kMinZoom; z <= kMaxZoom; ++z) {
-    SendMessageW(zoomBox_, CB_ADDSTRING, 0,
+    SendMessageW(zoom, CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>((std::to_wstring(z) + L"x").c_str()));
   }
-  SendMessageW(zoomBox_, CB_SETCURSEL, 0, 0);
-  Add("GoToLabel", L"Static", std::string(kGoToCaption).c_str(), SS_LEFT | SS_CENTERIMAGE, 0);
-  goTo_ = Add("GoTo", L"Edit", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kGoToId);
-  Add("GoToButton", L"Button", std::string(kGoToButtonCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON,
-      kGoToButtonId);
-  grid_ = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_ACCEPTFILES, kGridClass, L"",
-                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 0, 0, 0, 0, hwnd_,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(kGridId)),
-                          GetModuleHandleW(nullptr), this);
-  controls_.push_back({"PictureGrid", grid_});
-  status_ = Add("BrowserStatus", L"Static", "", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0);
+  SendMessageW(zoom, CB_SETCURSEL, 0, 0);
+  // The status line ends a text too long for it with an ellipsis.
+  const HWND status = Find(front::kBrowserStatusName);
+  SetWindowLongPtrW(
+      status, GWL_STYLE,
+      (GetWindowLongPtrW(status, GWL_STYLE) & ~SS_TYPEMASK) | SS_LEFT | SS_ENDELLIPSIS);
   // The main window's dialogs; the status line for every status output.
-  seam_ = std::make_unique<Win32Seam>(dialogs_, status_, status_, status_);
+  seam_ = std::make_unique<Win32Seam>(dialogs, status, status, status);
+  controller_.Attach(*this, *seam_);
   Arrange();
-  seam_->SetStatus(SelectionText(browser_, {}));
 }
 
 PictureBrowserWindow::~PictureBrowserWindow() {
@@ -86,135 +113,46 @@ PictureBrowserWindow::~PictureBrowserWindow() {
 
 UserSeam& PictureBrowserWindow::seam() { return *seam_; }
 
-HWND PictureBrowserWindow::Find(std::string_view name) const {
-  for (const Control& c : controls_) {
-    if (c.name == name) return c.hwnd;
-  }
-  return nullptr;
-}
-
-HWND PictureBrowserWindow::Add(const char* name, const wchar_t* className, const char* caption,
-                               DWORD style, int id) {
-  const HWND control = CreateWindowExW(
-      0, className, Widen(caption).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, hwnd_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  controls_.push_back({name, control});
-  return control;
-}
-
 void PictureBrowserWindow::Arrange() {
   RECT client{};
   GetClientRect(hwnd_, &client);
-  const int line = TextSize(hwnd_, font_, L"Ag").cy;
-  const int rowHeight = line + 12;
-  // A control as wide as its caption and a margin.
-  const auto place = [&](HWND control, int& x, int y, int width) {
-    MoveWindow(control, x, y, width, rowHeight, TRUE);
-    x += width + kMargin;
-  };
-  const auto captionWidth = [&](std::string_view name, int extra) {
-    return TextSize(hwnd_, font_, Widen(WindowText(Find(name)))).cx + extra;
-  };
-  int x = kMargin;
-  int y = kMargin;
-  const auto buttons = BrowserButtons();
-  place(Find(buttons[0].name), x, y, captionWidth(buttons[0].name, 24));
-  x += kMargin;
-  place(Find("ZoomLabel"), x, y, captionWidth("ZoomLabel", 4));
-  // A drop-down list is as high as its list; its edit part keeps the row's height.
-  MoveWindow(zoomBox_, x, y, TextSize(hwnd_, font_, L"4x").cx + 40, rowHeight * 6, TRUE);
-  x += TextSize(hwnd_, font_, L"4x").cx + 40 + 2 * kMargin;
-  place(Find("GoToLabel"), x, y, captionWidth("GoToLabel", 4));
-  place(goTo_, x, y, TextSize(hwnd_, font_, L"0000000").cx + 8);
-  place(Find("GoToButton"), x, y, captionWidth("GoToButton", 24));
-  x = kMargin;
-  y += rowHeight + kMargin;
-  for (std::size_t i = 1; i < buttons.size(); ++i) {
-    place(Find(buttons[i].name), x, y, captionWidth(buttons[i].name, 24));
-  }
-  y += rowHeight + kMargin;
-  const int statusHeight = line + 6;
-  const int gridHeight = std::max(0, static_cast<int>(client.bottom) - y - statusHeight - kMargin);
-  MoveWindow(grid_, kMargin, y, std::max(0, static_cast<int>(client.right) - 2 * kMargin),
-             gridHeight, TRUE);
-  MoveWindow(status_, kMargin, y + gridHeight + kMargin / 2,
-             std::max(0, static_cast<int>(client.right) - 2 * kMargin), statusHeight, TRUE);
-  Relayout();
+  controls_.Place(metrics_, SIZE{client.right, client.bottom});
+  controller_.Relayout();
 }
 
-void PictureBrowserWindow::Relayout() {
+int PictureBrowserWindow::GridWidth() const {
   RECT area{};
   GetClientRect(grid_, &area);
-  GridMetrics metrics;
-  metrics.labelHeight = TextSize(grid_, font_, L"Ag").cy;
-  metrics.labelWidth = TextSize(grid_, font_, L"0000*").cx;
-  layout_.Lay(browser_, zoom_, area.right, metrics);
-  SetScroll(top_);
-  InvalidateRect(grid_, nullptr, TRUE);
+  return area.right;
 }
 
-void PictureBrowserWindow::SetScroll(int top) {
+int PictureBrowserWindow::GridHeight() const {
   RECT area{};
   GetClientRect(grid_, &area);
-  const int page = area.bottom;
-  top_ = std::clamp(top, 0, std::max(0, layout_.height() - page));
+  return area.bottom;
+}
+
+GridMetrics PictureBrowserWindow::Measure() const {
+  return {.labelWidth = TextSize(grid_, font_, L"0000*").cx,
+          .labelHeight = TextSize(grid_, font_, L"Ag").cy};
+}
+
+void PictureBrowserWindow::ShowScroll(int top, int contentHeight, int page, int line) {
+  line_ = line;
   SCROLLINFO info{};
   info.cbSize = sizeof(info);
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   info.nMin = 0;
-  info.nMax = std::max(0, layout_.height() - 1);
+  info.nMax = std::max(0, contentHeight - 1);
   info.nPage = static_cast<UINT>(std::max(0, page));
-  info.nPos = top_;
+  info.nPos = top;
   SetScrollInfo(grid_, SB_VERT, &info, TRUE);
-  InvalidateRect(grid_, nullptr, TRUE);
 }
 
-void PictureBrowserWindow::Reload(bool newView) {
-  if (newView) {
-    selection_.Reset(browser_.size());
-    top_ = 0;
-  }
-  thumbnails_.assign(browser_.size(), Thumbnail{});
-  Relayout();
-}
+void PictureBrowserWindow::Repaint() { InvalidateRect(grid_, nullptr, FALSE); }
 
-void PictureBrowserWindow::SetZoom(int zoom) {
-  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
-  if (zoom == zoom_) return;
-  zoom_ = zoom;
-  SendMessageW(zoomBox_, CB_SETCURSEL, static_cast<WPARAM>(zoom_ - kMinZoom), 0);
-  thumbnails_.assign(browser_.size(), Thumbnail{});
-  Relayout();
-  if (const auto current = selection_.current()) ScrollTo(*current);
-}
-
-void PictureBrowserWindow::ScrollTo(std::size_t i) {
-  if (i >= layout_.items().size()) return;
-  RECT area{};
-  GetClientRect(grid_, &area);
-  const GridRect& cell = layout_.items()[i].cell;
-  if (cell.y < top_) {
-    SetScroll(cell.y);
-  } else if (cell.y + cell.height > top_ + area.bottom) {
-    SetScroll(cell.y + cell.height - area.bottom);
-  }
-}
-
-void PictureBrowserWindow::GoTo(std::size_t i) {
-  if (i >= browser_.size()) return;
-  selection_.Click(i, false, false);
-  ScrollTo(i);
-  SelectionChanged();
-}
-
-void PictureBrowserWindow::SelectionChanged() {
-  InvalidateRect(grid_, nullptr, FALSE);
-  ShowSelection();
-}
-
-void PictureBrowserWindow::ShowSelection() {
-  seam_->SetStatus(SelectionText(browser_, selection_.Selected()));
+void PictureBrowserWindow::ShowZoom(int zoom) {
+  SendMessageW(Find(front::kZoomName), CB_SETCURSEL, static_cast<WPARAM>(zoom - kMinZoom), 0);
 }
 
 void PictureBrowserWindow::Show() {
@@ -222,37 +160,8 @@ void PictureBrowserWindow::Show() {
   SetForegroundWindow(hwnd_);
 }
 
-void PictureBrowserWindow::Run(const std::function<void()>& work) {
-  const std::size_t generation = browser_.generation();
-  if (!exclusive_([&] { work(); })) return;
-  const bool newView = browser_.generation() != generation;
-  Reload(newView);
-  // The work's own result stays on the status line; a new view shows its count.
-  if (newView) seam_->SetStatus(SelectionText(browser_, {}));
-}
-
-void PictureBrowserWindow::Follow(const WorkSettings& settings) {
-  Run([&] { FollowFullflash(browser_, settings, followed_, *seam_); });
-}
-
 void PictureBrowserWindow::GoToTyped() {
-  const std::string text = WindowText(goTo_);
-  if (text.empty()) return;
-  if (const auto index = GoToPicture(browser_, text, *seam_)) {
-    GoTo(*index);
-    SetFocus(grid_);
-  }
-}
-
-void PictureBrowserWindow::Command(int id) {
-  const auto buttons = BrowserButtons();
-  if (id >= kFirstButtonId && id < kFirstButtonId + static_cast<int>(buttons.size())) {
-    const BrowserAction action = buttons[static_cast<std::size_t>(id - kFirstButtonId)].action;
-    const std::vector<std::size_t> selected = selection_.Selected();
-    Run([&] { RunBrowserAction(action, browser_, selected, *seam_); });
-  } else if (id == kGoToButtonId) {
-    GoToTyped();
-  }
+  if (controller_.GoToTyped(WindowText(Find(front::kGoToName)))) SetFocus(grid_);
 }
 
 void PictureBrowserWindow::Drop(HDROP drop) {
@@ -264,38 +173,22 @@ void PictureBrowserWindow::Drop(HDROP drop) {
     file.resize(DragQueryFileW(drop, 0, file.data(), static_cast<UINT>(file.size())));
   }
   DragFinish(drop);
-  const auto hit = layout_.HitTest(at.x, at.y + top_);
-  if (!hit || file.empty()) return;
-  // A file dropped on a selected picture replaces the whole selection, else that picture.
-  std::vector<std::size_t> targets = selection_.Selected();
-  if (!selection_.IsSelected(*hit)) targets = {*hit};
-  const std::filesystem::path path(file);
-  Run([&] { ReplacePicturesFrom(browser_, targets, path, *seam_); });
+  if (!file.empty()) controller_.Drop(at.x, at.y, std::filesystem::path(file));
 }
 
 void PictureBrowserWindow::PaintGrid(HDC dc) {
   RECT area{};
   GetClientRect(grid_, &area);
   FillRect(dc, &area, GetSysColorBrush(COLOR_WINDOW));
-  const GridRect visible{0, top_, area.right, area.bottom};
   const HGDIOBJ previousFont = SelectObject(dc, font_);
   SetBkMode(dc, TRANSPARENT);
-  for (std::size_t i = 0; i < layout_.items().size(); ++i) {
-    const GridItem& item = layout_.items()[i];
-    if (!item.cell.Intersects(visible)) continue;
-    const BrowserPicture& picture = browser_[i];
-    const bool selected = selection_.IsSelected(i);
-    const auto shifted = [this](const GridRect& r) {
-      RECT rect = ToRect(r);
-      OffsetRect(&rect, 0, -top_);
-      return rect;
-    };
-    if (selected) {
-      const RECT cell = shifted(item.cell);
+  const bool focused = GetFocus() == grid_;
+  controller_.ForEachShown([&](const ShownItem& item) {
+    if (item.selected) {
+      const RECT cell = ToRect(item.cell);
       FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
     }
-    Thumbnail& thumb = thumbnails_[i];
-    if (thumb.bgra.empty()) thumb = MakeThumbnail(picture, zoom_);
+    const Thumbnail& thumb = *item.thumbnail;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = thumb.width;
@@ -303,11 +196,11 @@ void PictureBrowserWindow::PaintGrid(HDC dc) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    const RECT image = shifted(item.image);
+    const RECT image = ToRect(item.image);
     SetDIBitsToDevice(dc, image.left, image.top, static_cast<DWORD>(thumb.width),
                       static_cast<DWORD>(thumb.height), 0, 0, 0, static_cast<UINT>(thumb.height),
                       thumb.bgra.data(), &info, DIB_RGB_COLORS);
-    if (picture.replaced) {
+    if (item.replaced) {
       const HPEN pen = CreatePen(PS_SOLID, 2, kReplacedColour);
       const HGDIOBJ previousPen = SelectObject(dc, pen);
       const HGDIOBJ previousBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -316,18 +209,18 @@ void PictureBrowserWindow::PaintGrid(HDC dc) {
       SelectObject(dc, previousPen);
       DeleteObject(pen);
     }
-    SetTextColor(dc, picture.replaced
+    SetTextColor(dc, item.replaced
                          ? kReplacedColour
-                         : GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    RECT label = shifted(item.label);
-    const std::wstring stem = Widen(picture.stem + (picture.replaced ? "*" : ""));
+                         : GetSysColor(item.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT label = ToRect(item.label);
+    const std::wstring stem = Widen(item.stem);
     DrawTextW(dc, stem.c_str(), static_cast<int>(stem.size()), &label,
               DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-    if (selection_.current() == i && GetFocus() == grid_) {
-      RECT cell = shifted(item.cell);
+    if (item.current && focused) {
+      RECT cell = ToRect(item.cell);
       DrawFocusRect(dc, &cell);
     }
-  }
+  });
   SelectObject(dc, previousFont);
 }
 
@@ -344,19 +237,27 @@ LRESULT PictureBrowserWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
       if (grid_) Arrange();
       return 0;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == kZoomId && HIWORD(wParam) == CBN_SELCHANGE) {
-        SetZoom(static_cast<int>(SendMessageW(zoomBox_, CB_GETCURSEL, 0, 0)) + kMinZoom);
-        return 0;
+    case WM_COMMAND: {
+      const front::Control* control = controls_.ControlOfId(LOWORD(wParam));
+      if (!control) return 0;
+      if (control->name == front::kZoomName && HIWORD(wParam) == CBN_SELCHANGE) {
+        const auto index = SendMessageW(Find(front::kZoomName), CB_GETCURSEL, 0, 0);
+        controller_.SetZoom(static_cast<int>(index) + kMinZoom);
+      } else if (control->kind == front::ControlKind::kButton && HIWORD(wParam) == BN_CLICKED) {
+        if (control->name == front::kGoToButtonName) {
+          GoToTyped();
+        } else {
+          controller_.Press(control->name);
+        }
       }
-      if (HIWORD(wParam) == BN_CLICKED) Command(LOWORD(wParam));
       return 0;
+    }
     case WM_DPICHANGED: {
       // Laid out again in the message font of the new DPI, in the room Windows suggests.
       if (font_) DeleteObject(font_);
-      font_ = CreateMessageFont(HIWORD(wParam));
+      metrics_.dpi = HIWORD(wParam);
+      font_ = CreateMessageFont(metrics_.dpi);
       SetChildFonts(hwnd_, font_);
-      thumbnails_.assign(browser_.size(), Thumbnail{});
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
@@ -397,55 +298,45 @@ LRESULT PictureBrowserWindow::HandleGrid(UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND:
       return 1;  // painted whole in WM_PAINT
     case WM_SIZE:
-      Relayout();
+      controller_.Relayout();
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      InvalidateRect(grid_, nullptr, FALSE);
+      Repaint();
       return 0;
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
       SetFocus(grid_);
-      const auto hit = layout_.HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) + top_);
-      if (!hit) return 0;
-      selection_.Click(*hit, (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0);
-      SelectionChanged();
+      controller_.Click(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (wParam & MK_CONTROL) != 0,
+                        (wParam & MK_SHIFT) != 0);
       return 0;
-    }
-    case WM_MOUSEWHEEL: {
-      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-      if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) {
-        if (delta != 0) SetZoom(zoom_ + (delta > 0 ? 1 : -1));
-      } else {
-        SetScroll(top_ - delta * TextSize(grid_, font_, L"Ag").cy * 3 / WHEEL_DELTA);
-      }
+    case WM_MOUSEWHEEL:
+      controller_.Wheel(GET_WHEEL_DELTA_WPARAM(wParam),
+                        (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0);
       return 0;
-    }
     case WM_VSCROLL: {
-      RECT area{};
-      GetClientRect(grid_, &area);
-      const int line = TextSize(grid_, font_, L"Ag").cy * 2;
+      const int top = controller_.top();
       SCROLLINFO info{};
       info.cbSize = sizeof(info);
       info.fMask = SIF_TRACKPOS;
       GetScrollInfo(grid_, SB_VERT, &info);
       switch (LOWORD(wParam)) {
         case SB_LINEUP:
-          SetScroll(top_ - line);
+          controller_.Scroll(top - line_);
           break;
         case SB_LINEDOWN:
-          SetScroll(top_ + line);
+          controller_.Scroll(top + line_);
           break;
         case SB_PAGEUP:
-          SetScroll(top_ - area.bottom);
+          controller_.Scroll(top - GridHeight());
           break;
         case SB_PAGEDOWN:
-          SetScroll(top_ + area.bottom);
+          controller_.Scroll(top + GridHeight());
           break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION:
-          SetScroll(info.nTrackPos);
+          controller_.Scroll(info.nTrackPos);
           break;
         default:
           break;
@@ -453,34 +344,9 @@ LRESULT PictureBrowserWindow::HandleGrid(UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     }
     case WM_KEYDOWN: {
-      const bool control = GetKeyState(VK_CONTROL) < 0;
-      const bool shift = GetKeyState(VK_SHIFT) < 0;
-      if (wParam == VK_ADD || wParam == VK_OEM_PLUS) {
-        SetZoom(zoom_ + 1);
-        return 0;
-      }
-      if (wParam == VK_SUBTRACT || wParam == VK_OEM_MINUS) {
-        SetZoom(zoom_ - 1);
-        return 0;
-      }
-      if (control && wParam == 'A') {
-        selection_.SelectAll();
-        SelectionChanged();
-        return 0;
-      }
-      int dx = 0;
-      int dy = 0;
-      if (wParam == VK_LEFT) dx = -1;
-      if (wParam == VK_RIGHT) dx = 1;
-      if (wParam == VK_UP) dy = -1;
-      if (wParam == VK_DOWN) dy = 1;
-      if ((dx == 0 && dy == 0) || layout_.items().empty()) break;
-      const std::size_t to =
-          selection_.current() ? layout_.Neighbour(*selection_.current(), dx, dy) : 0;
-      selection_.Click(to, false, shift);
-      ScrollTo(to);
-      SelectionChanged();
-      return 0;
+      const std::optional<GridKey> key = GridKeyOf(wParam, GetKeyState(VK_CONTROL) < 0);
+      if (key && controller_.Key(*key, GetKeyState(VK_SHIFT) < 0)) return 0;
+      break;
     }
     case WM_DROPFILES:
       Drop(reinterpret_cast<HDROP>(wParam));

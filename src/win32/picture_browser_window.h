@@ -4,96 +4,77 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/user_seam.h"
 #include "core/work_settings.h"
-#include "front/browser_grid.h"
-#include "front/picture_browser.h"
+#include "front/browser_controller.h"
+#include "win32/form_controls.h"
 #include "win32/user_dialogs.h"
 
 namespace kestrel::win32 {
 
 class Win32Seam;
 
-// The window "Картинки" on the Win32 API: the grid of thumbnails (laid out, hit-tested and
-// selected by the toolkit-neutral grid, drawn from its thumbnails), a zoom control, "go to",
-// the actions on the selection and a status line. Clicks select as in a list, the arrow keys
-// move, Ctrl+wheel and +/- zoom, a dropped file asks for a replace. Its dialogs are the main
-// window's; its status line is its seam's status.
-class PictureBrowserWindow {
+// The window "Картинки" on the Win32 API, built from the browser form and run by the browser
+// controller: the grid of thumbnails drawn from its layout, selection and thumbnails, the
+// grid's clicks, keys, wheel and drops handed to it. Its dialogs are the main window's; its
+// status line is its seam's status.
+class PictureBrowserWindow : public BrowserView {
  public:
-  // `exclusive` runs one piece of work at a time across both windows (false: another runs).
-  // It lays itself out in the message font of its monitor.
-  PictureBrowserWindow(UserDialogs& dialogs, HICON icon,
+  // `exclusive` runs one piece of work at a time across both windows (false: another runs);
+  // `scale` is the main window's layout scale. It lays itself out in the message font of its
+  // monitor.
+  PictureBrowserWindow(UserDialogs& dialogs, HICON icon, double scale,
                        std::function<bool(const std::function<void()>&)> exclusive);
-  ~PictureBrowserWindow();
+  ~PictureBrowserWindow() override;
   PictureBrowserWindow(const PictureBrowserWindow&) = delete;
   PictureBrowserWindow& operator=(const PictureBrowserWindow&) = delete;
 
   HWND hwnd() const { return hwnd_; }
   HWND grid() const { return grid_; }
   // A control by its name ("Export", "Zoom", "GoTo", "BrowserStatus", ...), or null.
-  HWND Find(std::string_view name) const;
+  HWND Find(std::string_view name) const { return controls_.Find(name); }
 
   void Show();
   // Shows the fullflash the main window has open, when it is not on view already.
-  void Follow(const WorkSettings& settings);
+  void Follow(const WorkSettings& settings) { controller_.Follow(settings); }
 
-  const PictureBrowser& browser() const { return browser_; }
-  const GridLayout& layout() const { return layout_; }
-  GridSelection& selection() { return selection_; }
-  int zoom() const { return zoom_; }
-  void SetZoom(int zoom);
+  const PictureBrowser& browser() const { return controller_.browser(); }
+  const GridLayout& layout() const { return controller_.layout(); }
+  GridSelection& selection() { return controller_.selection(); }
+  int zoom() const { return controller_.zoom(); }
+  void SetZoom(int zoom) { controller_.SetZoom(zoom); }
   // Selects picture i alone and scrolls it into view.
-  void GoTo(std::size_t i);
+  void GoTo(std::size_t i) { controller_.GoTo(i); }
   UserSeam& seam();
 
- private:
-  struct Control {
-    std::string name;
-    HWND hwnd;
-  };
+  int GridWidth() const override;
+  int GridHeight() const override;
+  GridMetrics Measure() const override;
+  void ShowScroll(int top, int contentHeight, int page, int line) override;
+  void Repaint() override;
+  void ShowZoom(int zoom) override;
 
+ private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK GridProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleGrid(UINT message, WPARAM wParam, LPARAM lParam);
 
-  HWND Add(const char* name, const wchar_t* className, const char* caption, DWORD style, int id);
   void Arrange();
-  void Relayout();
-  void Reload(bool newView);
-  void ScrollTo(std::size_t i);
-  void SetScroll(int top);
   void PaintGrid(HDC dc);
-  void ShowSelection();
-  void SelectionChanged();
   void GoToTyped();
-  void Command(int id);
-  void Run(const std::function<void()>& work);
   void Drop(HDROP drop);
 
-  UserDialogs& dialogs_;
+  BrowserController controller_;
+  Metrics metrics_;
   HFONT font_ = nullptr;
-  std::function<bool(const std::function<void()>&)> exclusive_;
   HWND hwnd_ = nullptr;
   HWND grid_ = nullptr;
-  HWND zoomBox_ = nullptr;
-  HWND goTo_ = nullptr;
-  HWND status_ = nullptr;
-  std::vector<Control> controls_;
+  FormControls controls_;
   std::unique_ptr<Win32Seam> seam_;
-
-  PictureBrowser browser_;
-  WorkSettings followed_;
-  GridLayout layout_;
-  GridSelection selection_;
-  std::vector<Thumbnail> thumbnails_;  // for the current zoom; empty until first drawn
-  int zoom_ = 1;
-  int top_ = 0;  // the grid's scroll position in pixels
+  int line_ = 1;  // the scroll bar's line in pixels
 };
 
 }  // namespace kestrel::win32

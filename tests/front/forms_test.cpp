@@ -67,7 +67,7 @@ TEST(CommandTableTest, BindsTheButtonsAndMenuItems) {
 
 TEST(FormsTest, FocusOrdersNameTheFormsControls) {
   const Form type = TypeForm("Тип картинки:", {"8 бит", "16 бит", "32 бита"});
-  for (const Form* form : {&MainForm(), &ModelForm(), &type}) {
+  for (const Form* form : {&MainForm(), &ModelForm(), &BrowserForm(), &type}) {
     SCOPED_TRACE(form->name);
     ASSERT_FALSE(form->focusOrder.empty());
     for (const std::string& name : form->focusOrder) EXPECT_NE(form->Find(name), nullptr) << name;

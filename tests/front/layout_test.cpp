@@ -83,5 +83,40 @@ TEST(LayoutScaleTest, OneScaleForAllForms) {
   EXPECT_EQ(ScaledRect({1920, 480, 1335, 495}, 1.5), (PixelRect{192, 48, 134, 50}));
 }
 
+// A form of 3000 x 3000 twips (200 x 200 pixels at 1) in a client area of another size: a plain
+// control stays, a growing one keeps its distances to the right and bottom edges, a bottom
+// row keeps its distance to the bottom and grows in width; none gets a negative size.
+TEST(AnchoredRectTest, ControlsFollowTheClientAreaAsTheirAnchorsSay) {
+  Form form = OneLabel("", {150, 150, 600, 300});
+  form.controls.push_back(
+      {"Grid", ControlKind::kGrid, "", {150, 600, 2700, 1800}, {}, {}, true, Anchor::kGrow});
+  form.controls.push_back({"Status",
+                           ControlKind::kLabel,
+                           "",
+                           {150, 2550, 2700, 300},
+                           {},
+                           {},
+                           true,
+                           Anchor::kBottomRow});
+  struct Case {
+    int width, height;
+    PixelRect label, grid, status;
+  };
+  const Case cases[] = {
+      {200, 200, {10, 10, 40, 20}, {10, 40, 180, 120}, {10, 170, 180, 20}},
+      {300, 250, {10, 10, 40, 20}, {10, 40, 280, 170}, {10, 220, 280, 20}},
+      {100, 100, {10, 10, 40, 20}, {10, 40, 80, 20}, {10, 70, 80, 20}},
+      {5, 5, {10, 10, 40, 20}, {10, 40, 0, 0}, {10, -25, 0, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    EXPECT_EQ(AnchoredRect(form, form.controls[0], 1.0, c.width, c.height), c.label);
+    EXPECT_EQ(AnchoredRect(form, form.controls[1], 1.0, c.width, c.height), c.grid);
+    EXPECT_EQ(AnchoredRect(form, form.controls[2], 1.0, c.width, c.height), c.status);
+  }
+  // At another scale the form's own size is the scaled one.
+  EXPECT_EQ(AnchoredRect(form, form.controls[1], 1.5, 300, 300), (PixelRect{15, 60, 270, 180}));
+}
+
 }  // namespace
 }  // namespace kestrel::front
