@@ -1,5 +1,6 @@
 #include "convert/patch_pictures.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <map>
@@ -197,11 +198,11 @@ class PatchReader {
     return picture;
   }
 
-  // Data lines that follow the marker line at `marker`, before the next marker line: the first
-  // `count` of them, as long as each gives the 8 or 12 bytes of a PIT entry.
-  std::vector<const Bytes*> EntryLines(std::size_t marker, std::size_t count) const {
+  // Data lines that follow the marker line at `marker`, before the next marker line, as long
+  // as each gives the 8 or 12 bytes of a PIT entry.
+  std::vector<const Bytes*> EntryLines(std::size_t marker) const {
     std::vector<const Bytes*> entries;
-    for (std::size_t i = marker + 1; i < lines_.size() && entries.size() < count; ++i) {
+    for (std::size_t i = marker + 1; i < lines_.size(); ++i) {
       if (IsMarkerLine(lines_[i].text)) break;
       if (lines_[i].kind != VkpLineKind::kData) continue;
       const Bytes& bytes = lines_[i].write.newBytes;
@@ -211,21 +212,30 @@ class PatchReader {
     return entries;
   }
 
-  // Every picture a marker names, the first with its picture read by line positions, if any.
-  // Those keep their files unless the patch writes a different picture at the entry's address;
-  // a picture the patch writes only in part keeps them and is named in the closing message.
+  // Every picture a marker names, the first with its picture read by line positions, if any;
+  // the k-th number takes the k-th entry line. Those keep their files unless the patch writes a
+  // different picture at the entry's address; a picture the patch writes only in part keeps
+  // them with the header of its entry, and is named in the closing message.
   void ReadMarker(std::size_t marker, const PatchPicture* byPositions,
                   std::vector<PatchPicture>& pictures) {
-    const auto numbers = MarkerNumbers(lines_[marker].text);
-    const auto entries = EntryLines(marker, numbers.size());
+    const auto entries = EntryLines(marker);
+    // A number without an entry line gives a picture only by line positions, the first.
+    const auto numbers =
+        MarkerNumbers(lines_[marker].text, std::max<std::size_t>(entries.size(), 1));
     for (std::size_t k = 0; k < numbers.size(); ++k) {
       const PatchPicture* positions = k == 0 ? byPositions : nullptr;
       const WrittenPicture written =
           k < entries.size() ? PictureAsWritten(*entries[k], image_) : WrittenPicture{};
-      if (written.written == Written::kPart) NameNotWhole(numbers[k]);
       if (written.written == Written::kWhole &&
           !(positions && SameWholePicture(*positions, written.picture))) {
         Add(numbers[k], written.picture, pictures);
+      } else if (written.written == Written::kPart) {
+        NameNotWhole(numbers[k]);
+        if (positions) {
+          PatchPicture picture = *positions;
+          picture.header = written.picture.header;
+          Add(numbers[k], picture, pictures);
+        }
       } else if (positions) {
         Add(numbers[k], *positions, pictures);
       }

@@ -10,6 +10,7 @@ namespace kestrel {
 namespace {
 
 constexpr std::string_view kMarker = "; ##### Picture ";
+constexpr std::string_view kMarkerText = "##### Picture ";
 constexpr std::string_view kMarkerEnd = " #####";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t kNumberDigits = 4;
@@ -17,16 +18,29 @@ constexpr std::size_t kEntryEnd = 33;    // the entry's six characters end at th
 constexpr std::size_t kEntryLength = 6;  // width, height, type code: two digits each
 constexpr std::size_t kLinePrefix = 11;  // address, colon and the two blanks of a patch line
 
-// Up to 4 characters from column 17 on, ending before the first blank; its leading digits.
-std::uint32_t PictureNumber(std::string_view markerLine) {
-  std::string_view text = markerLine.substr(kMarker.size(), kNumberDigits);
+// Where the number of a marker line starts: right after "##### Picture ", which follows
+// a comment of semicolons and blanks ("; ", " ; ", ";; ", ";"). Written patches put the text at
+// column 1, so their numbers start at column 17. npos for any other line.
+std::size_t NumberStart(std::string_view line) {
+  const std::size_t prefix = line.find_first_not_of("; \t");
+  if (prefix == std::string_view::npos || line.substr(0, prefix).find(';') == line.npos) {
+    return std::string_view::npos;
+  }
+  if (line.substr(prefix, kMarkerText.size()) != kMarkerText) return std::string_view::npos;
+  return prefix + kMarkerText.size();
+}
+
+// Up to 4 characters from the number's start on, ending before the first blank; their leading
+// digits.
+std::uint32_t PictureNumber(std::string_view number) {
+  std::string_view text = number.substr(0, kNumberDigits);
   text = text.substr(0, text.find(' '));
-  std::uint32_t number = 0;
+  std::uint32_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') break;
-    number = number * 10 + static_cast<std::uint32_t>(c - '0');
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
   }
-  return number;
+  return value;
 }
 
 int HexDigitValue(char c) {
@@ -109,11 +123,11 @@ std::string MarkerLine(std::uint32_t n) {
   return std::string(kMarker) + std::to_string(n) + std::string(kMarkerEnd);
 }
 
-bool IsMarkerLine(std::string_view line) { return line.substr(0, kMarker.size()) == kMarker; }
+bool IsMarkerLine(std::string_view line) { return NumberStart(line) != std::string_view::npos; }
 
-std::vector<std::uint32_t> MarkerNumbers(std::string_view markerLine) {
-  std::vector<std::uint32_t> numbers{PictureNumber(markerLine)};
-  std::string_view rest = markerLine.substr(kMarker.size());
+std::vector<std::uint32_t> MarkerNumbers(std::string_view markerLine, std::size_t most) {
+  std::string_view rest = markerLine.substr(NumberStart(markerLine));
+  std::vector<std::uint32_t> numbers{PictureNumber(rest)};
   auto skipDigits = [&rest] {
     std::size_t n = 0;
     while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
@@ -124,17 +138,31 @@ std::vector<std::uint32_t> MarkerNumbers(std::string_view markerLine) {
   auto skipBlanks = [&rest] {
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   };
+  // The number that digits give: their first 4.
+  auto value = [](std::string_view digits) {
+    std::uint32_t number = 0;
+    for (char c : digits.substr(0, kNumberDigits)) number = number * 10 + (c - '0');
+    return number;
+  };
   skipDigits();
-  while (true) {
+  while (numbers.size() < most) {
     skipBlanks();
-    if (rest.empty() || rest.front() != ',') break;
+    if (rest.empty() || (rest.front() != ',' && rest.front() != '-')) break;
+    const bool range = rest.front() == '-';
     rest.remove_prefix(1);
     skipBlanks();
     const std::string_view digits = skipDigits();
     if (digits.empty()) break;
-    std::uint32_t number = 0;
-    for (char c : digits.substr(0, kNumberDigits)) number = number * 10 + (c - '0');
-    numbers.push_back(number);
+    const std::uint32_t number = value(digits);
+    if (!range) {
+      numbers.push_back(number);
+      continue;
+    }
+    // A range names every number from the one before it to this one, either way.
+    for (std::uint32_t from = numbers.back(); from != number && numbers.size() < most;) {
+      from = from < number ? from + 1 : from - 1;
+      numbers.push_back(from);
+    }
   }
   return numbers;
 }

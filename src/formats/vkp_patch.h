@@ -59,12 +59,15 @@ std::string PicturePatchText(std::span<const std::string> comments,
 // "; ##### Picture N #####"
 std::string MarkerLine(std::uint32_t n);
 
+// A marker line: "##### Picture " after a comment of semicolons and blanks ("; ", " ; ", ";; ",
+// ";"), as patches of several authors write it.
 bool IsMarkerLine(std::string_view line);
 
-// The numbers a marker line names: up to 4 characters from column 17 on, ending before the
-// first blank, read for their leading digits; then any that follow after commas
-// ("; ##### Picture 697, 717 #####").
-std::vector<std::uint32_t> MarkerNumbers(std::string_view markerLine);
+// The numbers a marker line names, at most `most` (at least 1) of them: up to 4 characters from
+// the number's start on, ending before the first blank, read for their leading digits; then any
+// that follow after commas ("; ##### Picture 697, 717 #####"), and ranges of numbers
+// ("; ##### Picture 1347-1360 #####").
+std::vector<std::uint32_t> MarkerNumbers(std::string_view markerLine, std::size_t most);
 
 // Width, height and type from the six characters ending at column 33 of an entry line (the
 // last six, or the whole line, for a shorter line).

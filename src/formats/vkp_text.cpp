@@ -77,6 +77,30 @@ std::optional<Bytes> ParsePairs(std::string_view field) {
   return bytes;
 }
 
+// A field of words separated by commas ("1C068800,0xA1210970"): a word of hexadecimal pairs
+// gives its bytes as written, a word "0x" and 1 to 8 digits a 32-bit number, least significant
+// byte first.
+std::optional<Bytes> ParseField(std::string_view field) {
+  Bytes bytes;
+  while (true) {
+    const std::size_t comma = field.find(',');
+    const std::string_view word = field.substr(0, comma);
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+      const auto value = ParseAddress(word);
+      if (!value) return std::nullopt;
+      for (int shift = 0; shift < 32; shift += 8) {
+        bytes.push_back(static_cast<std::uint8_t>(*value >> shift));
+      }
+    } else {
+      const auto pairs = ParsePairs(word);
+      if (!pairs) return std::nullopt;
+      bytes.insert(bytes.end(), pairs->begin(), pairs->end());
+    }
+    if (comma == std::string_view::npos) return bytes;
+    field.remove_prefix(comma + 1);
+  }
+}
+
 // "ADDR:" then one or two blank-separated fields; the address stands right before the colon.
 std::optional<VkpWrite> ParseDataLine(std::string_view code, std::int64_t base) {
   const std::size_t colon = code.find(':');
@@ -98,11 +122,11 @@ std::optional<VkpWrite> ParseDataLine(std::string_view code, std::int64_t base) 
 
   VkpWrite write;
   write.address = static_cast<std::uint32_t>(static_cast<std::int64_t>(*address) + base);
-  auto newBytes = ParsePairs(fields.back());
+  auto newBytes = ParseField(fields.back());
   if (!newBytes) return std::nullopt;
   write.newBytes = std::move(*newBytes);
   if (fields.size() == 2) {
-    auto oldBytes = ParsePairs(fields.front());
+    auto oldBytes = ParseField(fields.front());
     if (!oldBytes) return std::nullopt;
     write.oldBytes = std::move(*oldBytes);
   }

@@ -9,6 +9,8 @@
 //                                       subtracted); "+0" ends it; a new base replaces the old
 //   0F82B6C: 84508500 8450850A          address, old bytes, new bytes
 //   0x0F82B6C:8450850A                  new bytes alone; "0x" and no blank after ":" allowed
+//   0FD1F20: 1C068800,0xA1210970        words joined by commas; "0x" and up to 8 digits: a
+//                                       32-bit number, least significant byte first
 
 #include <cstddef>
 #include <cstdint>

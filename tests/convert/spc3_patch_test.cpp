@@ -117,7 +117,7 @@ TEST(ConvertSpc3PatchTest, PicturesFromPatchLines) {
        {Marker("x1"), Entry("010185"), kSkipped, ""},
        {{"000", 1, 1, 0x85, {}}}},
       {"marker text is compared exactly",
-       {"; ##### picture 5", Entry("010185"), kSkipped, Data("AB"), "", ";  ##### Picture 6",
+       {"; ##### picture 5", Entry("010185"), kSkipped, Data("AB"), "", "x; ##### Picture 6",
         "; #####  Picture 7", "##### Picture 8"},
        {}},
       {"end marker in the middle of a line",
@@ -491,6 +491,55 @@ TEST(ConvertSpc3PatchTest, PicturesAsThePatchWritesThem) {
          return files;
        }()},
 
+      // Shapes of shared patches.
+      {"markers with a comment of other shape before the hashes",
+       Lines({{" ; ##### Picture 1 #####", Entry8(1, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, kP),
+              {"", ";; ##### Picture 2 #####", Entry8(2, 2, 2, 0x85, kDataAt + 0x100), ";"},
+              DataLines(kDataAt + 0x100, kQ),
+              {"", ";##### Picture 3", Entry8(3, 2, 2, 0x85, kDataAt + 0x100), ";"},
+              DataLines(kDataAt + 0x100, kQ),
+              {"", ";  ##### Picture 4 #####", Entry8(4, 4, 2, 0x85, kDataAt), ";", ""}}),
+       Expected({{"001", 4, 2, 0x85, Filled(kP)},
+                 {"002", 2, 2, 0x85, Filled(kQ)},
+                 {"003", 2, 2, 0x85, Filled(kQ)},
+                 {"004", 4, 2, 0x85, Filled(kP)}})},
+      {"a range of numbers, and one after a comma, take the entries in order",
+       Lines({{"; ##### Picture 1347-1349, 1360 #####", Entry8(1347, 4, 2, 0x85, kDataAt),
+               Entry8(1348, 2, 2, 0x85, kDataAt + 0x100), Entry8(1349, 4, 2, 0x85, kDataAt),
+               Entry8(1360, 2, 2, 0x85, kDataAt + 0x100), ";"},
+              DataLines(kDataAt, kP),
+              DataLines(kDataAt + 0x100, kQ),
+              {""}}),
+       Expected({{"543", 4, 2, 0x85, Filled(kP)},
+                 {"544", 2, 2, 0x85, Filled(kQ)},
+                 {"545", 4, 2, 0x85, Filled(kP)},
+                 {"550", 2, 2, 0x85, Filled(kQ)}})},
+      {"a range with fewer entry lines than numbers",
+       Lines({{"; ##### Picture 1347-1360 #####", Entry8(1347, 4, 2, 0x85, kDataAt),
+               Entry8(1348, 2, 2, 0x85, kDataAt + 0x100), ";"},
+              DataLines(kDataAt, kP),
+              DataLines(kDataAt + 0x100, kQ),
+              {""}}),
+       // 1347 keeps the line positions' data, the same pixels with picture 1348's after them.
+       Expected({{"543", 4, 2, 0x85, Concat({kP, Zeros(9), kQ, Zeros(14)})},
+                 {"544", 2, 2, 0x85, Filled(kQ)}})},
+      {"entry lines of two words: four bytes, then the address",
+       Lines({{"; ##### Picture 1, 2 #####", Hex8(kPitAt + 8) + ": 04028500,0xA0F9C000",
+               Hex8(kPitAt + 16) + ": 0000000000000000 02028501,0xA0F9C100", ";"},
+              DataLines(kDataAt, kP),
+              DataLines(kDataAt + 0x100, kQ),
+              {""}}),
+       [&] {
+         Files files = Expected({{"001", 4, 2, 0x85, Filled(kP)}});
+         for (std::string_view magic : {kGpfMagic, kGpf2Magic}) {
+           const auto encoded = EncodeGpfHeader({std::string(magic), 2, 2, {0x85, 0x01}});
+           files[std::string("002") + (magic == kGpfMagic ? ".gpf" : ".gpf2")] =
+               Concat(Bytes(encoded.begin(), encoded.end()), Filled(kQ));
+         }
+         return files;
+       }()},
+
       // The rules of the patch text.
       {"a new base replaces the old one; a base subtracted",
        {marker, Entry8(1, 4, 2, 0x85, kDataAt), "+0F90000", "+0F9C000", "000: 0411FC", "-10",
@@ -527,6 +576,11 @@ TEST(ConvertSpc3PatchTest, PicturesAsThePatchWritesThem) {
       // What the patch does not write whole keeps the line positions' files.
       {"a picture written only in part is named",
        Lines({{marker, Entry8(1, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, Hex("04 11 FC 21")),
+              {""}}),
+       Expected({{"001", 4, 2, 0x85, Filled(Hex("04 11 FC 21"))}}), "1 (001)"},
+      {"a picture written in part keeps the header of its entry, not of the line positions",
+       Lines({{marker, Hex8(kPitAt + 8) + ": 04028500,0xA0F9C000", ";"},
               DataLines(kDataAt, Hex("04 11 FC 21")),
               {""}}),
        Expected({{"001", 4, 2, 0x85, Filled(Hex("04 11 FC 21"))}}), "1 (001)"},
