@@ -19,6 +19,9 @@ namespace kestrel {
 
 namespace {
 
+// A patch address names the fullflash offset of its low 28 bits.
+constexpr std::uint32_t kOffsetMask = 0x0FFFFFFF;
+
 // The pictures' bytes as applying the patch leaves them, at the low 28 bits of each address;
 // only the bytes some line writes are there.
 class PatchImage {
@@ -54,7 +57,6 @@ class PatchImage {
   }
 
  private:
-  static constexpr std::uint32_t kOffsetMask = 0x0FFFFFFF;
   static constexpr std::uint32_t kPageSize = 256;
   struct Page {
     std::array<std::uint8_t, kPageSize> bytes{};
@@ -146,7 +148,8 @@ bool SameWholePicture(const PatchPicture& positions, const PatchPicture& written
 // the address its PIT entry gives.
 class PatchReader {
  public:
-  explicit PatchReader(std::string_view patch) : lines_(ReadVkpLines(patch)), image_(lines_) {}
+  PatchReader(std::string_view patch, std::span<const NumberedTable> tables)
+      : lines_(ReadVkpLines(patch)), image_(lines_), tables_(tables) {}
 
   // Every picture of the patch, in the order of its marker lines.
   std::vector<PatchPicture> ReadAll() {
@@ -174,6 +177,9 @@ class PatchReader {
   // The pictures that the patch writes only in part ("26 (01A), 697 (2B9)"); empty when none.
   const std::string& NotWhole() const { return notWhole_; }
 
+  // The pictures named by their entries' places in a table, not by their markers' numbers.
+  const std::vector<Renumbered>& renumbered() const { return renumbered_; }
+
  private:
   // Reads the picture of the marker line at `at` by line positions and moves `at` to the line to
   // go on with: a marker line read in place of the line skipped after an end marker starts the
@@ -200,22 +206,35 @@ class PatchReader {
 
   // Data lines that follow the marker line at `marker`, before the next marker line, as long
   // as each gives the 8 or 12 bytes of a PIT entry.
-  std::vector<const Bytes*> EntryLines(std::size_t marker) const {
-    std::vector<const Bytes*> entries;
+  std::vector<const VkpWrite*> EntryLines(std::size_t marker) const {
+    std::vector<const VkpWrite*> entries;
     for (std::size_t i = marker + 1; i < lines_.size(); ++i) {
       if (IsMarkerLine(lines_[i].text)) break;
       if (lines_[i].kind != VkpLineKind::kData) continue;
-      const Bytes& bytes = lines_[i].write.newBytes;
-      if (bytes.size() != 8 && bytes.size() != 12) break;
-      entries.push_back(&bytes);
+      const VkpWrite& write = lines_[i].write;
+      if (write.newBytes.size() != 8 && write.newBytes.size() != 12) break;
+      entries.push_back(&write);
     }
     return entries;
   }
 
+  // The number of the picture whose entry the line writes, when it writes one of `tables_`.
+  std::optional<std::uint32_t> TableNumber(const VkpWrite& entry) const {
+    const std::uint32_t at = entry.address & kOffsetMask;
+    for (const NumberedTable& table : tables_) {
+      if (entry.newBytes.size() != table.entrySize || at < table.start) continue;
+      const std::uint32_t distance = at - table.start;
+      if (distance % table.entrySize != 0 || distance / table.entrySize >= table.count) continue;
+      return table.first + static_cast<std::uint32_t>(distance / table.entrySize);
+    }
+    return std::nullopt;
+  }
+
   // Every picture a marker names, the first with its picture read by line positions, if any;
-  // the k-th number takes the k-th entry line. Those keep their files unless the patch writes a
-  // different picture at the entry's address; a picture the patch writes only in part keeps
-  // them with the header of its entry, and is named in the closing message.
+  // the k-th number takes the k-th entry line, and the entry's place in a table of the model
+  // in force renames it. Those keep their files unless the patch writes a different picture
+  // at the entry's address; a picture the patch writes only in part keeps them with the
+  // header of its entry, and is named in the closing message.
   void ReadMarker(std::size_t marker, const PatchPicture* byPositions,
                   std::vector<PatchPicture>& pictures) {
     const auto entries = EntryLines(marker);
@@ -224,20 +243,30 @@ class PatchReader {
         MarkerNumbers(lines_[marker].text, std::max<std::size_t>(entries.size(), 1));
     for (std::size_t k = 0; k < numbers.size(); ++k) {
       const PatchPicture* positions = k == 0 ? byPositions : nullptr;
-      const WrittenPicture written =
-          k < entries.size() ? PictureAsWritten(*entries[k], image_) : WrittenPicture{};
+      std::uint32_t number = numbers[k];
+      WrittenPicture written;
+      if (k < entries.size()) {
+        written = PictureAsWritten(entries[k]->newBytes, image_);
+        if (const auto inTable = TableNumber(*entries[k]); inTable && *inTable != number) {
+          const Renumbered renamed{number, *inTable};
+          if (std::ranges::find(renumbered_, renamed) == renumbered_.end()) {
+            renumbered_.push_back(renamed);
+          }
+          number = *inTable;
+        }
+      }
       if (written.written == Written::kWhole &&
           !(positions && SameWholePicture(*positions, written.picture))) {
-        Add(numbers[k], written.picture, pictures);
+        Add(number, written.picture, pictures);
       } else if (written.written == Written::kPart) {
-        NameNotWhole(numbers[k]);
+        NameNotWhole(number);
         if (positions) {
           PatchPicture picture = *positions;
           picture.header = written.picture.header;
-          Add(numbers[k], picture, pictures);
+          Add(number, picture, pictures);
         }
       } else if (positions) {
-        Add(numbers[k], *positions, pictures);
+        Add(number, *positions, pictures);
       }
     }
   }
@@ -257,17 +286,20 @@ class PatchReader {
 
   std::vector<VkpLine> lines_;
   PatchImage image_;
+  std::span<const NumberedTable> tables_;
   std::set<std::uint32_t> named_;  // pictures not read whole, named once each
   std::string notWhole_;
+  std::vector<Renumbered> renumbered_;
 };
 
 }  // namespace
 
-PatchPictures ReadPatchPictures(std::string_view patch) {
-  PatchReader reader(patch);
+PatchPictures ReadPatchPictures(std::string_view patch, std::span<const NumberedTable> tables) {
+  PatchReader reader(patch, tables);
   PatchPictures read;
   read.pictures = reader.ReadAll();
   read.notWhole = reader.NotWhole();
+  read.renumbered = reader.renumbered();
   return read;
 }
 

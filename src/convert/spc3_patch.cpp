@@ -1,4 +1,5 @@
 // "SPC3патч в GPFки": the pictures of a patch written as GPF and GPF2 files into a folder.
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -6,9 +7,11 @@
 
 #include "convert/convert_commands.h"
 #include "convert/patch_pictures.h"
+#include "core/codecs.h"
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
 #include "formats/gpf_header.h"
+#include "formats/pit_entry.h"
 
 namespace kestrel {
 
@@ -25,6 +28,33 @@ constexpr std::string_view kDoneMessage = "Типа всё гуд";
 // patch does not write whole; such a picture keeps the files read by line positions, if any.
 constexpr std::string_view kNotWholeMessage =
     "Эти картинки не удалось прочитать из патча целиком: ";
+// Shown first when a model is in force and the patch numbers pictures otherwise than their
+// entries' places in its table, followed by the model's name, kRenumberedNames and the list.
+constexpr std::string_view kRenumberedMessage =
+    "Номера картинок в патче не совпадают с их местами в таблице модели ";
+constexpr std::string_view kRenumberedNames = ", файлы названы по таблице: ";
+constexpr std::string_view kInPatch = "номер в патче ";
+constexpr std::string_view kInTable = ", в таблице ";
+
+// The picture tables of the model in force, none without one: an entry line the patch writes
+// into one of them names its picture.
+std::vector<NumberedTable> ModelTables(const WorkSettings& s) {
+  if (!s.HasProfile()) return {};
+  const auto pictures = static_cast<std::uint32_t>(s.picnum) + 1;
+  return {{static_cast<std::uint32_t>(valHEX(s.startPIT)), PitEntrySize(MagicForKind(s.gpf)), 0,
+           pictures}};
+}
+
+std::string RenumberedText(std::string_view model, const std::vector<Renumbered>& renumbered) {
+  std::string text =
+      std::string(kRenumberedMessage) + std::string(model) + std::string(kRenumberedNames);
+  for (std::size_t i = 0; i < renumbered.size(); ++i) {
+    if (i > 0) text += "; ";
+    text += std::string(kInPatch) + std::to_string(renumbered[i].inPatch) + std::string(kInTable) +
+            std::to_string(renumbered[i].inTable);
+  }
+  return text;
+}
 
 // Header and data in one buffer, written with one call.
 void WritePictureFile(const std::filesystem::path& path, const GpfHeader& header, const Bytes& data,
@@ -66,7 +96,8 @@ Outcome ConvertSpc3Patch(AppContext& ctx) {
     const Bytes patch = ReadWholeFile(*patchPath);
     const std::string_view text(reinterpret_cast<const char*>(patch.data()), patch.size());
     const std::filesystem::path folder = FolderOf(*chosen);
-    const PatchPictures read = ReadPatchPictures(text);
+    const std::vector<NumberedTable> tables = ModelTables(ctx.settings);
+    const PatchPictures read = ReadPatchPictures(text, tables);
     const std::vector<PatchPicture>& pictures = read.pictures;
     if (!ConfirmOverwrite(seam, folder, ReplacedNames(folder, pictures))) {
       return Outcome::kCancelled;
@@ -78,6 +109,9 @@ Outcome ConvertSpc3Patch(AppContext& ctx) {
       WritePictureFile(folder / PathFromText(picture.stem + ".gpf"), header, picture.data, file);
       header.gpfType = std::string(kGpf2Magic);
       WritePictureFile(folder / PathFromText(picture.stem + ".gpf2"), header, picture.data, file);
+    }
+    if (!read.renumbered.empty()) {
+      seam.ShowMessage(RenumberedText(ctx.settings.mn, read.renumbered));
     }
     if (!read.notWhole.empty()) seam.ShowMessage(std::string(kNotWholeMessage) + read.notWhole);
     seam.ShowMessage(kDoneMessage);

@@ -27,7 +27,7 @@ TEST(CliArguments, HelpListsEverySubcommandWithItsDescriptionBelow) {
       "save-pit-pb FULLFLASH OUTDIR [--model NAME] [--no-overwrite] [--progress]",
       // Too long for one line: the rest follows on the next, indented by 4.
       "build PICDIR OUTDIR --model NAME [--fullflash FULLFLASH] [--no-overwrite]\n[--progress]",
-      "spc3 PATCH OUTDIR [--no-overwrite]",
+      "spc3 PATCH OUTDIR [--model NAME] [--no-overwrite]",
       "convert INPUT OUTPUT [--no-overwrite]",
       "bmp INPUT OUTPUT [--no-overwrite]",
       "png INPUT OUTPUT [--no-overwrite]",

@@ -124,6 +124,31 @@ TEST(CliSpc3, WritesBothKindsIntoOutdir) {
             2);
 }
 
+TEST(CliSpc3, AModelNamesThePicturesByTheirPlacesInItsTable) {
+  TempDir dir;
+  const auto patch = dir / "патч.vkp";
+  // Marked 697 and 698, their entries are pictures 701 and 698 of the C75's table.
+  WriteText(patch,
+            "; ##### Picture 697, 698 #####\n"
+            "00F8160C: 0000000000000000 0101850000000000\n"
+            "00F815F4: 0000000000000000 0201850000000000\n"
+            "\n");
+  for (const bool model : {false, true}) {
+    SCOPED_TRACE(model ? "--model C75" : "no model");
+    const auto outdir = dir / (model ? "с моделью" : "без модели");
+    std::filesystem::create_directory(outdir);
+    std::vector<std::string> args = {"spc3", PathText(patch), PathText(outdir)};
+    if (model) args.insert(args.end(), {"--model", "C75"});
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, model ? "Номера картинок в патче не совпадают с их местами в таблице "
+                               "модели C75, файлы названы по таблице: номер в патче 697, в "
+                               "таблице 701\nТипа всё гуд\n"
+                             : "Типа всё гуд\n");
+    EXPECT_TRUE(std::filesystem::exists(outdir / (model ? "2BD.gpf2" : "2B9.gpf2")));
+  }
+}
+
 TEST(CliSpc3, AMissingPatchEndsWithStatus1AndItsMessage) {
   TempDir dir;
   const auto patch = dir / "нет.vkp";

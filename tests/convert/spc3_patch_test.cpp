@@ -6,6 +6,8 @@
 #include "convert/picture_decoder.h"
 #include "convert/picture_encoder.h"
 #include "core/codecs.h"
+#include "core/model_profile.h"
+#include "core/model_selection.h"
 #include "picture_fixture.h"
 #include "scripted_seam.h"
 #include "temp_dir.h"
@@ -71,14 +73,16 @@ struct PatchRun {
   Files files;
 };
 
-// Converts `patch` with the output folder "Картинки" chosen through a name in it.
-PatchRun Convert(const TempDir& dir, const std::string& patch) {
+// Converts `patch` with the output folder "Картинки" chosen through a name in it, with the
+// profile of `model` in force when one is named.
+PatchRun Convert(const TempDir& dir, const std::string& patch, std::string_view model = {}) {
   const auto patchPath = dir / "Патч 1.vkp";
   WriteFile(patchPath, ToBytes(patch));
   const auto folder = dir / "Картинки";
   std::filesystem::create_directories(folder);
   ScriptedSeam seam;
   AppContext ctx(seam);
+  if (!model.empty()) ApplyProfile(ModelTable()[*FindModelRow(model)], ctx.settings, seam);
   seam.AnswerOpen(patchPath);
   seam.AnswerSave(folder / "любое имя.gpf");
   const Outcome outcome = ConvertSpc3Patch(ctx);
@@ -379,10 +383,17 @@ Bytes AddressBytesOf(std::uint32_t offset) {
 constexpr std::uint32_t kPitAt = 0x0F82B6C;
 constexpr std::uint32_t kDataAt = 0x0F9C000;
 
-// An 8-byte PIT entry line at PIT entry `n`, as the GPF kind's patches write it.
+// An 8-byte PIT entry line at PIT entry `n` of a PIT at `pitAt`, as the GPF kind's patches
+// write it.
+std::string EntryIn(std::uint32_t pitAt, std::uint32_t n, std::uint8_t sX, std::uint8_t sY,
+                    std::uint8_t type, std::uint32_t dataAt, Form form = Form::kOldNew,
+                    std::uint8_t type2 = 0) {
+  return Line(pitAt + 8 * n, Concat(Bytes{sX, sY, type, type2}, AddressBytesOf(dataAt)), form);
+}
+
 std::string Entry8(std::uint32_t n, std::uint8_t sX, std::uint8_t sY, std::uint8_t type,
                    std::uint32_t dataAt, Form form = Form::kOldNew, std::uint8_t type2 = 0) {
-  return Line(kPitAt + 8 * n, Concat(Bytes{sX, sY, type, type2}, AddressBytesOf(dataAt)), form);
+  return EntryIn(kPitAt, n, sX, sY, type, dataAt, form, type2);
 }
 
 std::vector<std::string> Lines(std::initializer_list<std::vector<std::string>> parts) {
@@ -614,6 +625,83 @@ TEST(ConvertSpc3PatchTest, PicturesAsThePatchWritesThem) {
       EXPECT_EQ(run.messages, messages);
       EXPECT_EQ(run.files, c.files);
     }
+  }
+}
+
+TEST(ConvertSpc3PatchTest, AModelInForceNamesPicturesByTheirEntriesPlaces) {
+  constexpr std::uint32_t kC75Pit = 0x0F80024;  // 8-byte entries of pictures 0 to 1365
+  const std::string differ =
+      "Номера картинок в патче не совпадают с их местами в таблице модели C75, файлы названы по "
+      "таблице: ";
+  struct Case {
+    const char* what;
+    std::string_view model;
+    std::vector<std::string> lines;
+    std::vector<std::string> messages;
+    Files files;
+  };
+  const Case cases[] = {
+      {"without a model the marker's number stands",
+       "",
+       Lines({{"; ##### Picture 697 #####", EntryIn(kC75Pit, 701, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, kP),
+              {""}}),
+       {"Типа всё гуд"},
+       Expected({{"2B9", 4, 2, 0x85, Filled(kP)}})},
+      {"the entries' places name the files, one message lists the differences",
+       "C75",
+       Lines({{"; ##### Picture 697, 699 #####", EntryIn(kC75Pit, 701, 4, 2, 0x85, kDataAt),
+               // An address with the flash's top byte names the same entry place.
+               Line(0xA0000000 + kC75Pit + 8 * 703,
+                    Concat(Hex("02 02 85 00"), AddressBytesOf(kDataAt + 0x100)))},
+              DataLines(kDataAt, kP),
+              DataLines(kDataAt + 0x100, kQ),
+              {""}}),
+       {differ + "номер в патче 697, в таблице 701; номер в патче 699, в таблице 703",
+        "Типа всё гуд"},
+       // The first keeps the line positions' data: the same pixels, the second's after them.
+       Expected({{"2BD", 4, 2, 0x85, Concat({kP, Zeros(9), kQ, Zeros(14)})},
+                 {"2BF", 2, 2, 0x85, Filled(kQ)}})},
+      {"a marker that names its entry's place: no message",
+       "C75",
+       Lines({{"; ##### Picture 701 #####", EntryIn(kC75Pit, 701, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, kP),
+              {""}}),
+       {"Типа всё гуд"},
+       Expected({{"2BD", 4, 2, 0x85, Filled(kP)}})},
+      {"entries outside the table, between two of its entries or of another size keep the "
+       "marker's number",
+       "C75",
+       Lines(
+           {{"; ##### Picture 697, 698, 699 #####", EntryIn(kC75Pit, 1366, 4, 2, 0x85, kDataAt),
+             Line(kC75Pit + 8 * 5 + 4, Concat(Hex("02 02 85 00"), AddressBytesOf(kDataAt + 0x100))),
+             Line(kC75Pit + 8 * 6,
+                  Concat(Hex("02 00 02 00 85 00 00 00"), AddressBytesOf(kDataAt + 0x100)))},
+            DataLines(kDataAt, kP),
+            DataLines(kDataAt + 0x100, kQ),
+            {""}}),
+       {"Типа всё гуд"},
+       Expected({{"2B9", 4, 2, 0x85, Filled(kP)},
+                 {"2BA", 2, 2, 0x85, Filled(kQ)},
+                 {"2BB", 2, 2, 0x85, Filled(kQ)}})},
+      {"a picture given twice is listed once; one not read whole is named by its place",
+       "C75",
+       Lines({{"; ##### Picture 697 #####", EntryIn(kC75Pit, 701, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, Hex("04 11 FC 21")),
+              {"", "; ##### Picture 697 #####", EntryIn(kC75Pit, 701, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, Hex("04 11 FC 21")),
+              {""}}),
+       {differ + "номер в патче 697, в таблице 701",
+        "Эти картинки не удалось прочитать из патча целиком: 701 (2BD)", "Типа всё гуд"},
+       Expected({{"2BD", 4, 2, 0x85, Filled(Hex("04 11 FC 21"))}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const PatchRun run = Convert(dir, Joined(c.lines, "\r\n"), c.model);
+    EXPECT_EQ(run.outcome, Outcome::kDone);
+    EXPECT_EQ(run.messages, c.messages);
+    EXPECT_EQ(run.files, c.files);
   }
 }
 
