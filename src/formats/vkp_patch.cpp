@@ -126,7 +126,9 @@ std::string MarkerLine(std::uint32_t n) {
 bool IsMarkerLine(std::string_view line) { return NumberStart(line) != std::string_view::npos; }
 
 std::vector<std::uint32_t> MarkerNumbers(std::string_view markerLine, std::size_t most) {
-  std::string_view rest = markerLine.substr(NumberStart(markerLine));
+  const std::size_t start = NumberStart(markerLine);
+  if (start == std::string_view::npos) return {};
+  std::string_view rest = markerLine.substr(start);
   std::vector<std::uint32_t> numbers{PictureNumber(rest)};
   auto skipDigits = [&rest] {
     std::size_t n = 0;

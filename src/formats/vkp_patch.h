@@ -63,10 +63,10 @@ std::string MarkerLine(std::uint32_t n);
 // ";"), as patches of several authors write it.
 bool IsMarkerLine(std::string_view line);
 
-// The numbers a marker line names, at most `most` (at least 1) of them: up to 4 characters from
-// the number's start on, ending before the first blank, read for their leading digits; then any
-// that follow after commas ("; ##### Picture 697, 717 #####"), and ranges of numbers
-// ("; ##### Picture 1347-1360 #####").
+// The numbers a marker line names (none for another line), at most `most` (at least 1) of
+// them: up to 4 characters from the number's start on, ending before the first blank, read for
+// their leading digits; then any that follow after commas ("; ##### Picture 697, 717 #####"),
+// and ranges of numbers ("; ##### Picture 1347-1360 #####").
 std::vector<std::uint32_t> MarkerNumbers(std::string_view markerLine, std::size_t most);
 
 // Width, height and type from the six characters ending at column 33 of an entry line (the
