@@ -37,6 +37,8 @@ constexpr std::string_view kRevertedCount = "Возвращено картино
 constexpr std::string_view kNoPngs = "В папке нет PNG с именами картинок: ";
 constexpr std::string_view kNoPictures = "Нет картинок для этого действия";
 constexpr std::string_view kNoSuchPicture = "Нет картинки ";
+constexpr std::string_view kFoundByNumber = " — найдена по номеру #";
+constexpr std::string_view kFoundByStem = " — найдена по имени ";
 
 constexpr BrowserButton kButtons[] = {
     {"BrowseFolder", "Папка...", BrowserAction::kBrowseFolder},
@@ -279,6 +281,12 @@ std::optional<std::size_t> GoToPicture(const PictureBrowser& browser, std::strin
   const std::optional<std::size_t> index = browser.Find(text);
   if (!index) seam.SetStatus(std::string(kNoSuchPicture) + std::string(text));
   return index;
+}
+
+std::string GoToReading(std::string_view text, const BrowserPicture& found) {
+  const bool number = text.find('#') != std::string_view::npos;
+  return number ? std::string(kFoundByNumber) + std::to_string(found.number)
+                : std::string(kFoundByStem) + found.stem;
 }
 
 }  // namespace kestrel

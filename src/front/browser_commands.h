@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -66,5 +67,8 @@ Outcome RunBrowserAction(BrowserAction action, PictureBrowser& browser,
 // the status line that there is none.
 std::optional<std::size_t> GoToPicture(const PictureBrowser& browser, std::string_view text,
                                        UserSeam& seam);
+// What the status line adds to the picture "go to" found: how it read the text, as a number
+// ("#100") or as a stem ("064").
+std::string GoToReading(std::string_view text, const BrowserPicture& found);
 
 }  // namespace kestrel

@@ -80,6 +80,7 @@ bool BrowserController::GoToTyped(std::string_view text) {
   const std::optional<std::size_t> index = GoToPicture(browser_, text, *seam_);
   if (!index) return false;
   GoTo(*index);
+  seam_->SetStatus(SelectionText(browser_, {*index}) + GoToReading(text, browser_[*index]));
   return true;
 }
 

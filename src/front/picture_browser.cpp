@@ -167,9 +167,14 @@ std::optional<std::size_t> PictureBrowser::Find(std::string_view text) const {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
-  const bool decimal = text.size() < 10 && std::all_of(text.begin(), text.end(),
-                                                       [](char c) { return c >= '0' && c <= '9'; });
-  if (decimal) return IndexOfNumber(static_cast<std::uint32_t>(std::stoul(std::string(text))));
+  if (text.front() == '#') {
+    const std::string_view digits = text.substr(1);
+    const bool decimal =
+        !digits.empty() && digits.size() < 10 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!decimal) return std::nullopt;
+    return IndexOfNumber(static_cast<std::uint32_t>(std::stoul(std::string(digits))));
+  }
   if (const auto value = StemNumber(text)) return IndexOfNumber(*value);
   return IndexOfStem(text);
 }

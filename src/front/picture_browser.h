@@ -63,8 +63,9 @@ class PictureBrowser {
   // The picture of that number, or of that stem (letter case aside).
   std::optional<std::size_t> IndexOfNumber(std::uint32_t number) const;
   std::optional<std::size_t> IndexOfStem(std::string_view stem) const;
-  // What "go to" finds for a text: decimal digits are a number, other hexadecimal digits a
-  // stem's value ("6a" is picture 106, "06A"), anything else a stem as it stands.
+  // What "go to" finds for a text: hexadecimal digits are a stem's value as the grid shows it
+  // ("064" and "64" are picture 100), "#" and decimal digits a number ("#100"), anything else a
+  // stem as it stands.
   std::optional<std::size_t> Find(std::string_view text) const;
   // The picture file as it stands now (its replacement once replaced).
   const Bytes& FileBytes(std::size_t i) const { return pictures_[i].file; }

@@ -299,6 +299,8 @@ int MainWindow::RunMessageLoop() {
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     const HWND window = hwnd_;
     if (window && accelerators_ && TranslateAcceleratorW(window, accelerators_, &msg)) continue;
+    // Tab and Enter in the browser as in a dialog.
+    if (browser_ && IsDialogMessageW(browser_->hwnd(), &msg)) continue;
     if (!window || !IsDialogMessageW(window, &msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);

@@ -238,6 +238,11 @@ LRESULT PictureBrowserWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       if (grid_) Arrange();
       return 0;
     case WM_COMMAND: {
+      // Enter on a field: in "go to" it goes there.
+      if (LOWORD(wParam) == IDOK) {
+        if (GetFocus() == Find(front::kGoToName)) GoToTyped();
+        return 0;
+      }
       const front::Control* control = controls_.ControlOfId(LOWORD(wParam));
       if (!control) return 0;
       if (control->name == front::kZoomName && HIWORD(wParam) == CBN_SELCHANGE) {

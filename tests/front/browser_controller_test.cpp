@@ -146,15 +146,23 @@ TEST_F(BrowserControllerTest, KeysMoveTheSelectionAndKeepItInView) {
   EXPECT_EQ(controller.top(), 3 * 14);
 }
 
+// "Go to" reads hexadecimal digits as a stem, "#" and digits as a number.
 TEST_F(BrowserControllerTest, GoToSelectsThePictureAndScrollsToIt) {
   EXPECT_TRUE(controller.GoToTyped(" 3A "));
   EXPECT_EQ(Current(), 58u);
   EXPECT_TRUE(InView(58));
   EXPECT_EQ(controller.selection().Selected(), std::vector<std::size_t>{58});
+  const auto& shown = controller.browser();
+  EXPECT_EQ(seam.LastText(Kind::kStatus),
+            SelectionText(shown, {58}) + " — найдена по имени " + shown[58].stem);
+  // A number with "#", and the status line says how the text was read.
+  EXPECT_TRUE(controller.GoToTyped("#10"));
+  EXPECT_EQ(Current(), 10u);
+  EXPECT_EQ(seam.LastText(Kind::kStatus), SelectionText(shown, {10}) + " — найдена по номеру #10");
   EXPECT_FALSE(controller.GoToTyped("   "));
   EXPECT_FALSE(controller.GoToTyped("999"));
   EXPECT_EQ(seam.LastText(Kind::kStatus), "Нет картинки 999");
-  EXPECT_EQ(Current(), 58u);
+  EXPECT_EQ(Current(), 10u);
 }
 
 // A file dropped on a selected picture replaces the whole selection; dropped on another, that

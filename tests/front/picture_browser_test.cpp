@@ -106,11 +106,19 @@ TEST_F(PictureBrowserTest, ShowsEveryPictureOfAFullflashAndOfItsExtractedFolder)
     }
     EXPECT_FALSE(flash.Png(unknown));
     EXPECT_EQ(flash.IndexOfStem("00a"), 10u);
-    for (const auto& [text, index] : std::vector<std::pair<const char*, std::size_t>>{
-             {"10", 10}, {" 6a ", 106}, {"06A", 106}, {"0", 0}}) {
+    for (const auto& [text, index] : std::vector<std::pair<const char*, std::size_t>>{{"10", 16},
+                                                                                      {"#10", 10},
+                                                                                      {" 6a ", 106},
+                                                                                      {"06A", 106},
+                                                                                      {"064", 100},
+                                                                                      {"#100", 100},
+                                                                                      {"0", 0},
+                                                                                      {"#0", 0}}) {
       EXPECT_EQ(flash.Find(text), index) << text;
     }
     EXPECT_FALSE(flash.Find("99999"));
+    EXPECT_FALSE(flash.Find("#"));
+    EXPECT_FALSE(flash.Find("#6a"));
     EXPECT_FALSE(flash.Find("картинка"));
     EXPECT_EQ(flash.IndexOfNumber(unknown), unknown);
   }

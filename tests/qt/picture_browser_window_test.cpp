@@ -102,16 +102,45 @@ TEST_F(BrowserWindowTest, TheStatusLineShowsTheSelectionsFields) {
   EXPECT_EQ(status->text(), "Выбрано картинок: 4");
   // Go to by number and by stem.
   auto* goTo = browser->findChild<QLineEdit*>("GoTo");
-  goTo->setText("27");
+  goTo->setText("#27");
   Press("GoToButton");
   EXPECT_EQ(grid->selection().Selected(), std::vector<std::size_t>{kUnknownPicture});
-  EXPECT_TRUE(status->text().endsWith("— не раскодирована"));
+  EXPECT_TRUE(status->text().endsWith("— не раскодирована — найдена по номеру #27"));
   goTo->setText("6a");
   Press("GoToButton");
   EXPECT_EQ(grid->selection().current(), 106u);
   goTo->setText("9999");
   Press("GoToButton");
   EXPECT_EQ(status->text(), "Нет картинки 9999");
+}
+
+// Tab goes along the rows as they stand, the grid last; Enter in "go to" goes there; the page
+// keys and Home and End move in the grid.
+TEST_F(BrowserWindowTest, TheKeyboardReachesEveryControlAndMovesInTheGrid) {
+  browser->activateWindow();
+  QWidget* focus = browser->findChild<QPushButton*>("BrowseFolder");
+  focus->setFocus();
+  for (const char* name : {"Zoom", "GoTo", "GoToButton", "Export", "Replace", "Revert", "ExportAll",
+                           "ReplaceAll", "PictureGrid"}) {
+    focus = focus->nextInFocusChain();
+    while (focus->focusPolicy() == Qt::NoFocus) focus = focus->nextInFocusChain();
+    EXPECT_EQ(focus->objectName().toStdString(), name);
+  }
+  auto* goTo = browser->findChild<QLineEdit*>("GoTo");
+  goTo->setText("064");
+  QTest::keyClick(goTo, Qt::Key_Return);
+  EXPECT_EQ(grid->selection().current(), 100u);
+  EXPECT_TRUE(status->text().endsWith(" — найдена по имени 064"));
+  QTest::keyClick(grid, Qt::Key_End);
+  EXPECT_EQ(grid->selection().current(), 1365u);
+  QTest::keyClick(grid, Qt::Key_PageUp);
+  EXPECT_LT(*grid->selection().current(), 1365u);
+  EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+  QTest::keyClick(grid, Qt::Key_Home);
+  EXPECT_EQ(grid->selection().current(), 0u);
+  EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+  QTest::keyClick(grid, Qt::Key_PageDown);
+  EXPECT_GT(*grid->selection().current(), 0u);
 }
 
 TEST_F(BrowserWindowTest, ExportAndReplaceEndToEnd) {

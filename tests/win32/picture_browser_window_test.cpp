@@ -97,13 +97,42 @@ TEST_F(BrowserWindowTest, TheStatusLineShowsTheSelectionsFields) {
   EXPECT_EQ(Status(), SelectionText(expected, {0}));
   Click(3, MK_SHIFT);
   EXPECT_EQ(Status(), "Выбрано картинок: 4");
-  SetWindowTextW(browser->Find("GoTo"), L"27");
+  SetWindowTextW(browser->Find("GoTo"), L"#27");
   Press("GoToButton");
   EXPECT_EQ(browser->selection().Selected(), std::vector<std::size_t>{kUnknownPicture});
-  EXPECT_EQ(Status(), SelectionText(expected, {kUnknownPicture}));
+  EXPECT_EQ(Status(), SelectionText(expected, {kUnknownPicture}) + " — найдена по номеру #27");
   SetWindowTextW(browser->Find("GoTo"), L"9999");
   Press("GoToButton");
   EXPECT_EQ(Status(), "Нет картинки 9999");
+}
+
+// Tab goes along the rows as they stand, the grid last; Enter in "go to" goes there; the page
+// keys and Home and End move in the grid.
+TEST_F(BrowserWindowTest, TheKeyboardReachesEveryControlAndMovesInTheGrid) {
+  const auto key = [&](HWND to, WPARAM code) {
+    MSG msg{to, WM_KEYDOWN, code, 0, 0, {}};
+    if (!IsDialogMessageW(browser->hwnd(), &msg)) SendMessageW(to, WM_KEYDOWN, code, 0);
+  };
+  SetFocus(browser->Find("BrowseFolder"));
+  for (const char* name : {"Zoom", "GoTo", "GoToButton", "Export", "Replace", "Revert", "ExportAll",
+                           "ReplaceAll", "PictureGrid"}) {
+    key(GetFocus(), VK_TAB);
+    EXPECT_EQ(GetFocus(), browser->Find(name)) << name;
+  }
+  SetFocus(browser->Find("GoTo"));
+  SetWindowTextW(browser->Find("GoTo"), L"064");
+  key(GetFocus(), VK_RETURN);
+  EXPECT_EQ(browser->selection().current(), 100u);
+  EXPECT_TRUE(Status().ends_with(" — найдена по имени 064"));
+  EXPECT_EQ(GetFocus(), browser->grid());
+  key(browser->grid(), VK_END);
+  EXPECT_EQ(browser->selection().current(), 1365u);
+  key(browser->grid(), VK_PRIOR);
+  EXPECT_LT(*browser->selection().current(), 1365u);
+  key(browser->grid(), VK_HOME);
+  EXPECT_EQ(browser->selection().current(), 0u);
+  key(browser->grid(), VK_NEXT);
+  EXPECT_GT(*browser->selection().current(), 0u);
 }
 
 TEST_F(BrowserWindowTest, ExportAndReplaceEndToEnd) {
