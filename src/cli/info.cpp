@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "core/model_profile.h"
 #include "flash/flash_commands.h"
+#include "flash/fullflash_pictures.h"
 #include "flash/picture_table.h"
 #include "formats/gpf_header.h"
 
@@ -84,6 +85,21 @@ int DescribePicture(const std::filesystem::path& path, CliSeam& seam, AppContext
   return outcome == Outcome::kDone && decodes ? 0 : 1;
 }
 
+// How many pictures lie outside table order (moved by patches, or in front of a moved one), and
+// which are cut at the next picture or at the end of the file, read as extraction reads them.
+void PrintPictures(CliSeam& seam, AppContext& ctx, const PictureLayout& layout) {
+  FullflashPictures pictures(ctx.settings.ffName, layout);
+  std::size_t outOfOrder = 0;
+  std::string cut;
+  for (std::uint32_t n = 0; n <= pictures.picnum(); ++n) {
+    const FullflashPictures::Picture picture = pictures.At(n);
+    if (!picture.inOrder) ++outOfOrder;
+    if (!picture.whole) cut += (cut.empty() ? "" : " ") + PictureFileStem(n);
+  }
+  seam.PrintLine("out of order: " + std::to_string(outOfOrder));
+  if (!cut.empty()) seam.PrintLine("cut: " + cut);
+}
+
 // Where the picture table of the opened fullflash stands for the model in force: at the
 // model's startPIT, found elsewhere (then the layout found, which the commands work in), or
 // not there (the commands refuse the fullflash).
@@ -109,6 +125,7 @@ void PrintTable(CliSeam& seam, AppContext& ctx) {
         break;
       }
     }
+    if (verdict.kind != TableVerdict::Kind::kNotThere) PrintPictures(seam, ctx, verdict.layout);
     return Outcome::kDone;
   });
 }

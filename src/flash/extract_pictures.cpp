@@ -63,6 +63,11 @@ Outcome Extract(AppContext& ctx) {
     seam.SetStatus(PictureProgress(n, picnum));
     if (ShowsPictureLine(n)) seam.SetStatus2(PictureLine(n, name));
   }
+  std::vector<std::string> cut;
+  for (std::uint32_t n = 0; n <= picnum; ++n) {
+    if (!places[n].whole) cut.push_back(pictures.FileName(n));
+  }
+  if (!cut.empty()) seam.ShowMessage(NotWholeText(cut));
   seam.ShowMessage(kDone);
   return Outcome::kDone;
 }

@@ -1,6 +1,8 @@
 #include "flash/fullflash_pictures.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "core/codecs.h"
 #include "core/errors.h"
@@ -15,15 +17,20 @@ constexpr std::string_view kFlashEndsInPit = "Файл fullflash обрывае�
 constexpr std::string_view kFlashEndsInPicture = "Файл fullflash обрывается в данных картинки ";
 constexpr std::string_view kAtOffset = " (смещение ";
 constexpr std::string_view kClose = "): ";
+constexpr std::string_view kNotWhole =
+    "Данные этих картинок заходят на другие картинки или за конец fullflash, они прочитаны не "
+    "целиком: ";
 
-// The data area of a picture of length L read from offset X: floor(L / 16) blocks (none when
-// that is 0 or below), then the remainder r = L - 16 * floor(L / 16), 0 <= r < 16, then zero
-// bytes up to the next multiple of 16. Gives how many bytes are copied from X.
-std::uint64_t CopiedLength(std::int64_t length) {
-  std::int64_t k = length / 16;
-  if (length % 16 != 0 && length < 0) --k;  // towards minus infinity
-  const std::int64_t r = length - 16 * k;
-  return static_cast<std::uint64_t>((k > 0 ? 16 * k : 0) + r);
+// The offsets of the entries `pit` holds whole.
+std::vector<std::uint64_t> EntryOffsets(const Bytes& pit, std::size_t entrySize) {
+  std::vector<std::uint64_t> offsets;
+  offsets.reserve(pit.size() / entrySize);
+  for (std::size_t at = 0; at + entrySize <= pit.size(); at += entrySize) {
+    std::array<std::uint8_t, 4> pAdr;
+    std::copy_n(pit.begin() + static_cast<std::ptrdiff_t>(at + entrySize - 4), 4, pAdr.begin());
+    offsets.push_back(FullflashOffset(pAdr));
+  }
+  return offsets;
 }
 
 }  // namespace
@@ -37,7 +44,9 @@ FullflashPictures::FullflashPictures(const std::filesystem::path& fullflash,
       entrySize_(PitEntrySize(magic_)),
       picnum_(static_cast<std::uint32_t>(layout.picnum)),
       lastplen_(layout.lastplen),
-      pit_(flash_.ReadAt(pitStart_, (std::size_t{picnum_} + 1) * entrySize_)) {}
+      endPB_(static_cast<std::uint64_t>(valHEX(layout.endPB))),
+      pit_(flash_.ReadAt(pitStart_, (std::size_t{picnum_} + 1) * entrySize_)),
+      addresses_(EntryOffsets(pit_, entrySize_), flash_.size()) {}
 
 std::string FullflashPictures::FileName(std::uint32_t n) const {
   return PictureFileStem(n) + extension_;
@@ -55,12 +64,25 @@ PitEntry FullflashPictures::EntryAt(std::uint32_t n) const {
 FullflashPictures::Picture FullflashPictures::At(std::uint32_t n) {
   Picture picture;
   picture.entry = EntryAt(n);
-  picture.offset = FullflashOffset(picture.entry.pAdr);
-  picture.length = n < picnum_ ? static_cast<std::int64_t>(FullflashOffset(EntryAt(n + 1).pAdr)) -
-                                     static_cast<std::int64_t>(picture.offset)
-                               : lastplen_;
-  picture.copied = CopiedLength(picture.length);
-  if (picture.offset > flash_.size() || picture.copied > flash_.size() - picture.offset) {
+  TablePlace place;
+  if (n < picnum_) {
+    place.nextEntry = FullflashOffset(EntryAt(n + 1).pAdr);
+  } else {
+    place.lastLength = static_cast<std::uint64_t>(std::max(lastplen_, 0));
+    place.endPB = endPB_;
+  }
+  const PictureExtent extent = MeasurePicture(
+      picture.entry, place, addresses_,
+      [this](std::uint64_t at, std::size_t length) { return flash_.ReadAt(at, length); });
+  picture.offset = extent.offset;
+  picture.length = static_cast<std::int64_t>(extent.length);
+  picture.copied = extent.length;
+  picture.slot = extent.slot;
+  picture.inOrder = extent.inOrder;
+  picture.whole = extent.whole;
+  // Where the table is in order a picture cut by the end of the file is a fullflash cut short.
+  if (picture.inOrder &&
+      (picture.offset > flash_.size() || picture.copied > flash_.size() - picture.offset)) {
     throw KestrelError(std::string(kFlashEndsInPicture) + FileName(n) + std::string(kAtOffset) +
                        HexText(picture.offset, 7) + std::string(kClose) + PathText(flash_.path()));
   }
@@ -74,6 +96,15 @@ void FullflashPictures::FileOf(const Picture& picture, Bytes& file) {
   file.assign(kGpfHeaderSize + DataAreaLength(copied), 0);
   std::copy(header.begin(), header.end(), file.begin());
   flash_.ReadAt(picture.offset, file.data() + kGpfHeaderSize, copied);
+}
+
+std::string NotWholeText(const std::vector<std::string>& names) {
+  std::string text(kNotWhole);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += names[i];
+  }
+  return text;
 }
 
 }  // namespace kestrel

@@ -3,24 +3,30 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/bytes.h"
 #include "core/file_io.h"
 #include "core/work_settings.h"
+#include "formats/picture_extent.h"
 #include "formats/pit_entry.h"
 
 namespace kestrel {
 
 // The pictures of a fullflash in a picture layout, read the way extraction reads them: the whole
-// PIT in one read, picture n from its entry's offset, n below picnum up to the next entry's offset,
-// the last one lastplen bytes long. Nothing is written.
+// PIT in one read, each picture from its entry's offset and as long as MeasurePicture makes it
+// (up to the next entry's offset where the table is in order, the last one lastplen bytes long;
+// a picture moved elsewhere as long as its own data). Nothing is written.
 class FullflashPictures {
  public:
   struct Picture {
     PitEntry entry;
     std::uint64_t offset = 0;  // fullflash offset of its first byte
-    std::int64_t length = 0;   // L: below zero when the next entry's address is lower
+    std::int64_t length = 0;   // bytes of its data
     std::uint64_t copied = 0;  // bytes taken from the fullflash for the data area
+    std::uint64_t slot = 0;    // what a changed picture may take at its offset (PictureExtent)
+    bool inOrder = true;       // the table is in order at it
+    bool whole = true;         // false: cut at the next picture or at the end of the file
   };
 
   // Opens the fullflash; throws KestrelError naming it when it cannot be read.
@@ -48,7 +54,12 @@ class FullflashPictures {
   std::size_t entrySize_;
   std::uint32_t picnum_;
   int lastplen_;
+  std::uint64_t endPB_;
   Bytes pit_;  // entries beyond the end of the fullflash are missing from it
+  PictureAddresses addresses_;
 };
+
+// The message naming the pictures whose data was cut (Picture::whole false), by file name.
+std::string NotWholeText(const std::vector<std::string>& names);
 
 }  // namespace kestrel

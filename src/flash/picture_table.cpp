@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "flash/open_fullflash_check.h"
 #include "formats/gpf_header.h"
+#include "formats/picture_extent.h"
 #include "formats/picture_type.h"
 
 namespace kestrel {
@@ -31,8 +32,6 @@ constexpr std::string_view kStatusInstead = " вместо ";
 constexpr std::string_view kStatusCount = ", картинок: ";
 
 constexpr std::uint64_t kStep = 4;
-// The last picture's packets are looked for in at most this many bytes from its address.
-constexpr std::size_t kLastPictureWindow = 1 << 20;
 
 std::uint64_t Distance(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
 
@@ -162,16 +161,21 @@ PictureLayout LayoutOfRun(InputFile& flash, const PictureLayout& model, const Pi
   const Bytes pit = flash.ReadAt(run.start, run.length * size);
   std::uint64_t lowest = flash.size();
   PitEntry lastEntry;
+  std::vector<std::uint64_t> offsets;
   for (std::size_t n = 0; n < run.length; ++n) {
     const PitEntry entry = ParsePitEntry(pit.data() + n * size, magic);
+    offsets.push_back(FullflashOffset(entry.pAdr));
     if (!PlausiblePitEntry(entry, flash.size())) continue;
     lowest = std::min<std::uint64_t>(lowest, FullflashOffset(entry.pAdr));
     lastEntry = entry;  // the run ends in a plausible entry
   }
   const std::uint64_t lastAt = FullflashOffset(lastEntry.pAdr);
-  const Bytes data = flash.ReadAt(lastAt, kLastPictureWindow);
-  const std::size_t lastLength =
-      PictureDataLength(lastEntry.pType[0], lastEntry.sX, lastEntry.sY, data);
+  // The last picture as long as its own data, read as extraction reads a moved one.
+  const PictureAddresses addresses(std::move(offsets), flash.size());
+  const std::uint64_t lastLength =
+      MeasurePicture(lastEntry, {}, addresses, [&flash](std::uint64_t at, std::size_t length) {
+        return flash.ReadAt(at, length);
+      }).length;
   return {HexText(run.start, 7),
           HexText(lowest, 7),
           HexText(lastAt + lastLength + 1, 7),

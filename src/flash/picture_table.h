@@ -50,7 +50,8 @@ PictureTableSearch FindPictureTable(InputFile& flash, const PictureLayout& model
 
 // The layout of the pictures of a run: startPIT its start, startPB the lowest picture address
 // in it, picnum its length - 1, lastplen the length of its last picture as the picture gives it
-// (PictureDataLength), endPB the end of that picture + 1, as in a clean firmware.
+// (its own data, as MeasurePicture reads a moved picture), endPB the end of that picture + 1,
+// as in a clean firmware.
 PictureLayout LayoutOfRun(InputFile& flash, const PictureLayout& model, const PitRun& run);
 
 // Which layout the pictures of a fullflash are read in, for the model in force.

@@ -11,6 +11,7 @@
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
 #include "flash/flash_commands.h"
+#include "flash/fullflash_pictures.h"
 #include "flash/picture_table.h"
 #include "flash/progress_text.h"
 #include "formats/gpf_header.h"
@@ -77,9 +78,10 @@ Outcome Save(AppContext& ctx) {
     }
     pitOut->Write(pit);
 
-    std::array<std::uint8_t, 4> lastAdr;
-    std::copy(pit.end() - 4, pit.end(), lastAdr.begin());
-    dataEnd = FullflashOffset(lastAdr) + static_cast<std::uint64_t>(layout->lastplen) + 1;
+    // The last picture ends where extraction takes its data to end.
+    FullflashPictures pictures(settings.ffName, *layout);
+    const FullflashPictures::Picture last = pictures.At(pictures.picnum());
+    dataEnd = last.offset + last.copied + 1;
 
     // Blocks of 16 from startPB are copied while the position has not passed endPB and has not
     // reached dataEnd; the first one always is. Worked out in advance, the copy itself goes in

@@ -61,7 +61,7 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 struct FlashPicture {
   PitEntry entry;
   std::uint64_t offset = 0;  // of its data
-  std::int64_t slot = 0;     // distance to the next picture's data; lastplen for the last
+  std::int64_t slot = 0;     // what a changed picture may take at its offset
   Bytes data;                // the bytes extraction copies
 };
 
@@ -162,7 +162,7 @@ class Writer {
       const FullflashPictures::Picture place = pictures.At(n);
       pictures.FileOf(place, file);
       const auto data = file.begin() + kGpfHeaderSize;
-      flashPictures_[n] = {place.entry, place.offset, place.length,
+      flashPictures_[n] = {place.entry, place.offset, static_cast<std::int64_t>(place.slot),
                            Bytes(data, data + static_cast<std::ptrdiff_t>(place.copied))};
     }
     // Whole, since every entry was read above; with the reserved bytes as they stand.

@@ -25,21 +25,32 @@ std::size_t PixelSizeOf(std::uint8_t typeCode) {
 
 std::size_t PictureDataLength(std::uint8_t typeCode, std::uint8_t sX, std::uint8_t sY,
                               std::span<const std::uint8_t> data) {
-  if (!IsKnownPictureType(typeCode)) return 0;
+  return OwnPictureData(typeCode, sX, sY, data).length;
+}
+
+OwnData OwnPictureData(std::uint8_t typeCode, std::uint8_t sX, std::uint8_t sY,
+                       std::span<const std::uint8_t> data) {
+  if (!IsKnownPictureType(typeCode)) return {};
   const std::size_t pixels = std::size_t{sX} * sY;
-  if (typeCode == kType1Bit) return std::size_t{sY} * ((sX + 7u) / 8u);
-  const std::size_t pixelSize = PixelSizeOf(typeCode);
-  if (!IsCompressedType(typeCode)) return pixels * pixelSize;
-  // count < 128: one pixel standing for `count` pixels; otherwise 256 - count pixels follow.
-  std::size_t at = 0;
-  std::size_t filled = 0;
-  while (filled < pixels && at < data.size()) {
-    const std::uint8_t count = data[at++];
-    const std::size_t run = count < 128 ? count : 256u - count;
-    at += count < 128 ? pixelSize : run * pixelSize;
-    filled += run;
+  std::size_t plain = 0;
+  if (typeCode == kType1Bit) {
+    plain = std::size_t{sY} * ((sX + 7u) / 8u);
+  } else if (!IsCompressedType(typeCode)) {
+    plain = pixels * PixelSizeOf(typeCode);
+  } else {
+    // count < 128: one pixel standing for `count` pixels; otherwise 256 - count pixels follow.
+    const std::size_t pixelSize = PixelSizeOf(typeCode);
+    std::size_t at = 0;
+    std::size_t filled = 0;
+    while (filled < pixels && at < data.size()) {
+      const std::uint8_t count = data[at++];
+      const std::size_t run = count < 128 ? count : 256u - count;
+      at += count < 128 ? pixelSize : run * pixelSize;
+      filled += run;
+    }
+    return {std::min(at, data.size()), filled >= pixels && at <= data.size()};
   }
-  return std::min(at, data.size());
+  return {plain, plain <= data.size()};
 }
 
 }  // namespace kestrel

@@ -40,4 +40,13 @@ std::size_t PixelSizeOf(std::uint8_t typeCode);
 std::size_t PictureDataLength(std::uint8_t typeCode, std::uint8_t sX, std::uint8_t sY,
                               std::span<const std::uint8_t> data);
 
+// The same walk, and whether all of the picture's pixels lie in `data` (false for a type that
+// cannot be decoded).
+struct OwnData {
+  std::size_t length = 0;
+  bool complete = false;
+};
+OwnData OwnPictureData(std::uint8_t typeCode, std::uint8_t sX, std::uint8_t sY,
+                       std::span<const std::uint8_t> data);
+
 }  // namespace kestrel

@@ -169,15 +169,15 @@ TEST(CliInfo, PrintsTheTagTheModelAndItsProfile) {
   const Case cases[] = {
       {"C75", std::nullopt, 0,
        "tag: C75\nmodel: C75\nstartPIT: 0F80024\nstartPB: 0F82B6C\nendPB: 106569E\n"
-       "picnum: 1365\ngpf: .gpf\nlastplen: 2401\ntable: model\n"},
+       "picnum: 1365\ngpf: .gpf\nlastplen: 2401\ntable: model\nout of order: 0\n"},
       {"E71", std::nullopt, 0,
        "tag: E71\nmodel: E71\nstartPIT: 1B01958\nstartPB: 1B07068\nendPB: 1FA3957\n"
-       "picnum: 1700\ngpf: .gpf2\nlastplen: 846\ntable: model\n"},
-      {"S75", std::nullopt, 0, s75 + "table: model\n"},
+       "picnum: 1700\ngpf: .gpf2\nlastplen: 846\ntable: model\nout of order: 0\n"},
+      {"S75", std::nullopt, 0, s75 + "table: model\nout of order: 0\n"},
       // Another firmware version: the layout the commands work in after the model's.
       {"S75", std::nullopt, 0,
        s75 + "table: found\nfound startPIT: 19A180C\nfound startPB: 19A5874\n"
-             "found endPB: 1BB40FA\nfound picnum: 1755\nfound lastplen: 277\n",
+             "found endPB: 1BB40FA\nfound picnum: 1755\nfound lastplen: 277\nout of order: 0\n",
        0x20},
       // The tag of one model on the fullflash of another: the commands refuse it.
       {"E71", "C75", 0,
@@ -198,6 +198,17 @@ TEST(CliInfo, PrintsTheTagTheModelAndItsProfile) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST(CliInfo, CountsThePicturesOutOfTableOrderAndNamesTheCutOnes) {
+  // Picture 60 moved above the PB, 50 to the end of the file and cut there: both, and the two
+  // in front of them, stand out of table order.
+  FlashFixture fixture("C75");
+  fixture.ff.MovePicture(60, 0x1800000, 300).MovePicture(50, fixture.ff.fileSize() - 100, 500);
+  const CliRun run = RunCli({"info", fixture.Write()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("table: model\nout of order: 4\ncut: 032\n"), std::string::npos)
+      << run.out;
 }
 
 TEST(CliInfo, AnUnreadableFullflashEndsWithStatus1AndItsMessage) {

@@ -253,11 +253,11 @@ TEST(FlashBadInput, ExtractPictures) {
        }},
       {"address past the end of the file",
        [&](FlashBadInputTest& t) {
+         // Picture 5 moved past the end: its file holds no data and is named as cut.
          FullflashBuilder ff("C75");
          ff.RawAddress(5, 0xA2FFFFF0);
-         t.OpenForExtract(ff);
-         return Expected{
-             Outcome::kStopped, endsIn("004.gpf", ff.EntryOffset(4), t.FlashText()), {}};
+         t.OpenForExtractAndReplace(ff);
+         return Expected{Outcome::kDone, kDone, t.PictureFiles(ff)};
        }},
       {"addresses running backwards",
        [&](FlashBadInputTest& t) {

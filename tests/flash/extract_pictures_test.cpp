@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/codecs.h"
+#include "core/model_profile.h"
 #include "fault_fixtures.h"
 #include "flash/flash_commands.h"
 #include "flash_test_support.h"
@@ -103,10 +105,6 @@ TEST_F(ExtractPicturesTest, WorkedExampleTextsForC75) {
 TEST_F(ExtractPicturesTest, LengthsFromTheNextEntryWithTheirArithmetic) {
   FullflashBuilder ff("S65");
   ff.PictureLength(10, 16).PictureLength(11, 17).PictureLength(12, 32);
-  const std::uint32_t adr20 = 0xA0000000 + static_cast<std::uint32_t>(ff.EntryOffset(20));
-  const std::uint32_t adr30 = 0xA0000000 + static_cast<std::uint32_t>(ff.EntryOffset(30));
-  ff.RawAddress(21, adr20);      // equal addresses: picture 20 has L = 0
-  ff.RawAddress(31, adr30 - 5);  // lower next address: picture 30 has L = -5
   Open(ff);
   const auto out = Folder("Картинки");
   ASSERT_EQ(Run(out), Outcome::kDone);
@@ -116,9 +114,7 @@ TEST_F(ExtractPicturesTest, LengthsFromTheNextEntryWithTheirArithmetic) {
     std::size_t fileSize;
     std::size_t copied;  // bytes from the picture's offset, the rest of the data area is zero
   };
-  const Case cases[] = {
-      {10, 32 + 16, 16}, {11, 32 + 32, 17}, {12, 32 + 32, 32}, {20, 32, 0}, {30, 32 + 16, 11},
-  };
+  const Case cases[] = {{10, 32 + 16, 16}, {11, 32 + 32, 17}, {12, 32 + 32, 32}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
     const Bytes file = Extracted(out, ff, c.n);
@@ -131,9 +127,127 @@ TEST_F(ExtractPicturesTest, LengthsFromTheNextEntryWithTheirArithmetic) {
     EXPECT_EQ(ParseGpfHeader(file.data()),
               (GpfHeader{"GraphicPatchFile", entry.sX, entry.sY, entry.pType}));
   }
-  // Picture 21 starts where 20 does and runs to 22.
-  EXPECT_EQ(Extracted(out, ff, 21).size(),
-            32 + DataAreaLength(ff.EntryOffset(22) - ff.EntryOffset(20)));
+}
+
+TEST_F(ExtractPicturesTest, CleanFullflashOfEveryModelGivesItsPicturesByteForByte) {
+  for (const ModelProfile& row : ModelTable()) {
+    SCOPED_TRACE(std::string(row.name));
+    ScriptedSeam fresh;
+    AppContext run(fresh);
+    const FullflashBuilder ff(row.name);
+    const auto flash = dir / (std::string(row.name) + ".bin");
+    ff.Write(flash);
+    PutInForce(run, row.name);
+    run.settings.ffName = flash;
+    const auto out = Folder(std::string("Чистый ") + std::string(row.name));
+    fresh.AnswerSave(out / "xxx");
+    ASSERT_EQ(ExtractPictures(run), Outcome::kDone);
+    EXPECT_EQ(fresh.Messages().back(), "Типа всё гуд;)");
+    EXPECT_EQ(FileCount(out), static_cast<std::size_t>(ff.picnum()) + 1);
+    for (int n = 0; n <= ff.picnum(); ++n) {
+      ASSERT_EQ(Extracted(out, ff, n), ff.PictureFile(n)) << n;
+    }
+  }
+}
+
+// Pictures moved out of the PB by earlier patches are read as the phone reads them: until they
+// have all their pixels, at most up to the next picture above and to the end of the file.
+TEST_F(ExtractPicturesTest, MovedPicturesAreReadAsThePhoneReadsThem) {
+  struct Case {
+    const char* what;
+    const char* model;
+    std::function<void(FullflashBuilder&)> change;
+    std::vector<int> cut;  // pictures cut at the end of the file
+  };
+  const Case cases[] = {
+      {"above the next entries, grown, in free flash",
+       "S65",
+       [](FullflashBuilder& ff) {
+         ff.Fill(ff.endPB(), 0x100000).MovePicture(10, ff.endPB() + 0x10000, 900);
+       },
+       {}},
+      {"above the next entries, shrunk",
+       "E71",
+       [](FullflashBuilder& ff) { ff.MovePicture(300, 0x1FF0000, 40); },
+       {}},
+      {"below the PB",
+       "C75",
+       [](FullflashBuilder& ff) { ff.MovePicture(20, ff.startPIT() - 0x20000); },
+       {}},
+      {"two at one address", "CX70", [](FullflashBuilder& ff) { ff.PointAt(31, 30); }, {}},
+      {"two at one moved address",
+       "CX75",
+       [](FullflashBuilder& ff) {
+         ff.MovePicture(40, 0x1800000, 333).PointAt(41, 40).PointAt(90, 40);
+       },
+       {}},
+      {"the last one moved",
+       "S75",
+       [](FullflashBuilder& ff) { ff.MovePicture(ff.picnum(), ff.endPB() + 0x400, 700); },
+       {}},
+      {"several moved, one behind another",
+       "EL71",
+       [](FullflashBuilder& ff) {
+         for (int n = 100; n < 110; ++n) ff.MovePicture(n, 0x1FF0000 + 0x800 * (109 - n), 500);
+       },
+       {}},
+      {"running to the end of the file",
+       "C75",
+       [](FullflashBuilder& ff) {
+         ff.Fill(0x1800000, 0x800000).MovePicture(50, ff.fileSize() - 500, 500);
+       },
+       {}},
+      {"running past the end of the file",
+       "C75",
+       [](FullflashBuilder& ff) { ff.MovePicture(50, ff.fileSize() - 100, 500); },
+       {50}},
+      {"past the end of the file",
+       "S65",
+       [](FullflashBuilder& ff) {
+         ff.MovePicture(5, ff.fileSize() + 0x1000).MovePicture(6, ff.fileSize() - 10, 400);
+       },
+       {5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedSeam fresh;
+    AppContext run(fresh);
+    FullflashBuilder ff(c.model);
+    c.change(ff);
+    const auto flash = dir / (std::string(c.what) + ".bin");
+    ff.Write(flash);
+    PutInForce(run, c.model);
+    run.settings.ffName = flash;
+    const auto out = Folder(c.what);
+    fresh.AnswerSave(out / "xxx");
+    ASSERT_EQ(ExtractPictures(run), Outcome::kDone);
+
+    std::vector<std::string> messages;
+    if (!c.cut.empty()) {
+      std::string names;
+      for (const int n : c.cut) names += (names.empty() ? "" : ", ") + ff.PictureFileName(n);
+      messages.push_back(
+          "Данные этих картинок заходят на другие картинки или за конец fullflash, они прочитаны "
+          "не целиком: " +
+          names);
+    }
+    messages.push_back("Типа всё гуд;)");
+    EXPECT_EQ(fresh.Messages(), messages);
+
+    // Every picture, the one before each moved picture included, is its own data: the header
+    // of its entry, its packets, zero bytes up to a multiple of 16.
+    for (int n = 0; n <= ff.picnum(); ++n) {
+      Bytes expected = ff.PictureFile(n);
+      if (std::find(c.cut.begin(), c.cut.end(), n) != c.cut.end()) {
+        const std::uint64_t offset = ff.EntryOffset(n);
+        const Bytes kept = ff.Read(offset, ff.fileSize() > offset ? ff.fileSize() - offset : 0);
+        expected.resize(kGpfHeaderSize);
+        expected.insert(expected.end(), kept.begin(), kept.end());
+        expected.resize(kGpfHeaderSize + DataAreaLength(kept.size()), 0);
+      }
+      ASSERT_EQ(Extracted(out, ff, n), expected) << n;
+    }
+  }
 }
 
 TEST_F(ExtractPicturesTest, LastPictureIsAlwaysLastplenLong) {
@@ -187,12 +301,9 @@ TEST_F(ExtractPicturesTest, FullflashThatEndsEarlyWritesNothingAndNamesThePictur
   // PIT.
   cutInPit.FileSize(cutInPit.startPIT() + 8 * 1000 + 3);
   for (int n = 0; n <= cutInPit.picnum(); ++n) cutInPit.RawAddress(n, 0xA0100000 + 16 * n);
-  FullflashBuilder pastTheFile("C75");
-  pastTheFile.RawAddress(100, 0xA3000000);
   const std::pair<const FullflashBuilder*, Case> cases[] = {
       {&cutInData, {"data", "2BC.gpf"}},
       {&cutInPit, {"PIT", "PIT"}},
-      {&pastTheFile, {"address", "063.gpf"}},
   };
   for (const auto& [ff, c] : cases) {
     SCOPED_TRACE(c.what);

@@ -113,9 +113,9 @@ TEST_F(SavePitAndPbTest, WhereTheLastPictureEndsDecidesTheCopyAndTheMessage) {
   const Case cases[] = {
       {"T before E",
        "C75",
-       -1000,
+       -100,
        0,
-       static_cast<std::uint64_t>(cleanTFromB - 1000 + 15) / 16,
+       static_cast<std::uint64_t>(cleanTFromB - 100 + 15) / 16,
        {kDone},
        Outcome::kDone},
       {"T 16 j past B", "C75", aligned - cleanTFromB, 0, c75Blocks - 1, {kDone}, Outcome::kDone},

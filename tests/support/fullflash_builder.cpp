@@ -252,6 +252,62 @@ FullflashBuilder& FullflashBuilder::Implausible(int n) {
   return *this;
 }
 
+FullflashBuilder& FullflashBuilder::MovePicture(int n, std::uint64_t offset,
+                                                std::optional<std::uint64_t> length) {
+  if (n < 0 || n > picnum()) throw std::invalid_argument("MovePicture: no such picture");
+  moves_[n] = {offset, length};
+  dirty_ = true;
+  return *this;
+}
+
+FullflashBuilder& FullflashBuilder::PointAt(int m, int n) {
+  if (m < 0 || m > picnum() || n < 0 || n > picnum() || m == n) {
+    throw std::invalid_argument("PointAt: two different pictures");
+  }
+  pointAt_[m] = n;
+  dirty_ = true;
+  return *this;
+}
+
+FullflashBuilder& FullflashBuilder::Fill(std::uint64_t offset, std::uint64_t length,
+                                         std::uint8_t value) {
+  fills_.push_back({offset, Bytes(length, value)});
+  dirty_ = true;
+  return *this;
+}
+
+FullflashBuilder& FullflashBuilder::AddedTable(int count) {
+  if (count < 0) throw std::invalid_argument("AddedTable: a count of 0 or more");
+  added_ = count;
+  dirty_ = true;
+  return *this;
+}
+
+void FullflashBuilder::LayOutAdded() const {
+  addedPictures_.assign(static_cast<std::size_t>(added_), Picture{});
+  addedTable_.assign(static_cast<std::size_t>(added_ + 1) * 8, 0);
+  std::uint64_t offset = kAddedTableAt + addedTable_.size();
+  for (int k = 0; k < added_; ++k) {
+    Picture& pic = addedPictures_[static_cast<std::size_t>(k)];
+    ByteSource source(static_cast<std::uint32_t>(50000 + k));
+    if (k % 5 == 4) {
+      pic.pType = {0x88, 0x00};
+      MakeData(pic, 200 + 13 * static_cast<std::uint64_t>(k), false, 50000u + k);
+    } else {
+      pic.pType = {0x08, 0x00};
+      pic.sX = static_cast<std::uint8_t>(8 + k % 40);
+      pic.sY = static_cast<std::uint8_t>(6 + k % 23);
+      pic.data.resize(std::size_t{pic.sX} * pic.sY * 2);
+      for (std::uint8_t& b : pic.data) b = source.Next();
+    }
+    pic.offset = offset;
+    offset += pic.data.size();
+    const PitEntry entry{pic.sX, pic.sY, pic.pType,
+                         AddressBytes(kFlashBase + static_cast<std::uint32_t>(pic.offset), 0xA0)};
+    EncodePitEntry(entry, kGpfMagic, addedTable_.data() + static_cast<std::size_t>(k) * 8);
+  }
+}
+
 Bytes FullflashBuilder::Junk() const {
   const std::size_t size = entrySize();
   Bytes junk(static_cast<std::size_t>(junk_) * size, 0);
@@ -335,6 +391,35 @@ void FullflashBuilder::Layout() const {
     offset += lengths[n];
   }
 
+  // The PB as one block from the lowest picture offset to the highest end, the pictures at
+  // their clean places; later pictures overwrite earlier ones where a moved last picture
+  // overlaps.
+  std::uint64_t low = startPB(), high = startPB();
+  for (const Picture& pic : pictures_) {
+    low = std::min(low, pic.offset);
+    high = std::max(high, pic.offset + pic.data.size());
+  }
+  Block pb{low, Bytes(high - low, 0)};
+  for (const Picture& pic : pictures_) {
+    std::copy(pic.data.begin(), pic.data.end(), pb.bytes.begin() + (pic.offset - low));
+  }
+
+  // Pictures a patch moved: their data at the new place, their old bytes left in the PB.
+  std::vector<Block> moved;
+  for (const auto& [n, move] : moves_) {
+    Picture& pic = pictures_[static_cast<std::size_t>(n)];
+    if (move.length) {
+      const auto s = sizes_.find(n);
+      MakeData(pic, *move.length, false, 70000u + static_cast<std::uint32_t>(n));
+      if (s != sizes_.end()) pic.sX = s->second[0], pic.sY = s->second[1];
+    }
+    pic.offset = move.offset;
+    moved.push_back({pic.offset, pic.data});
+  }
+  for (const auto& [m, n] : pointAt_) {
+    pictures_[static_cast<std::size_t>(m)] = pictures_[static_cast<std::size_t>(n)];
+  }
+
   const std::string_view gpfType = magic();
   const std::size_t size = entrySize();
   pit_.assign((count + 1) * size, 0);
@@ -356,21 +441,16 @@ void FullflashBuilder::Layout() const {
     if (size == 12) at[1] = at[3] = at[6] = at[7] = reserved_;
   }
 
-  // The PB as one block from the lowest picture offset to the highest end; later pictures
-  // overwrite earlier ones where a moved picture overlaps.
-  std::uint64_t low = startPB(), high = startPB();
-  for (const Picture& pic : pictures_) {
-    low = std::min(low, pic.offset);
-    high = std::max(high, pic.offset + pic.data.size());
-  }
-  Block pb{low, Bytes(high - low, 0)};
-  for (const Picture& pic : pictures_) {
-    std::copy(pic.data.begin(), pic.data.end(), pb.bytes.begin() + (pic.offset - low));
-  }
-  blocks_.clear();
+  blocks_ = fills_;
   if (junk_ > 0) blocks_.push_back({startPIT() - static_cast<std::uint64_t>(junk_) * size, Junk()});
   blocks_.push_back({startPIT(), pit_});
   blocks_.push_back(std::move(pb));
+  for (Block& block : moved) blocks_.push_back(std::move(block));
+  LayOutAdded();
+  if (added_ > 0) {
+    blocks_.push_back({kAddedTableAt, addedTable_});
+    for (const Picture& pic : addedPictures_) blocks_.push_back({pic.offset, pic.data});
+  }
   blocks_.push_back({kTagOffset, Bytes(tag_.begin(), tag_.end())});
   dirty_ = false;
 }
@@ -406,14 +486,32 @@ const FullflashBuilder::Picture& FullflashBuilder::picture(int n) const {
   return pictures_.at(static_cast<std::size_t>(n));
 }
 
-Bytes FullflashBuilder::PictureFile(int n) const {
-  const Picture& pic = picture(n);
-  const PitEntry entry = Entry(n);  // its fields differ from the picture's for Implausible(n)
+Bytes FullflashBuilder::FileOf(const Picture& pic, const PitEntry& entry) const {
   const auto header = EncodeGpfHeader({std::string(magic()), entry.sX, entry.sY, entry.pType});
   Bytes file(kGpfHeaderSize + DataAreaLength(pic.data.size()), 0);
   std::copy(header.begin(), header.end(), file.begin());
   std::copy(pic.data.begin(), pic.data.end(), file.begin() + kGpfHeaderSize);
   return file;
+}
+
+Bytes FullflashBuilder::PictureFile(int n) const {
+  // The entry's fields differ from the picture's for Implausible(n).
+  return FileOf(picture(n), Entry(n));
+}
+
+Bytes FullflashBuilder::AddedTableBytes() const {
+  Layout();
+  return addedTable_;
+}
+
+const FullflashBuilder::Picture& FullflashBuilder::addedPicture(int k) const {
+  Layout();
+  return addedPictures_.at(static_cast<std::size_t>(k));
+}
+
+Bytes FullflashBuilder::AddedPictureFile(int k) const {
+  const Picture& pic = addedPicture(k);
+  return FileOf(pic, {pic.sX, pic.sY, pic.pType, {}});
 }
 
 std::string FullflashBuilder::PictureFileName(int n) const {

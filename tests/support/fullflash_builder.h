@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -94,6 +95,25 @@ class FullflashBuilder {
   // type 0x33. Its address and its picture's data stay.
   FullflashBuilder& Implausible(int n);
 
+  // --- Fullflashes as modders have them ---
+
+  // Picture n moved out of the PB by a patch: its entry points at `offset`, where its data now
+  // lies; its old bytes stay in the PB, where no entry points any more. With `length`, the
+  // moved picture is a new one of that many bytes (its own sX, sY), as a patch that put in a
+  // bigger or smaller picture leaves it. Data beyond the end of the file is left out.
+  FullflashBuilder& MovePicture(int n, std::uint64_t offset,
+                                std::optional<std::uint64_t> length = std::nullopt);
+  // Entry m points at picture n's data with n's header fields: two entries at one address.
+  // Picture m's old bytes stay in the PB.
+  FullflashBuilder& PointAt(int m, int n);
+  // `length` bytes of `value` from `offset` on, under everything else: free flash (0xFF).
+  FullflashBuilder& Fill(std::uint64_t offset, std::uint64_t length, std::uint8_t value = 0xFF);
+  // The added picture table of a picture patch at kAddedTableAt: `count` 8-byte entries, then
+  // one entry of zero bytes, then their pictures one behind another. Most pictures are
+  // uncompressed 16-bit (type 08), every fifth compressed 16-bit (88); sizes vary.
+  static constexpr std::uint64_t kAddedTableAt = 0xFD0050;
+  FullflashBuilder& AddedTable(int count);
+
   // --- The model ---
 
   const ModelProfile& profile() const { return profile_; }
@@ -118,6 +138,12 @@ class FullflashBuilder {
   std::uint64_t UsedEnd() const;
   // The file's bytes from startPB up to UsedEnd() (empty when UsedEnd() <= startPB).
   Bytes PbBytes() const;
+  // The added table: its entries and its pictures (k from 0), the picture file of picture k in
+  // the model's kind, as extraction writes it.
+  int addedCount() const { return added_; }
+  Bytes AddedTableBytes() const;
+  const Picture& addedPicture(int k) const;
+  Bytes AddedPictureFile(int k) const;
   // Picture n: header fields, data and where it was placed.
   const Picture& picture(int n) const;
   // The picture file of picture n in the model's kind: 32-byte header, data, zero bytes up to
@@ -149,6 +175,8 @@ class FullflashBuilder {
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(offset) + tableShift_);
   }
   Bytes Junk() const;
+  Bytes FileOf(const Picture& pic, const PitEntry& entry) const;
+  void LayOutAdded() const;
 
   const ModelProfile& profile_;
   std::uint64_t startPIT_;
@@ -166,12 +194,22 @@ class FullflashBuilder {
   std::int64_t tableShift_ = 0;
   int junk_ = 0;
   std::set<int> implausible_;
+  struct Move {
+    std::uint64_t offset;
+    std::optional<std::uint64_t> length;
+  };
+  std::map<int, Move> moves_;
+  std::map<int, int> pointAt_;
+  std::vector<Block> fills_;
+  int added_ = 0;
 
   // Worked out on demand.
   mutable bool dirty_ = true;
   mutable std::vector<Picture> pictures_;
   mutable Bytes pit_;
-  mutable std::vector<Block> blocks_;  // in writing order: junk, PIT, PB, tag
+  mutable std::vector<Block> blocks_;  // in writing order: fills, junk, PIT, PB, moved, added, tag
+  mutable std::vector<Picture> addedPictures_;
+  mutable Bytes addedTable_;
 };
 
 }  // namespace kestrel::testing
