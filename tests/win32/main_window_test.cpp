@@ -22,6 +22,7 @@
 #include "win32/win32_text.h"
 #include "win32/window_util.h"
 #include "win32_test_support.h"
+#include "numbered_patch_fixture.h"
 #include "write_back_fixture.h"
 
 namespace kestrel::testing {
@@ -487,6 +488,26 @@ TEST(MainWindow, WritePicturesMenuItemWritesTheNewFullflashAndItsPatch) {
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(saves[0].fileName, PathText(fixture.output));
   fixture.ExpectWritten();
+}
+
+// "SPC3патч в GPFки" from the Convert menu: with the model of the opened fullflash in force the
+// pictures are named by their entries' places in its table, with no fullflash by the markers.
+TEST(MainWindow, Spc3PatchNamesPicturesByTheModelInForce) {
+  for (const bool model : {false, true}) {
+    SCOPED_TRACE(model ? "C75 fullflash opened" : "no model");
+    const NumberedPatchFixture fixture;
+    TestWindow w;
+    if (model) {
+      w.script.AnswerOpen(fixture.flash);
+      w.Click("mnuFileOpen");
+    }
+    w.script.AnswerOpen(fixture.patch);
+    w.script.AnswerSave(fixture.saveAnswer);
+    w.Click("mnuConvertSPC3patch");
+    EXPECT_TRUE(w.script.AllAnswered());
+    EXPECT_EQ(w.script.Messages(), fixture.Messages(model));
+    fixture.ExpectFiles(model);
+  }
 }
 
 // Exit and the close box both end the program, also with the model dialog loaded but hidden.
