@@ -6,11 +6,8 @@ KESTREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Parallel jobs for building and testing; KESTREL_JOBS=4 scripts/test to use fewer.
 KESTREL_JOBS="${KESTREL_JOBS:-$(nproc)}"
 
-# How every suite is run through CTest. The window tests answer real dialogs from timers inside
-# their modal loops; on a machine loaded by other work such a test can miss its moment, so a
-# failed test runs once more. A test that fails twice fails the run, and the log keeps the
-# output of every failure.
-KESTREL_CTEST_ARGS=(--output-on-failure --parallel "$KESTREL_JOBS" --repeat until-pass:2)
+# How every suite is run through CTest (kestrel_ctest below).
+KESTREL_CTEST_ARGS=(--output-on-failure --parallel "$KESTREL_JOBS")
 
 # Everything the build and the tests need on Debian 12: the compiler, CMake and Ninja, Qt 6
 # Widgets (its CMake files bring OpenGL, Vulkan headers and moc through its own dependencies),
@@ -117,4 +114,58 @@ kestrel_start_display() {
   export DISPLAY=":$(head -n1 "$numberFile")"
   rm -f "$numberFile"
   trap 'command -v wineserver >/dev/null && [ -n "${WINEPREFIX:-}" ] && wineserver --kill 2>/dev/null; kill "$KESTREL_XVFB_PID" 2>/dev/null || true' EXIT
+}
+
+# kestrel_ctest DIR [ctest options...]: runs the suites of a build tree through CTest. The
+# window tests (label "window") answer real dialogs from timers inside their modal loops; on a
+# machine loaded by other work such a test can miss its moment, so when window tests alone
+# failed, they run once more and fail the run if they fail again. Any other failed test fails
+# the run at once: an intermittent fault of the library is a fault. The tests' temporary
+# folders are on a memory file system where there is one, since most of the suite's time is
+# spent flushing replaced files to disk; not when that one refuses the device nodes of the
+# full-disk tests while the usual temporary folder takes them.
+kestrel_ctest() {
+  local dir="$1"
+  shift
+  local tmp="${TMPDIR:-/tmp}" status=0
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    tmp="$(mktemp -d /dev/shm/kestrel-tests.XXXXXX)"
+    if ! kestrel_takes_devices "$tmp" && kestrel_takes_devices "${TMPDIR:-/tmp}"; then
+      rm -rf "$tmp"
+      tmp="${TMPDIR:-/tmp}"
+    fi
+  fi
+  TMPDIR="$tmp" ctest --test-dir "$dir" "${KESTREL_CTEST_ARGS[@]}" "$@" || status=$?
+  if [ "$status" -ne 0 ] && kestrel_only_window_tests_failed "$dir" "$@"; then
+    echo "Only window tests failed: they run once more."
+    status=0
+    TMPDIR="$tmp" ctest --test-dir "$dir" "${KESTREL_CTEST_ARGS[@]}" "$@" --rerun-failed ||
+      status=$?
+  fi
+  [[ "$tmp" == /dev/shm/kestrel-tests.* ]] && rm -rf "$tmp"
+  return "$status"
+}
+
+# kestrel_takes_devices FOLDER: whether a device node made in FOLDER can be written to (as the
+# full-disk tests make one).
+kestrel_takes_devices() {
+  local probe="$1/kestrel-device-probe.$$"
+  local ok=1
+  mknod "$probe" c 1 3 2>/dev/null && : 2>/dev/null >"$probe" && ok=0
+  rm -f "$probe"
+  return "$ok"
+}
+
+# kestrel_only_window_tests_failed DIR [ctest options...]: whether the tests that failed in the
+# last CTest run of DIR all carry the label "window" (CTest's --rerun-failed ignores labels).
+kestrel_only_window_tests_failed() {
+  local dir="$1"
+  shift
+  local log="$dir/Testing/Temporary/LastTestsFailed.log"
+  [ -s "$log" ] || return 1
+  local failed window
+  failed="$(cut -d: -f1 "$log" | sort -u)"
+  window="$(ctest --test-dir "$dir" -N -L window "$@" |
+    sed -n 's/^ *Test *#\([0-9]*\):.*/\1/p' | sort -u)"
+  [ -z "$(comm -23 <(echo "$failed") <(echo "$window"))" ]
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -52,12 +51,13 @@ struct Case {
 };
 
 void RunCases(Outcome (*command)(AppContext&), const std::vector<Case>& cases) {
+  std::vector<std::string> notRun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CommandRun run;
     const Expected expected = c.arrange(run);
     if (expected.skip) {
-      std::printf("[  SKIPPED ] %s: no device node can be made here\n", c.name.c_str());
+      notRun.push_back(c.name);
       continue;
     }
     const NothingLost guard(run.dir.path());
@@ -67,6 +67,7 @@ void RunCases(Outcome (*command)(AppContext&), const std::vector<Case>& cases) {
     EXPECT_TRUE(run.seam.AllAnswered());
     guard.Check(expected.mayChange);
   }
+  SkipCasesNotRun(notRun);
 }
 
 std::string CannotOpen(const fs::path& path) { return "Не удалось открыть файл " + PathText(path); }

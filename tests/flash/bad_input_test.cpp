@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -44,12 +43,13 @@ class FlashBadInputTest : public FlashCommandTest {
 
   // Runs each case in a fresh folder through `command`.
   void RunCases(Outcome (*command)(AppContext&), const std::vector<Case>& cases) {
+    std::vector<std::string> notRun;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
       FlashBadInputTest run;
       const Expected expected = c.arrange(run);
       if (expected.skip) {
-        std::printf("[  SKIPPED ] %s: no device node can be made here\n", c.name);
+        notRun.push_back(c.name);
         continue;
       }
       const NothingLost guard(run.dir.path());
@@ -59,6 +59,7 @@ class FlashBadInputTest : public FlashCommandTest {
       EXPECT_TRUE(run.seam.AllAnswered());
       guard.Check(expected.mayChange);
     }
+    SkipCasesNotRun(notRun);
   }
 
   void TestBody() override {}

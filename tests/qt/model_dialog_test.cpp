@@ -179,9 +179,13 @@ TEST_F(ModelDialogTest, ShownModalOverTheWindowEachPickAppliesAtOnceAndClosingUn
       ASSERT_EQ(modal, dialog);
       EXPECT_TRUE(dialog->isModal());
       EXPECT_EQ(dialog->parentWidget(), &w.window);
+      // On X without a window manager no window has a frame, and QDialog then places itself
+      // as if it had a usual one: 10 by 40 pixels off the centre.
+      const bool unframedX = QGuiApplication::platformName() == "xcb" &&
+                             w.window.frameGeometry() == w.window.geometry();
       EXPECT_LE(
           (dialog->frameGeometry().center() - w.window.frameGeometry().center()).manhattanLength(),
-          2);
+          unframedX ? 2 + 10 + 40 : 2);
       EXPECT_EQ(CheckedRow(dialog), *FindModelRow("E71"));
       EXPECT_EQ(ctx.settings.mn, "E71");
       for (const std::string& pick : c.picks) {

@@ -17,6 +17,11 @@
 namespace kestrel::testing {
 namespace {
 
+// The run under Xvfb must really draw on X: the platform asked for is the one in use.
+TEST(QtPlatform, IsThePlatformTheRunAskedFor) {
+  EXPECT_EQ(QGuiApplication::platformName(), qEnvironmentVariable("QT_QPA_PLATFORM"));
+}
+
 TEST(QtFilterText, FilterPairsBecomeQtNameFilters) {
   struct Case {
     const char* filter;

@@ -2,9 +2,10 @@
 
 #include <QApplication>
 
-// The UI tests share one QApplication on the offscreen platform.
+// The UI tests share one QApplication. Its platform is the one QT_QPA_PLATFORM names (CTest
+// sets offscreen for the plain run and xcb for the run under Xvfb); offscreen when none is set.
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -35,6 +35,13 @@ bool MakeFullDevice(const fs::path& path) {
 #endif
 }
 
+void SkipCasesNotRun(const std::vector<std::string>& cases) {
+  if (cases.empty()) return;
+  std::string names;
+  for (const std::string& name : cases) names += (names.empty() ? "" : ", ") + name;
+  GTEST_SKIP() << "cannot be set up here (no device node can be made): " << names;
+}
+
 std::optional<std::size_t> OpenDescriptorCount() {
 #ifdef __linux__
   std::error_code error;

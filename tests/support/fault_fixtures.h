@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/bytes.h"
 #include "core/command.h"
@@ -29,6 +30,10 @@ inline const Bytes kEarlier = ToBytes("earlier output that must survive a failed
 // system does not allow it (no right to make devices, a folder on a filesystem without devices):
 // the caller then skips.
 bool MakeFullDevice(const std::filesystem::path& path);
+
+// Reports the running test as skipped when some cases of its table could not be set up here
+// (their names given); the cases that ran still count, a failure among them fails the test.
+void SkipCasesNotRun(const std::vector<std::string>& cases);
 
 // How many file descriptors the process has open; nullopt where that cannot be counted.
 std::optional<std::size_t> OpenDescriptorCount();
