@@ -86,17 +86,29 @@ int DescribePicture(const std::filesystem::path& path, CliSeam& seam, AppContext
 }
 
 // How many pictures lie outside table order (moved by patches, or in front of a moved one), and
-// which are cut at the next picture or at the end of the file, read as extraction reads them.
+// which are cut at the next picture or at the end of the file, read as extraction reads them;
+// the added table, when the fullflash holds one.
 void PrintPictures(CliSeam& seam, AppContext& ctx, const PictureLayout& layout) {
-  FullflashPictures pictures(ctx.settings.ffName, layout);
+  FullflashPictures pictures(ctx.settings.ffName, layout, ctx.settings.mn);
   std::size_t outOfOrder = 0;
   std::string cut;
+  const auto note = [&](const FullflashPictures::Picture& picture) {
+    if (!picture.whole) cut += (cut.empty() ? "" : " ") + PictureFileStem(picture.number);
+  };
   for (std::uint32_t n = 0; n <= pictures.picnum(); ++n) {
     const FullflashPictures::Picture picture = pictures.At(n);
     if (!picture.inOrder) ++outOfOrder;
-    if (!picture.whole) cut += (cut.empty() ? "" : " ") + PictureFileStem(n);
+    note(picture);
   }
+  for (std::uint32_t k = 0; k < pictures.addedCount(); ++k) note(pictures.AddedAt(k));
   seam.PrintLine("out of order: " + std::to_string(outOfOrder));
+  if (const auto& added = pictures.added()) {
+    seam.PrintLine("added table: " + HexText(added->start, 7));
+    seam.PrintLine("added pictures: " + std::to_string(added->count));
+    seam.PrintLine("added numbers: " + std::to_string(added->firstNumber) + "-" +
+                   std::to_string(added->lastNumber()) +
+                   (added->numberingAssumed ? " (assumed)" : ""));
+  }
   if (!cut.empty()) seam.PrintLine("cut: " + cut);
 }
 

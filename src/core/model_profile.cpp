@@ -17,6 +17,21 @@ constexpr std::array<ModelProfile, kModelCount> kModels = {{
     {"S75", "19A17EC", "19A5854", "1BB40DA", 1755, ".gpf", 277, kS75Notice},
 }};
 
+// The first number of the added table by model name, as the patches for each model number it.
+// Names without a row of the model table wait here for theirs.
+struct AddedTableStart {
+  std::string_view model;
+  std::uint32_t firstNumber;
+};
+constexpr std::array<AddedTableStart, 6> kAddedTableStarts = {{
+    {"CX70", 1330},
+    {"S65", 1242},
+    {"CX75", 1367},
+    {"CX65", 1324},
+    {"SL65", 1228},
+    {"M75", 1346},
+}};
+
 }  // namespace
 
 const std::array<ModelProfile, kModelCount>& ModelTable() { return kModels; }
@@ -24,6 +39,13 @@ const std::array<ModelProfile, kModelCount>& ModelTable() { return kModels; }
 std::optional<std::size_t> FindModelRow(std::string_view name) {
   for (std::size_t row = 0; row < kModels.size(); ++row) {
     if (kModels[row].name == name) return row;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> AddedTableFirstNumber(std::string_view model) {
+  for (const AddedTableStart& start : kAddedTableStarts) {
+    if (start.model == model) return start.firstNumber;
   }
   return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -27,5 +28,13 @@ const std::array<ModelProfile, kModelCount>& ModelTable();
 
 // Row (0-based) whose name equals `name` exactly, case-sensitive.
 std::optional<std::size_t> FindModelRow(std::string_view name);
+
+// A widespread picture patch gives these firmwares a second picture table, for pictures
+// numbered after the firmware's last one. It stands at the same fullflash offset on every model.
+inline constexpr std::uint64_t kAddedTableOffset = 0xFD0050;
+
+// The number of the added table's first picture on the model of that name (exactly,
+// case-sensitive); nullopt for a model whose numbering is not known.
+std::optional<std::uint32_t> AddedTableFirstNumber(std::string_view model);
 
 }  // namespace kestrel

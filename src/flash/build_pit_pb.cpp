@@ -1,7 +1,10 @@
 // "Слепить GPFки": a new PIT and PB from a folder of picture files.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "core/codecs.h"
 #include "core/errors.h"
@@ -24,9 +27,43 @@ constexpr std::string_view kAdress = "  Adress: ";
 constexpr std::string_view kDone = "Типа всё гуд;)";
 // Our own: the model dialog left no model in force.
 constexpr std::string_view kNoModel = "Модель телефона не выбрана";
+constexpr std::string_view kBeyondPicnum = "В папке есть картинки с номерами больше ";
+constexpr std::string_view kBeyondCount = " (картинок: ";
+constexpr std::string_view kBeyondFirst = ", первая ";
+constexpr std::string_view kBeyondEnd =
+    "). Это картинки добавленной таблицы картинок: в PIT и PB они не входят, в fullflash их "
+    "записывает «Записать картинки в Fullflash...», а не сборка.";
 
 constexpr std::uint32_t kLow24 = 0xFFFFFF;
 constexpr std::size_t kPbChunk = 1 << 20;
+
+// The numbers of the folder's picture files of that extension (any letter case) above
+// `picnum`, in ascending order: pictures of the added table, which building leaves out.
+std::vector<std::uint32_t> NumbersBeyond(const std::filesystem::path& folder,
+                                         std::string_view extension, std::uint32_t picnum) {
+  const auto lower = [](std::string text) {
+    for (char& c : text) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+  };
+  std::vector<std::uint32_t> numbers;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::filesystem::path& path = it->path();
+    if (lower(PathText(path.extension())) != extension) continue;
+    const std::string stem = PathText(path.stem());
+    if (stem.empty() || stem.size() > 7 ||
+        stem.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+      continue;
+    }
+    const auto number = static_cast<std::uint32_t>(std::stoul(stem, nullptr, 16));
+    if (number > picnum) numbers.push_back(number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
 
 Outcome Build(AppContext& ctx) {
   UserSeam& seam = ctx.seam;
@@ -94,6 +131,12 @@ Outcome Build(AppContext& ctx) {
   }
   keep();
   if (!completed) return Outcome::kStopped;
+  if (const auto beyond = NumbersBeyond(pictures, layout.gpf, picnum); !beyond.empty()) {
+    seam.ShowMessage(std::string(kBeyondPicnum) + std::to_string(picnum) +
+                     std::string(kBeyondCount) + std::to_string(beyond.size()) +
+                     std::string(kBeyondFirst) + PictureFileStem(beyond.front()) + layout.gpf +
+                     std::string(kBeyondEnd));
+  }
   seam.ShowMessage(kDone);
   return Outcome::kDone;
 }

@@ -33,39 +33,45 @@ Outcome Extract(AppContext& ctx) {
   if (!chosen) return Outcome::kCancelled;
   const std::filesystem::path folder = FolderOf(*chosen);
 
-  FullflashPictures pictures(ctx.settings.ffName, *layout);
+  FullflashPictures pictures(ctx.settings.ffName, *layout, ctx.settings.mn);
   const std::uint32_t picnum = pictures.picnum();
 
-  // Every picture's entry and extent, checked before anything is asked or written: a
-  // fullflash cut short writes no file and replaces none.
+  // Every picture's entry and extent, the firmware's own and then the added table's, checked
+  // before anything is asked or written: a fullflash cut short writes no file and replaces none.
   std::vector<FullflashPictures::Picture> places;
-  places.reserve(std::size_t{picnum} + 1);
+  places.reserve(std::size_t{picnum} + 1 + pictures.addedCount());
   for (std::uint32_t n = 0; n <= picnum; ++n) places.push_back(pictures.At(n));
+  for (std::uint32_t k = 0; k < pictures.addedCount(); ++k) places.push_back(pictures.AddedAt(k));
 
   // One warning for every file that will be replaced, before the first is written; only
   // names already in the folder are looked at.
   const FolderListing present(folder);
   std::vector<std::string> replaced;
-  for (std::uint32_t n = 0; n <= picnum; ++n) {
-    const std::string name = pictures.FileName(n);
+  for (const FullflashPictures::Picture& place : places) {
+    const std::string name = pictures.FileName(place.number);
     if (present.MayHave(name) && ExistsLongerThan2Bytes(folder / PathFromText(name))) {
       replaced.push_back(name);
     }
   }
   if (!ConfirmOverwrite(seam, folder, replaced)) return Outcome::kCancelled;
 
+  // Progress runs over both tables: for a fullflash without an added one it is n of picnum.
+  const auto last = static_cast<std::uint32_t>(places.size() - 1);
   Bytes file;
-  for (std::uint32_t n = 0; n <= picnum; ++n) {
-    const std::string name = pictures.FileName(n);
-    pictures.FileOf(places[n], file);
-    WriteNewFile(folder / PathFromText(name), file.data(), file.size());
-
-    seam.SetStatus(PictureProgress(n, picnum));
-    if (ShowsPictureLine(n)) seam.SetStatus2(PictureLine(n, name));
-  }
   std::vector<std::string> cut;
-  for (std::uint32_t n = 0; n <= picnum; ++n) {
-    if (!places[n].whole) cut.push_back(pictures.FileName(n));
+  for (std::uint32_t i = 0; i <= last; ++i) {
+    const FullflashPictures::Picture& place = places[i];
+    const std::string name = pictures.FileName(place.number);
+    pictures.FileOf(place, file);
+    WriteNewFile(folder / PathFromText(name), file.data(), file.size());
+    if (!place.whole) cut.push_back(name);
+
+    seam.SetStatus(PictureProgress(i, last));
+    if (ShowsPictureLine(place.number)) seam.SetStatus2(PictureLine(place.number, name));
+  }
+  if (const auto& added = pictures.added()) {
+    seam.SetStatus2(AddedTableText(*added));
+    if (added->numberingAssumed) seam.ShowMessage(AssumedNumberingText(*added, ctx.settings.mn));
   }
   if (!cut.empty()) seam.ShowMessage(NotWholeText(cut));
   seam.ShowMessage(kDone);

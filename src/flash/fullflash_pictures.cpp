@@ -20,6 +20,14 @@ constexpr std::string_view kClose = "): ";
 constexpr std::string_view kNotWhole =
     "Данные этих картинок заходят на другие картинки или за конец fullflash, они прочитаны не "
     "целиком: ";
+constexpr std::string_view kAddedTable = "Добавленная таблица картинок (смещение ";
+constexpr std::string_view kAddedCount = "): картинок ";
+constexpr std::string_view kAddedNumbers = ", номера ";
+constexpr std::string_view kAssumedModel = "Для модели ";
+constexpr std::string_view kAssumedUnknown =
+    " не известно, с какого номера идут картинки добавленной таблицы (смещение ";
+constexpr std::string_view kAssumedFrom = "): они пронумерованы по порядку с ";
+constexpr std::string_view kAssumedEnd = ", это предположение.";
 
 // The offsets of the entries `pit` holds whole.
 std::vector<std::uint64_t> EntryOffsets(const Bytes& pit, std::size_t entrySize) {
@@ -36,7 +44,7 @@ std::vector<std::uint64_t> EntryOffsets(const Bytes& pit, std::size_t entrySize)
 }  // namespace
 
 FullflashPictures::FullflashPictures(const std::filesystem::path& fullflash,
-                                     const PictureLayout& layout)
+                                     const PictureLayout& layout, std::string_view model)
     : extension_(layout.gpf),
       flash_(fullflash),
       pitStart_(static_cast<std::uint64_t>(valHEX(layout.startPIT))),
@@ -46,7 +54,17 @@ FullflashPictures::FullflashPictures(const std::filesystem::path& fullflash,
       lastplen_(layout.lastplen),
       endPB_(static_cast<std::uint64_t>(valHEX(layout.endPB))),
       pit_(flash_.ReadAt(pitStart_, (std::size_t{picnum_} + 1) * entrySize_)),
-      addresses_(EntryOffsets(pit_, entrySize_), flash_.size()) {}
+      added_(FindAddedTable(flash_, layout, model)),
+      addresses_(PictureOffsets(), flash_.size()) {}
+
+std::vector<std::uint64_t> FullflashPictures::PictureOffsets() const {
+  std::vector<std::uint64_t> offsets = EntryOffsets(pit_, entrySize_);
+  if (added_) {
+    const std::vector<std::uint64_t> more = EntryOffsets(added_->entries, 8);
+    offsets.insert(offsets.end(), more.begin(), more.end());
+  }
+  return offsets;
+}
 
 std::string FullflashPictures::FileName(std::uint32_t n) const {
   return PictureFileStem(n) + extension_;
@@ -61,18 +79,16 @@ PitEntry FullflashPictures::EntryAt(std::uint32_t n) const {
   return ParsePitEntry(pit_.data() + std::size_t{n} * entrySize_, magic_);
 }
 
-FullflashPictures::Picture FullflashPictures::At(std::uint32_t n) {
+PitEntry FullflashPictures::AddedEntryAt(std::uint32_t k) const {
+  return ParsePitEntry(added_->entries.data() + std::size_t{k} * 8, kGpfMagic);
+}
+
+FullflashPictures::Picture FullflashPictures::Measured(const PitEntry& entry,
+                                                       const TablePlace& place) {
   Picture picture;
-  picture.entry = EntryAt(n);
-  TablePlace place;
-  if (n < picnum_) {
-    place.nextEntry = FullflashOffset(EntryAt(n + 1).pAdr);
-  } else {
-    place.lastLength = static_cast<std::uint64_t>(std::max(lastplen_, 0));
-    place.endPB = endPB_;
-  }
+  picture.entry = entry;
   const PictureExtent extent = MeasurePicture(
-      picture.entry, place, addresses_,
+      entry, place, addresses_,
       [this](std::uint64_t at, std::size_t length) { return flash_.ReadAt(at, length); });
   picture.offset = extent.offset;
   picture.length = static_cast<std::int64_t>(extent.length);
@@ -80,12 +96,35 @@ FullflashPictures::Picture FullflashPictures::At(std::uint32_t n) {
   picture.slot = extent.slot;
   picture.inOrder = extent.inOrder;
   picture.whole = extent.whole;
+  return picture;
+}
+
+FullflashPictures::Picture FullflashPictures::At(std::uint32_t n) {
+  const PitEntry entry = EntryAt(n);
+  TablePlace place;
+  if (n < picnum_) {
+    place.nextEntry = FullflashOffset(EntryAt(n + 1).pAdr);
+  } else {
+    place.lastLength = static_cast<std::uint64_t>(std::max(lastplen_, 0));
+    place.endPB = endPB_;
+  }
+  Picture picture = Measured(entry, place);
+  picture.number = n;
   // Where the table is in order a picture cut by the end of the file is a fullflash cut short.
   if (picture.inOrder &&
       (picture.offset > flash_.size() || picture.copied > flash_.size() - picture.offset)) {
     throw KestrelError(std::string(kFlashEndsInPicture) + FileName(n) + std::string(kAtOffset) +
                        HexText(picture.offset, 7) + std::string(kClose) + PathText(flash_.path()));
   }
+  return picture;
+}
+
+FullflashPictures::Picture FullflashPictures::AddedAt(std::uint32_t k) {
+  TablePlace place;
+  if (k + 1 < added_->count) place.nextEntry = FullflashOffset(AddedEntryAt(k + 1).pAdr);
+  Picture picture = Measured(AddedEntryAt(k), place);
+  picture.number = added_->firstNumber + k;
+  picture.added = true;
   return picture;
 }
 
@@ -105,6 +144,18 @@ std::string NotWholeText(const std::vector<std::string>& names) {
     text += names[i];
   }
   return text;
+}
+
+std::string AddedTableText(const AddedTable& table) {
+  return std::string(kAddedTable) + HexText(table.start, 7) + std::string(kAddedCount) +
+         std::to_string(table.count) + std::string(kAddedNumbers) +
+         std::to_string(table.firstNumber) + "–" + std::to_string(table.lastNumber());
+}
+
+std::string AssumedNumberingText(const AddedTable& table, std::string_view model) {
+  return std::string(kAssumedModel) + std::string(model) + std::string(kAssumedUnknown) +
+         HexText(table.start, 7) + std::string(kAssumedFrom) + std::to_string(table.firstNumber) +
+         std::string(kAssumedEnd);
 }
 
 }  // namespace kestrel

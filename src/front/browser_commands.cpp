@@ -9,6 +9,7 @@
 #include "core/app_context.h"
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
+#include "flash/fullflash_pictures.h"
 #include "flash/picture_table.h"
 
 namespace kestrel {
@@ -122,12 +123,15 @@ Outcome FollowFullflash(PictureBrowser& browser, const WorkSettings& settings,
     const std::optional<PictureLayout> layout = CheckedPictureLayout(view);
     if (!layout) return Outcome::kStopped;
     try {
-      browser.OpenFullflash(settings.ffName, *layout, StatusProgress(seam, kReading));
+      browser.OpenFullflash(settings.ffName, *layout, settings.mn, StatusProgress(seam, kReading));
     } catch (...) {
       browser.Clear();
       throw;
     }
     seam.SetStatus(SelectionText(browser, {}));
+    if (const auto& added = browser.addedTable(); added && added->numberingAssumed) {
+      seam.ShowMessage(AssumedNumberingText(*added, settings.mn));
+    }
     return Outcome::kDone;
   });
 }

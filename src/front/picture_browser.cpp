@@ -27,6 +27,8 @@ constexpr std::string_view kUndecoded = " — не раскодирована";
 constexpr std::string_view kReplaced = " — заменена";
 constexpr std::string_view kSelected = "Выбрано картинок: ";
 constexpr std::string_view kCount = "Картинок: ";
+constexpr std::string_view kAddedCount = ", из них в добавленной таблице: ";
+constexpr std::string_view kAddedPicture = ", из добавленной таблицы";
 constexpr std::string_view kNothing = "Нет картинок: откройте fullflash или папку с картинками";
 
 constexpr std::size_t kProgressStep = 128;  // pictures between two progress reports
@@ -78,6 +80,7 @@ void PictureBrowser::Clear() {
   sourcePath_.clear();
   pictureFolder_.clear();
   extension_.clear();
+  addedTable_.reset();
   pictures_.clear();
 }
 
@@ -97,25 +100,31 @@ void PictureBrowser::Decode(Entry& entry) {
 }
 
 void PictureBrowser::OpenFullflash(const std::filesystem::path& fullflash,
-                                   const PictureLayout& layout, const Progress& progress) {
+                                   const PictureLayout& layout, std::string_view model,
+                                   const Progress& progress) {
   Clear();
-  FullflashPictures flash(fullflash, layout);
-  std::vector<Entry> pictures(std::size_t{flash.picnum()} + 1);
-  for (std::uint32_t n = 0; n <= flash.picnum(); ++n) {
-    const FullflashPictures::Picture picture = flash.At(n);
-    Entry& entry = pictures[n];
+  FullflashPictures flash(fullflash, layout, model);
+  const std::size_t own = std::size_t{flash.picnum()} + 1;
+  std::vector<Entry> pictures(own + flash.addedCount());
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const FullflashPictures::Picture picture =
+        i < own ? flash.At(static_cast<std::uint32_t>(i))
+                : flash.AddedAt(static_cast<std::uint32_t>(i - own));
+    Entry& entry = pictures[i];
     flash.FileOf(picture, entry.file);
-    entry.shown.number = n;
-    entry.shown.stem = PictureFileStem(n);
+    entry.shown.number = picture.number;
+    entry.shown.stem = PictureFileStem(picture.number);
     entry.shown.dataLength = picture.length;
     entry.shown.address = picture.offset;
+    entry.shown.added = picture.added;
     Decode(entry);
-    Report(progress, std::size_t{n} + 1, pictures.size());
+    Report(progress, i + 1, pictures.size());
   }
   pictures_ = std::move(pictures);
   source_ = Source::kFullflash;
   sourcePath_ = fullflash;
   extension_ = layout.gpf;
+  addedTable_ = flash.added();
 }
 
 void PictureBrowser::OpenFolder(const std::filesystem::path& folder, const Progress& progress) {
@@ -267,8 +276,11 @@ std::string SelectionText(const PictureBrowser& browser, const std::vector<std::
   if (selected.size() > 1) return std::string(kSelected) + std::to_string(selected.size());
   if (selected.empty()) {
     if (browser.size() == 0) return std::string(kNothing);
-    return std::string(kCount) + std::to_string(browser.size()) + " — " +
-           PathText(browser.sourcePath());
+    std::string text = std::string(kCount) + std::to_string(browser.size());
+    if (const auto& added = browser.addedTable()) {
+      text += std::string(kAddedCount) + std::to_string(added->count);
+    }
+    return text + " — " + PathText(browser.sourcePath());
   }
   const BrowserPicture& p = browser[selected.front()];
   std::string text = std::string(kPicture) + std::to_string(p.number) + " (" + p.stem +
@@ -277,6 +289,7 @@ std::string SelectionText(const PictureBrowser& browser, const std::vector<std::
                      std::to_string(p.dataLength) + std::string(kBytes);
   if (p.address) {
     text += std::string(kAddress) + HexText(*p.address, 7);
+    if (p.added) text += kAddedPicture;
   } else {
     text += std::string(kFile) + PathText(p.file.filename());
   }

@@ -12,6 +12,7 @@
 #include "convert/image_codec.h"
 #include "core/bytes.h"
 #include "core/work_settings.h"
+#include "flash/added_table.h"
 #include "formats/gpf_header.h"
 
 namespace kestrel {
@@ -24,6 +25,7 @@ struct BrowserPicture {
   // Fullflash: its length L as extraction takes it. Folder: the bytes behind the header.
   std::int64_t dataLength = 0;
   std::optional<std::uint64_t> address;  // fullflash offset of its data (fullflash view)
+  bool added = false;                    // fullflash view: a picture of the added table
   std::filesystem::path file;            // its picture file (folder view, or once extracted)
   bool decoded = false;                  // false: its type or its file cannot be decoded
   RgbaImage image;                       // sX x sY pixels; alpha 0 where transparent
@@ -40,10 +42,11 @@ class PictureBrowser {
   // Called now and then while pictures are read or written: how many are done of how many.
   using Progress = std::function<void(std::size_t done, std::size_t total)>;
 
-  // Every picture of the fullflash in the layout. Throws KestrelError when it cannot be read
-  // or ends inside its PIT or a picture; the view is then empty.
+  // Every picture of the fullflash in the layout, then those of its added table numbered for
+  // `model`. Throws KestrelError when it cannot be read or ends inside its PIT or a picture; the
+  // view is then empty.
   void OpenFullflash(const std::filesystem::path& fullflash, const PictureLayout& layout,
-                     const Progress& progress = {});
+                     std::string_view model = {}, const Progress& progress = {});
   // Every picture file of the folder: names of hexadecimal digits with the extension ".gpf"
   // or ".gpf2" (any letter case), in the order of their numbers.
   void OpenFolder(const std::filesystem::path& folder, const Progress& progress = {});
@@ -59,6 +62,9 @@ class PictureBrowser {
   const std::filesystem::path& pictureFolder() const { return pictureFolder_; }
 
   std::size_t size() const { return pictures_.size(); }
+  // The fullflash view's added table, when its fullflash holds one (its pictures are the last
+  // ones of the view).
+  const std::optional<AddedTable>& addedTable() const { return addedTable_; }
   const BrowserPicture& operator[](std::size_t i) const { return pictures_[i].shown; }
   // The picture of that number, or of that stem (letter case aside).
   std::optional<std::size_t> IndexOfNumber(std::uint32_t number) const;
@@ -99,6 +105,7 @@ class PictureBrowser {
   std::filesystem::path sourcePath_;
   std::filesystem::path pictureFolder_;
   std::string extension_;  // fullflash view: the model's picture extension
+  std::optional<AddedTable> addedTable_;
   std::vector<Entry> pictures_;
 };
 

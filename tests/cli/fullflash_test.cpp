@@ -211,6 +211,26 @@ TEST(CliInfo, CountsThePicturesOutOfTableOrderAndNamesTheCutOnes) {
       << run.out;
 }
 
+TEST(CliInfo, SaysWhereTheAddedTableIsAndHowManyPicturesItHolds) {
+  struct Case {
+    const char* model;
+    int count;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"CX75", 100, "added table: 0FD0050\nadded pictures: 100\nadded numbers: 1367-1466\n"},
+      {"S75", 3, "added table: 0FD0050\nadded pictures: 3\nadded numbers: 1756-1758 (assumed)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    FlashFixture fixture(c.model);
+    fixture.ff.AddedTable(c.count);
+    const CliRun run = RunCli({"info", fixture.Write()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.ends_with("out of order: 0\n" + c.lines)) << run.out;
+  }
+}
+
 TEST(CliInfo, AnUnreadableFullflashEndsWithStatus1AndItsMessage) {
   FlashFixture fixture("C75");
   fixture.ff.FileSize(0x8FC70 + 2);  // too short for the tag

@@ -81,6 +81,29 @@ TEST_F(BuildPitAndPbTest, ExtractThenBuildGivesBackThePitAndPbOfEveryModel) {
   }
 }
 
+// A folder extracted from a fullflash with an added table: building makes the firmware's own
+// PIT and PB as for a clean one, and says that the pictures numbered beyond picnum are the added
+// table's and written back by another command.
+TEST_F(BuildPitAndPbTest, PicturesOfTheAddedTableAreLeftToWritingBack) {
+  FullflashBuilder ff("CX70");
+  ff.AddedTable(5);
+  Open(ff);
+  const auto pictures = Folder("Картинки");
+  seam.AnswerSave(pictures / "xxx");
+  ASSERT_EQ(ExtractPictures(ctx), Outcome::kDone);
+  const auto out = Folder("Блоки");
+  ASSERT_EQ(Build(pictures, "CX70", out), Outcome::kDone);
+  EXPECT_EQ(Pit(out, ff), ff.PitBytes());
+  EXPECT_EQ(Pb(out, ff), ff.PbBytes());
+  const std::vector<std::string> messages = seam.Messages();
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages[messages.size() - 2],
+            "В папке есть картинки с номерами больше 1328 (картинок: 5, первая 532.gpf). Это "
+            "картинки добавленной таблицы картинок: в PIT и PB они не входят, в fullflash их "
+            "записывает «Записать картинки в Fullflash...», а не сборка.");
+  EXPECT_EQ(messages.back(), kDone);
+}
+
 TEST_F(BuildPitAndPbTest, DialogsAndProgressTexts) {
   // Pictures 0 to 11 are empty, so picture 12 starts at startPB: the worked example.
   FullflashBuilder ff("C75");

@@ -250,6 +250,60 @@ TEST_F(ExtractPicturesTest, MovedPicturesAreReadAsThePhoneReadsThem) {
   }
 }
 
+// The pictures of an added table are written too, under their own numbers, after the
+// firmware's own, which stay as they were; a model whose numbering is not known numbers them
+// from picnum + 1 and says so. A layout of 12-byte entries has no added table.
+TEST_F(ExtractPicturesTest, AddedTablePicturesUnderTheirOwnNumbers) {
+  struct Case {
+    const char* model;
+    int count;
+    std::uint32_t first;
+    bool assumed;
+  };
+  const Case cases[] = {
+      {"CX70", 1, 1330, false}, {"S65", 57, 1242, false}, {"CX75", 100, 1367, false},
+      {"S75", 3, 1756, true},   {"E71", 5, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    ScriptedSeam fresh;
+    AppContext run(fresh);
+    FullflashBuilder ff(c.model);
+    ff.AddedTable(c.count);
+    const auto flash = dir / (std::string(c.model) + " с таблицей.bin");
+    ff.Write(flash);
+    PutInForce(run, c.model);
+    run.settings.ffName = flash;
+    const auto out = Folder(std::string("Добавленные ") + c.model);
+    fresh.AnswerSave(out / "xxx");
+    ASSERT_EQ(ExtractPictures(run), Outcome::kDone);
+
+    const bool found = c.first != 0;
+    for (int n = 0; n <= ff.picnum(); ++n) ASSERT_EQ(Extracted(out, ff, n), ff.PictureFile(n)) << n;
+    EXPECT_EQ(FileCount(out), static_cast<std::size_t>(ff.picnum()) + 1 + (found ? c.count : 0));
+    std::vector<std::string> messages;
+    if (found) {
+      for (int k = 0; k < c.count; ++k) {
+        const std::string name = PictureFileStem(c.first + static_cast<std::uint32_t>(k)) + ".gpf";
+        ASSERT_EQ(ReadWholeFile(out / name), ff.AddedPictureFile(k)) << name;
+      }
+      const std::string last = std::to_string(c.first + static_cast<std::uint32_t>(c.count) - 1);
+      EXPECT_EQ(fresh.Texts(Kind::kStatus2).back(),
+                "Добавленная таблица картинок (смещение 0FD0050): картинок " +
+                    std::to_string(c.count) + ", номера " + std::to_string(c.first) + "–" + last);
+      EXPECT_EQ(fresh.Texts(Kind::kStatus).back(), " 100% completed");
+      if (c.assumed) {
+        messages.push_back("Для модели " + std::string(c.model) +
+                           " не известно, с какого номера идут картинки добавленной таблицы "
+                           "(смещение 0FD0050): они пронумерованы по порядку с " +
+                           std::to_string(c.first) + ", это предположение.");
+      }
+    }
+    messages.push_back("Типа всё гуд;)");
+    EXPECT_EQ(fresh.Messages(), messages);
+  }
+}
+
 TEST_F(ExtractPicturesTest, LastPictureIsAlwaysLastplenLong) {
   FullflashBuilder ff("CX70");
   ff.MoveLast(100);

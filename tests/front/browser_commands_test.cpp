@@ -6,6 +6,7 @@
 
 #include "../flash/flash_test_support.h"
 #include "convert/image_codec.h"
+#include "core/codecs.h"
 #include "core/file_io.h"
 #include "drawn_pictures.h"
 #include "picture_fixture.h"
@@ -55,6 +56,57 @@ TEST_F(BrowserCommandsTest, FollowsTheFullflashTheMainWindowOpened) {
   EXPECT_EQ(browser.size(), 0u);
   ASSERT_EQ(seam.Messages().size(), 1u);
   EXPECT_EQ(seam.Messages()[0].rfind("Таблица картинок файла ", 0), 0u);
+}
+
+// A fullflash with an added table shows its pictures after the firmware's own, under their
+// numbers, each its own picture file; the status line says how many. Where the numbering is
+// assumed the browser says so.
+TEST_F(BrowserCommandsTest, ShowsTheAddedTableAfterTheFirmwaresOwnPictures) {
+  struct Case {
+    const char* model;
+    int count;
+    std::uint32_t first;
+    bool assumed;
+  };
+  for (const Case& c : {Case{"CX70", 1, 1330, false}, Case{"S65", 57, 1242, false},
+                        Case{"CX75", 100, 1367, false}, Case{"S75", 2, 1756, true}}) {
+    SCOPED_TRACE(c.model);
+    ScriptedSeam user;
+    AppContext run(user);
+    PictureBrowser view;
+    WorkSettings seen;
+    FullflashBuilder added(c.model);
+    added.AddedTable(c.count);
+    const auto flash = dir / (std::string(c.model) + ".bin");
+    added.Write(flash);
+    PutInForce(run, c.model);
+    run.settings.ffName = flash;
+    ASSERT_EQ(FollowFullflash(view, run.settings, seen, user), Outcome::kDone);
+
+    const std::size_t own = static_cast<std::size_t>(added.picnum()) + 1;
+    ASSERT_EQ(view.size(), own + static_cast<std::size_t>(c.count));
+    EXPECT_EQ(view[own - 1].number, static_cast<std::uint32_t>(added.picnum()));
+    EXPECT_FALSE(view[own - 1].added);
+    for (int k = 0; k < c.count; ++k) {
+      const std::size_t i = own + static_cast<std::size_t>(k);
+      const std::uint32_t number = c.first + static_cast<std::uint32_t>(k);
+      ASSERT_EQ(view[i].number, number);
+      ASSERT_EQ(view[i].stem, PictureFileStem(number));
+      ASSERT_TRUE(view[i].added);
+      ASSERT_TRUE(view[i].decoded);
+      ASSERT_EQ(view[i].address, added.addedPicture(k).offset);
+      ASSERT_EQ(view.FileBytes(i), added.AddedPictureFile(k));
+    }
+    EXPECT_EQ(view.IndexOfNumber(c.first), own);
+    EXPECT_EQ(user.LastText(Kind::kStatus), "Картинок: " + std::to_string(view.size()) +
+                                                ", из них в добавленной таблице: " +
+                                                std::to_string(c.count) + " — " + PathText(flash));
+    const std::string text = SelectionText(view, {own});
+    EXPECT_EQ(text.rfind("Картинка " + std::to_string(c.first) + " (", 0), 0u) << text;
+    EXPECT_NE(text.find(", из добавленной таблицы"), std::string::npos) << text;
+    EXPECT_EQ(SelectionText(view, {0}).find("добавленной"), std::string::npos);
+    EXPECT_EQ(user.Messages().size(), c.assumed ? 1u : 0u);
+  }
 }
 
 // Export writes PNGs named by stem, skips what did not decode, warns once for files that

@@ -74,6 +74,25 @@ TEST_F(BrowserWindowTest, TheGridShowsEveryPictureOfTheOpenedFullflash) {
   EXPECT_EQ(w.script.Texts(Kind::kStatus).size(), reads);
 }
 
+// A fullflash with an added table: its pictures after the firmware's own, the status line
+// saying how many, a selected one named as the added table's.
+TEST_F(BrowserWindowTest, TheAddedTablesPicturesFollowTheFirmwaresOwn) {
+  FullflashBuilder added("CX75");
+  added.AddedTable(100);
+  added.Write(dir / "добавленные.bin");
+  w.script.AnswerOpen(dir / "добавленные.bin");
+  w.window.findChild<QAction*>("mnuFileOpen")->trigger();
+  ASSERT_EQ(grid->layout().items().size(), 1367u + 100u);
+  EXPECT_EQ(status->text().toStdString(), "Картинок: 1467, из них в добавленной таблице: 100 — " +
+                                              PathText(dir / "добавленные.bin"));
+  EXPECT_EQ(browser->browser()[1367].number, 1367u);
+  EXPECT_EQ(browser->browser()[1466].number, 1466u);
+  Click(1367);
+  EXPECT_TRUE(status->text().startsWith("Картинка 1367 (557): ")) << status->text().toStdString();
+  EXPECT_TRUE(status->text().endsWith(", из добавленной таблицы"));
+  EXPECT_TRUE(w.script.Messages().empty());
+}
+
 TEST_F(BrowserWindowTest, ZoomChangesTheItemSizes) {
   const int width = grid->layout().items()[0].image.width;
   EXPECT_EQ(width, 40);

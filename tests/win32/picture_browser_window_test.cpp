@@ -74,6 +74,22 @@ TEST_F(BrowserWindowTest, TheGridShowsEveryPictureOfTheOpenedFullflash) {
   EXPECT_EQ(win32::WindowText(browser->Find("Export")), "Экспорт PNG...");
 }
 
+// A fullflash with an added table: its pictures after the firmware's own, the status line
+// saying how many.
+TEST_F(BrowserWindowTest, TheAddedTablesPicturesFollowTheFirmwaresOwn) {
+  FullflashBuilder added("CX75");
+  added.AddedTable(100);
+  added.Write(dir / "добавленные.bin");
+  w.script.AnswerOpen(dir / "добавленные.bin");
+  w.Click("mnuFileOpen");
+  ASSERT_EQ(Items().size(), 1367u + 100u);
+  EXPECT_EQ(Status(), "Картинок: 1467, из них в добавленной таблице: 100 — " +
+                          PathText(dir / "добавленные.bin"));
+  EXPECT_EQ(browser->browser()[1367].number, 1367u);
+  EXPECT_TRUE(browser->browser()[1466].added);
+  EXPECT_TRUE(w.script.Messages().empty());
+}
+
 TEST_F(BrowserWindowTest, ZoomChangesTheItemSizes) {
   EXPECT_EQ(Items()[0].image.width, 40);
   const HWND zoom = browser->Find("Zoom");
