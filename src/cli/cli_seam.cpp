@@ -95,7 +95,7 @@ void CliSeam::ShowMessage(std::string_view text, std::string_view) {
   PrintLine(front::MessageText(text));
 }
 
-bool CliSeam::WarnOverwrite(std::string_view text, bool) {
+bool CliSeam::WarnOverwrite(std::string_view text) {
   ShowMessage(text);
   return !refuseOverwrites_;
 }

@@ -57,7 +57,7 @@ class CliSeam : public UserSeam {
   std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
   using UserSeam::ShowMessage;
   void ShowMessage(std::string_view text, std::string_view title) override;
-  bool WarnOverwrite(std::string_view text, bool canCancel) override;
+  bool WarnOverwrite(std::string_view text) override;
   void SetStatus(std::string_view text) override;
   void SetStatus2(std::string_view text) override;
   void SetMobile(std::string_view text) override;

@@ -1,5 +1,6 @@
 #include "core/model_selection.h"
 
+#include <optional>
 #include <string>
 
 #include "core/user_seam.h"
@@ -21,9 +22,13 @@ void ApplyProfile(const ModelProfile& row, WorkSettings& settings, UserSeam& sea
 
 void ModelSelection::Load(WorkSettings& settings, UserSeam& seam) {
   loaded_ = true;
-  selected_ = kDefaultModelRow;
+  // A model already in force stays: a second use of the dialog must not swap the open
+  // fullflash's model for E71.
+  const std::optional<std::size_t> inForce =
+      settings.HasProfile() ? FindModelRow(settings.mn) : std::nullopt;
+  selected_ = inForce.value_or(kDefaultModelRow);
   Changed();
-  ApplyProfile(ModelTable()[kDefaultModelRow], settings, seam);
+  if (!inForce) ApplyProfile(ModelTable()[kDefaultModelRow], settings, seam);
 }
 
 void ModelSelection::Select(std::size_t row, WorkSettings& settings, UserSeam& seam) {

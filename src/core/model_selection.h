@@ -21,7 +21,8 @@ class ModelSelection {
   bool loaded() const { return loaded_; }
   std::size_t selected() const { return selected_; }
 
-  // Marks the selection loaded with E71 selected and applies E71.
+  // Marks the selection loaded. The row of the model in force is selected and nothing is
+  // applied; while no model was ever in force, E71 is selected and applied.
   void Load(WorkSettings& settings, UserSeam& seam);
   // Loads if needed; then, if `row` is not the selected row, selects and applies it.
   // Re-selecting the selected row applies nothing (no second S75 notice).

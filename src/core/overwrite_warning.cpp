@@ -23,7 +23,7 @@ std::string OverwriteMessage(std::string_view shownName) {
 bool ConfirmOverwrite(UserSeam& seam, const std::filesystem::path& folder,
                       const std::vector<std::string>& names) {
   if (names.empty()) return true;
-  if (names.size() == 1) return seam.WarnOverwrite(OverwriteMessage(names.front()), false);
+  if (names.size() == 1) return seam.WarnOverwrite(OverwriteMessage(names.front()));
   // One line, so kestrel-cli prints it as one.
   std::string text = std::string(kInFolder) + (folder.empty() ? "." : PathText(folder)) +
                      std::string(kSeveral) + std::to_string(names.size()) + " (";
@@ -32,13 +32,22 @@ bool ConfirmOverwrite(UserSeam& seam, const std::filesystem::path& folder,
   }
   if (names.size() > kNamesShown) text += kAndOthers;
   text += ")";
-  return seam.WarnOverwrite(text, true);
+  return seam.WarnOverwrite(text);
+}
+
+std::vector<std::string> FilesToReplace(const std::filesystem::path& folder,
+                                        const std::vector<std::string>& names) {
+  std::vector<std::string> replaced;
+  for (const std::string& name : names) {
+    if (ExistsLongerThan2Bytes(folder / PathFromText(name))) replaced.push_back(name);
+  }
+  return replaced;
 }
 
 bool WarnIfReplacing(UserSeam& seam, const std::filesystem::path& path,
                      std::string_view shownName) {
   if (!ExistsLongerThan2Bytes(path)) return true;
-  return seam.WarnOverwrite(OverwriteMessage(shownName), false);
+  return seam.WarnOverwrite(OverwriteMessage(shownName));
 }
 
 std::unique_ptr<OutputFile> OpenOutputFile(UserSeam& seam, const std::filesystem::path& path,

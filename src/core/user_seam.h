@@ -34,13 +34,11 @@ class UserSeam {
   virtual void ShowMessage(std::string_view text, std::string_view title) = 0;
   void ShowMessage(std::string_view text) { ShowMessage(text, kAppTitle); }
 
-  // The warning that output files will be replaced, titled Kestrel. With `canCancel` the box
-  // has OK and "Отмена" (several files), else OK alone (one file). Returns false when the user
-  // chose "Отмена" or the seam refuses every overwrite (kestrel-cli --no-overwrite); the command
-  // then ends with nothing written. A seam without a two-button box shows the message and
-  // goes on.
-  virtual bool WarnOverwrite(std::string_view text, bool canCancel) {
-    (void)canCancel;
+  // The warning that output files will be replaced, titled Kestrel, with OK and "Отмена";
+  // Escape and the close box choose "Отмена". Returns false when the user chose "Отмена" or the
+  // seam refuses every overwrite (kestrel-cli --no-overwrite); the command then ends with
+  // nothing written. A seam without a two-button box shows the message and goes on.
+  virtual bool WarnOverwrite(std::string_view text) {
     ShowMessage(text);
     return true;
   }

@@ -82,14 +82,14 @@ Outcome Build(AppContext& ctx) {
 
   BuildStep step(seam, layout);
 
-  auto create = [&](const std::string& start) {
-    const std::string name = "0" + start + ".bin";
-    return OpenOutputFile(seam, folder / PathFromText(name), name);
-  };
-  auto pbOut = create(layout.startPB);
-  if (!pbOut) return Outcome::kCancelled;
-  auto pitOut = create(layout.startPIT);
-  if (!pitOut) return Outcome::kCancelled;
+  // One warning for both files, naming the folder when both are there.
+  const std::string pbName = "0" + layout.startPB + ".bin";
+  const std::string pitName = "0" + layout.startPIT + ".bin";
+  if (!ConfirmOverwrite(seam, folder, FilesToReplace(folder, {pbName, pitName}))) {
+    return Outcome::kCancelled;
+  }
+  auto pbOut = std::make_unique<OutputFile>(folder / PathFromText(pbName));
+  auto pitOut = std::make_unique<OutputFile>(folder / PathFromText(pitName));
   // The PB goes out in large writes rather than one per picture.
   Bytes pb;
   auto flushPb = [&] {

@@ -58,14 +58,14 @@ Outcome Save(AppContext& ctx) {
   std::uint64_t dataEnd = 0;  // the end of the last picture's data, plus 1
   {
     InputFile flash(settings.ffName);
-    auto create = [&](std::string_view prefix) {
-      const std::string name = std::string(prefix) + settings.mn + std::string(kBin);
-      return OpenOutputFile(seam, folder / PathFromText(name), name);
-    };
-    auto pitOut = create(kPitPrefix);
-    if (!pitOut) return Outcome::kCancelled;
-    auto pbOut = create(kPbPrefix);
-    if (!pbOut) return Outcome::kCancelled;
+    // One warning for both files, naming the folder when both are there.
+    const std::string pitName = std::string(kPitPrefix) + settings.mn + std::string(kBin);
+    const std::string pbName = std::string(kPbPrefix) + settings.mn + std::string(kBin);
+    if (!ConfirmOverwrite(seam, folder, FilesToReplace(folder, {pitName, pbName}))) {
+      return Outcome::kCancelled;
+    }
+    auto pitOut = std::make_unique<OutputFile>(folder / PathFromText(pitName));
+    auto pbOut = std::make_unique<OutputFile>(folder / PathFromText(pbName));
 
     // The PIT byte for byte, reserved bytes included.
     const std::size_t pitLength = (static_cast<std::size_t>(layout->picnum) + 1) * entrySize;

@@ -12,9 +12,10 @@ namespace kestrel::front {
 
 // The model dialog's rules, the same for every front end. The dialog is the view of
 // ctx.selection: it exists exactly while the selection is loaded (made hidden when it loads,
-// with E71 applied), shows the selected row, applies each pick at once, and closing it in any
-// way (Ok, the close box, Escape, the main window closing) unloads the selection. Showing it
-// loads the selection first if needed and waits until it is closed.
+// with the model in force checked, or E71 applied while none ever was), shows the selected row,
+// applies each pick at once, and closing it in any way (Ok, the close box, Escape, the main window
+// closing) unloads the selection. Showing it loads the selection first if needed and waits until it
+// is closed.
 
 // Shows the dialog: loads the selection if needed, runs `runModal` (which returns once the
 // dialog has been closed, or at once for a front end without a window) and closes the dialog

@@ -20,10 +20,4 @@ std::filesystem::path DialogSeam::fBrowseForFolder(std::string_view prompt) {
   return chosen;
 }
 
-bool DialogSeam::WarnOverwrite(std::string_view text, bool canCancel) {
-  if (canCancel) return dialogs_.AskOkCancel(text, kAppTitle);
-  dialogs_.ShowMessage(text, kAppTitle);
-  return true;
-}
-
 }  // namespace kestrel::front

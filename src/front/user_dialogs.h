@@ -54,7 +54,9 @@ class DialogSeam : public UserSeam {
   void ShowMessage(std::string_view text, std::string_view title) override {
     dialogs_.ShowMessage(text, title);
   }
-  bool WarnOverwrite(std::string_view text, bool canCancel) override;
+  bool WarnOverwrite(std::string_view text) override {
+    return dialogs_.AskOkCancel(text, kAppTitle);
+  }
   std::optional<std::size_t> ChooseOption(std::string_view title,
                                           const std::vector<std::string_view>& options,
                                           std::size_t initial) override {

@@ -122,9 +122,9 @@ TEST(CliSeam, ModelDialogPicksTheAnsweredModelAsTheWindowsDialog) {
   EXPECT_FALSE(ctx.selection.loaded());
   EXPECT_EQ(out.Text(), "Создание PIT таблицы для этой модели пока не поддерживается\n");
 
-  // Without an answer it closes at once; it has no cancel, so E71 of the new load stays.
+  // Without an answer it closes at once; the model in force stays.
   seam.ShowModelDialog(ctx);
-  EXPECT_EQ(ctx.settings.mn, "E71");
+  EXPECT_EQ(ctx.settings.mn, "S75");
 }
 
 }  // namespace

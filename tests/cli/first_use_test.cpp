@@ -85,7 +85,9 @@ TEST(CliFirstUse, OneWarningLineBeforeReplacingAndNoOverwriteWritesNothing) {
          WriteFile(out / "00F80024.bin", kEarlier);
          return Arranged{{"build", PathText(pictures), PathText(out), "--model", "C75"},
                          out,
-                         "Файл 00F82B6C.bin уже существует и будет перезаписан\n"};
+                         "В папке " + PathText(FolderOf(out / "xxx.bin")) +
+                             " уже существуют и будут перезаписаны файлы: 2 (00F82B6C.bin, "
+                             "00F80024.bin)\n"};
        },
        true, 1, false},
   };

@@ -94,10 +94,10 @@ TEST(CliBuild, WarnsBeforeReplacingAndStopsAtAMissingPicture) {
 
   CliRun run = RunCli(arguments);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            "Файл 01B07068.bin уже существует и будет перезаписан\n"
-            "Файл 01B01958.bin уже существует и будет перезаписан\n"
-            "Типа всё гуд;)\n");
+  EXPECT_EQ(run.out, "В папке " + PathText(FolderOf(fixture.out / "xxx.bin")) +
+                         " уже существуют и будут перезаписаны файлы: 2 (01B07068.bin, "
+                         "01B01958.bin)\n"
+                         "Типа всё гуд;)\n");
   EXPECT_EQ(run.err, "");  // no --progress
 
   fs::remove(fixture.pictures / "003.gpf2");

@@ -259,10 +259,10 @@ TEST(ConvertSpc3PatchTest, WarnsOnceBeforeWritingAnythingAndOtmenaWritesNothing)
     std::vector<Picture> written;       // the pictures written when the run goes on
   };
   const Case cases[] = {
-      {"one file longer than 2 bytes keeps its own message with OK alone",
+      {"one file longer than 2 bytes keeps its own message, OK",
        {{"01A.gpf", Bytes(3, 1)}, {"01A.gpf2", Bytes(2, 1)}},
        twoPictures,
-       std::nullopt,
+       true,
        {"Файл 01A.gpf уже существует и будет перезаписан", "Типа всё гуд"},
        {{"01A", 1, 1, 0x85, {}}, {"01B", 1, 1, 0x85, {}}}},
       {"two files, OK",
@@ -284,10 +284,16 @@ TEST(ConvertSpc3PatchTest, WarnsOnceBeforeWritingAnythingAndOtmenaWritesNothing)
        std::nullopt,
        {"Типа всё гуд"},
        {{"009", 2, 2, 0x85, Concat(Hex("02"), Zeros(15))}}},
+      {"one file, Отмена",
+       {{"01A.gpf", Bytes(3, 1)}},
+       twoPictures,
+       false,
+       {"Файл 01A.gpf уже существует и будет перезаписан"},
+       {}},
       {"a picture number twice over an earlier file",
        {{"009.gpf", Bytes(40, 1)}},
        sameNumberTwice,
-       std::nullopt,
+       true,
        {"Файл 009.gpf уже существует и будет перезаписан", "Типа всё гуд"},
        {{"009", 2, 2, 0x85, Concat(Hex("02"), Zeros(15))}}},
   };

@@ -144,8 +144,9 @@ TEST(ApplyProfileTest, El71AfterE71ChangesOnlyEndPbAndName) {
   EXPECT_EQ(seam.Texts(Kind::kMobile), (std::vector<std::string>{"E71", "EL71"}));
 }
 
-// Each row in force, then the selection is unloaded and loaded again: E71 always comes back.
-TEST(ModelSelectionTest, LoadAlwaysPutsE71InForce) {
+// Loading applies E71 only while no model was ever in force; a model in force stays and its
+// row is the selected one, with nothing applied (no Mobile text, no S75 notice).
+TEST(ModelSelectionTest, LoadKeepsTheModelInForceAndAppliesE71OnlyWithoutOne) {
   for (std::size_t row = 0; row < std::size(kRows); ++row) {
     SCOPED_TRACE(kRows[row].mn);
     WorkSettings settings;
@@ -162,30 +163,39 @@ TEST(ModelSelectionTest, LoadAlwaysPutsE71InForce) {
     selection.Load(settings, seam);
 
     EXPECT_TRUE(selection.loaded());
-    EXPECT_EQ(selection.selected(), kE71Row);
-    EXPECT_EQ(ProfileOf(settings), kE71);
+    EXPECT_EQ(selection.selected(), row);
+    EXPECT_EQ(ProfileOf(settings), kRows[row]);
     EXPECT_EQ(settings.ffName, "ff.bin");
-    ASSERT_EQ(seam.events().size(), before + 1);
-    EXPECT_EQ(seam.events().back().kind, Kind::kMobile);
-    EXPECT_EQ(seam.events().back().text, "E71");
+    EXPECT_EQ(seam.events().size(), before);
   }
+  WorkSettings settings;
+  ScriptedSeam seam;
+  ModelSelection selection;
+  selection.Load(settings, seam);
+  EXPECT_EQ(selection.selected(), kE71Row);
+  EXPECT_EQ(ProfileOf(settings), kE71);
+  EXPECT_EQ(seam.Texts(Kind::kMobile), std::vector<std::string>{"E71"});
 }
 
 TEST(ModelSelectionTest, SelectLoadsFirstThenAppliesTheRow) {
   struct Case {
+    bool s65InForce;  // from an earlier selection, since unloaded
     std::size_t row;
     std::vector<std::string> mobile;  // Mobile texts, in order
   };
   const Case cases[] = {
-      {kC75Row, {"E71", "C75"}},
-      {kE71Row, {"E71"}},  // loading already selected and applied E71
-      {kS75Row, {"E71", "S75"}},
+      {false, kC75Row, {"E71", "C75"}},
+      {false, kE71Row, {"E71"}},  // loading already selected and applied E71
+      {false, kS75Row, {"E71", "S75"}},
+      {true, kC75Row, {"C75"}},
+      {true, kE71Row, {"E71"}},
+      {true, kS65Row, {}},  // S65 stays selected and in force
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(kRows[c.row].mn);
+    SCOPED_TRACE(kRows[c.row].mn + (c.s65InForce ? " after S65" : ""));
     WorkSettings settings;
     ScriptedSeam seam;
-    ApplyProfile(ModelTable()[kS65Row], settings, seam);  // in force from an earlier selection
+    if (c.s65InForce) ApplyProfile(ModelTable()[kS65Row], settings, seam);
     ModelSelection selection;
     const std::size_t before = seam.Texts(Kind::kMobile).size();
 
@@ -219,7 +229,7 @@ TEST(ModelSelectionTest, ReselectingTheSelectedRowAppliesNothing) {
   EXPECT_EQ(ProfileOf(settings), kS75);
 }
 
-TEST(ModelSelectionTest, UnloadKeepsTheSettingsAndTheNextUseLoadsE71Afresh) {
+TEST(ModelSelectionTest, UnloadKeepsTheSettingsAndTheNextUseKeepsTheModel) {
   WorkSettings settings;
   ScriptedSeam seam;
   ModelSelection selection;
@@ -229,9 +239,9 @@ TEST(ModelSelectionTest, UnloadKeepsTheSettingsAndTheNextUseLoadsE71Afresh) {
   EXPECT_EQ(ProfileOf(settings), kC75);
   EXPECT_EQ(seam.LastText(Kind::kMobile), "C75");
 
-  // The next use selects C75 again: E71 comes first, then C75 is applied anew.
+  // The next use finds C75 in force and selected: nothing is applied anew.
   selection.Select(kC75Row, settings, seam);
-  EXPECT_EQ(seam.Texts(Kind::kMobile), (std::vector<std::string>{"E71", "C75", "E71", "C75"}));
+  EXPECT_EQ(seam.Texts(Kind::kMobile), (std::vector<std::string>{"E71", "C75"}));
   EXPECT_EQ(ProfileOf(settings), kC75);
 }
 

@@ -70,14 +70,9 @@ TEST_F(BuildPitAndPbTest, ExtractThenBuildGivesBackThePitAndPbOfEveryModel) {
     EXPECT_EQ(ReadWholeFile(out / PitName(ff)), ff.PitBytes());
     EXPECT_EQ(ReadWholeFile(out / PbName(ff)), ff.PbBytes());
     EXPECT_EQ(FileCount(out), 2u);
-    if (model == "S75") {
-      // The notice informs, the build goes on with S75's settings.
-      EXPECT_EQ(user.Messages(),
-                (std::vector<std::string>{"Типа всё гуд;)",
-                                          "Создание PIT таблицы для этой модели пока не "
-                                          "поддерживается",
-                                          kDone}));
-    }
+    // The model in force stays checked in the dialog: picking it again applies nothing, so
+    // S75 shows no second notice.
+    EXPECT_EQ(user.Messages(), (std::vector<std::string>{"Типа всё гуд;)", kDone}));
   }
 }
 
@@ -296,10 +291,11 @@ TEST_F(BuildPitAndPbTest, MissingPictureStopsAndKeepsWhatWasWritten) {
     user.AnswerModelDialog({c.model});
     user.AnswerSave(out / "xxx.bin");
     EXPECT_EQ(BuildPitAndPb(context), Outcome::kStopped);
-    EXPECT_EQ(user.Messages(),
-              (std::vector<std::string>{
-                  "Файл " + PbName(ff) + " уже существует и будет перезаписан",
-                  "Файл " + PitName(ff) + " уже существует и будет перезаписан", c.message}));
+    EXPECT_EQ(user.Messages(), WithFolder({"В папке {folder} уже существуют и будут перезаписаны "
+                                           "файлы: 2 (" +
+                                               PbName(ff) + ", " + PitName(ff) + ")",
+                                           c.message},
+                                          out / "xxx.bin"));
     EXPECT_EQ(FileCount(out), 2u);
     if (c.missing == 0) {
       // Nothing built: the earlier files stay as they were.
@@ -384,6 +380,25 @@ TEST_F(BuildPitAndPbTest, OverwriteWarningsCancelsAndOutputErrors) {
   EXPECT_EQ(BuildPitAndPb(ctx), Outcome::kStopped);
   ASSERT_EQ(seam.Messages().size(), 3u);
   EXPECT_NE(seam.Messages()[2].find("00DA2784.bin"), std::string::npos) << seam.Messages()[2];
+
+  // Both there: one warning naming the folder; "Отмена" keeps both as they were.
+  const Bytes earlier{1, 2, 3};
+  WriteBytes(out / "00DA2784.bin", earlier);
+  WriteBytes(out / "00DA0024.bin", earlier);
+  seam.AnswerFolder(pictures);
+  seam.AnswerModelDialog({"S65"});
+  seam.AnswerSave(out / "xxx.bin");
+  seam.AnswerQuestion(false);
+  EXPECT_EQ(BuildPitAndPb(ctx), Outcome::kCancelled);
+  EXPECT_EQ(seam.Messages().back(),
+            WithFolder({"В папке {folder} уже существуют и будут перезаписаны файлы: 2 "
+                        "(00DA2784.bin, 00DA0024.bin)"},
+                       out / "xxx.bin")
+                .front());
+  EXPECT_EQ(ReadWholeFile(out / "00DA2784.bin"), earlier);
+  EXPECT_EQ(ReadWholeFile(out / "00DA0024.bin"), earlier);
+  ASSERT_EQ(Build(pictures, "S65", out), Outcome::kDone);  // answered OK
+  EXPECT_EQ(Pit(out, ff), ff.PitBytes());
 }
 
 }  // namespace

@@ -165,11 +165,18 @@ TEST_F(SavePitAndPbTest, OverwriteWarningsNameTheBareFiles) {
   const auto out = Folder("Выход");
   WriteBytes(out / "PIT_C75.bin", {1, 2, 3});
   WriteBytes(out / "PB_C75.bin", {1, 2, 3});
+  // Both there: one warning naming the folder. "Отмена" keeps both; OK replaces both.
   seam.AnswerSave(out / "xxx.bin");
+  seam.AnswerQuestion(false);
+  ASSERT_EQ(SavePitAndPb(ctx), Outcome::kCancelled);
+  EXPECT_EQ(RegularFileSize(out / "PB_C75.bin"), 3u);
+  EXPECT_EQ(RegularFileSize(out / "PIT_C75.bin"), 3u);
+  seam.AnswerSave(out / "xxx.bin");
+  seam.AnswerQuestion(true);
   ASSERT_EQ(SavePitAndPb(ctx), Outcome::kDone);
-  EXPECT_EQ(seam.Messages(), (std::vector<std::string>{
-                                 "Файл PIT_C75.bin уже существует и будет перезаписан",
-                                 "Файл PB_C75.bin уже существует и будет перезаписан", kClean}));
+  const std::string both =
+      "В папке {folder} уже существуют и будут перезаписаны файлы: 2 (PIT_C75.bin, PB_C75.bin)";
+  EXPECT_EQ(seam.Messages(), WithFolder({both, both, kClean}, out / "xxx.bin"));
   EXPECT_EQ(RegularFileSize(out / "PB_C75.bin"), 928576u);
 
   WriteBytes(out / "PIT_C75.bin", {1, 2});  // 2 bytes: replaced without a word

@@ -60,13 +60,14 @@ TEST(ModelDialogViewTest, MadeHiddenWhenTheSelectionLoadsAndDestroyedWhenItUnloa
   EXPECT_FALSE(f.ctx.selection.loaded());
   EXPECT_EQ(f.ctx.settings.mn, "S65");
 
-  // Shown again: made anew with E71 applied.
+  // Shown again: made anew with the model in force checked and kept.
   f.view.log.clear();
   f.view.whileShown = nullptr;
   f.view.ShowModal();
   EXPECT_EQ(f.view.log,
-            (std::vector<std::string>{"make", "select E71", "modal", "closed", "destroy"}));
-  EXPECT_EQ(f.ctx.settings.mn, "E71");
+            (std::vector<std::string>{"make", "select S65", "modal", "closed", "destroy"}));
+  EXPECT_EQ(f.ctx.settings.mn, "S65");
+  EXPECT_EQ(f.seam.LastText(ScriptedSeam::Kind::kMobile), "S65");
 }
 
 TEST(ModelDialogViewTest, ClosedByTheWindowWhileShownOrHidden) {

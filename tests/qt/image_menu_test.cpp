@@ -73,6 +73,22 @@ TEST(ImageMenuTest, ExportAsPngAndImportBackFromTheConverterMenu) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->header.gpfType, kGpf2Magic);
   EXPECT_EQ(picture->pixels, (std::vector<RawPixel>{0xE000, 0x001F}));
+
+  // Exported again over the PNG the user edited: "Отмена" in the warning keeps the edit.
+  const Bytes edited = {'e', 'd', 'i', 't', 'e', 'd'};
+  {
+    OutputFile out(png);
+    out.Write(edited);
+    out.Commit();
+  }
+  w.script.AnswerOpen(gpf);
+  w.script.AnswerSave(png);
+  w.script.AnswerQuestion(false);
+  w.window.findChild<QAction*>("mnuConvertPNG")->trigger();
+  EXPECT_TRUE(w.script.AllAnswered());
+  EXPECT_EQ(w.script.Messages().back(),
+            "Файл " + PathText(png) + " уже существует и будет перезаписан");
+  EXPECT_EQ(ReadWholeFile(png), edited);
 }
 
 TEST(ImageMenuTest, TypeDialogOffersThreeOptionsAndCancels) {

@@ -232,7 +232,7 @@ TEST_F(ModelDialogTest, KeyboardPicksApplyToo) {
   EXPECT_EQ(ctx().settings.mn, "EL71");
 }
 
-TEST_F(ModelDialogTest, SecondUseStartsAtE71Again) {
+TEST_F(ModelDialogTest, SecondUseKeepsTheModelInForceChecked) {
   WhenModal([&](QWidget* modal) {
     Option(dialog(), "C75")->click();
     modal->close();
@@ -241,14 +241,14 @@ TEST_F(ModelDialogTest, SecondUseStartsAtE71Again) {
   ASSERT_EQ(ctx().settings.mn, "C75");
 
   WhenModal([&](QWidget* modal) {
-    EXPECT_EQ(CheckedRow(dialog()), *FindModelRow("E71"));
-    EXPECT_EQ(ctx().settings.mn, "E71");
-    EXPECT_EQ(ctx().settings.startPIT, "1B01958");
-    EXPECT_EQ(Mobile(), "E71");
+    EXPECT_EQ(CheckedRow(dialog()), *FindModelRow("C75"));
+    EXPECT_EQ(ctx().settings.mn, "C75");
+    EXPECT_EQ(ctx().settings.startPIT, "0F80024");
+    EXPECT_EQ(Mobile(), "C75");
     modal->close();
   });
   ShowModal();
-  EXPECT_EQ(ctx().settings.mn, "E71");
+  EXPECT_EQ(ctx().settings.mn, "C75");
 }
 
 TEST_F(ModelDialogTest, RecognisedFullflashPreselectsItsRowInTheHiddenDialog) {
@@ -276,6 +276,19 @@ TEST_F(ModelDialogTest, RecognisedFullflashPreselectsItsRowInTheHiddenDialog) {
   EXPECT_EQ(ctx().settings.mn, "C75");
   EXPECT_EQ(dialog(), nullptr);
   EXPECT_TRUE(w.script.Messages().empty());
+
+  // A second use finds C75 still in force and checked, so the open file still extracts.
+  WhenModal([&](QWidget* modal) {
+    EXPECT_EQ(CheckedRow(dialog()), *FindModelRow("C75"));
+    EXPECT_EQ(Mobile(), "C75");
+    modal->close();
+  });
+  ShowModal();
+  EXPECT_EQ(ctx().settings.mn, "C75");
+  w.script.AnswerSave(dir / "Картинки" / "x.gpf");
+  std::filesystem::create_directory(dir / "Картинки");
+  w.window.findChild<QPushButton*>("SaveGPFs")->click();
+  EXPECT_EQ(w.script.Messages().back(), "Типа всё гуд;)");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 
 #include "core/file_io.h"
 #include "qt/qt_text.h"
@@ -97,6 +99,39 @@ TEST(QtDialogs, MessageBoxHasOneOkButtonNoIconAndTheTitle) {
     } else {
       window.seam().ShowMessage("Файл <a&b>.bin\r\rготов");
     }
+    EXPECT_TRUE(seen);
+  }
+}
+
+// Every overwrite warning: the text as given, OK and "Отмена"; Escape and the close box are
+// "Отмена", so nothing is overwritten by a box dismissed without a choice.
+TEST(QtDialogs, OverwriteWarningHasOkAndOtmenaAndEscapeOrCloseCancel) {
+  qt::MainWindow window;  // the real dialogs
+  window.show();
+  const struct {
+    const char* name;
+    std::function<void(QMessageBox&)> answer;
+    bool ok;
+  } cases[] = {
+      {"OK", [](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); }, true},
+      {"Отмена", [](QMessageBox& box) { box.button(QMessageBox::Cancel)->click(); }, false},
+      {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+      {"close box", [](QMessageBox& box) { box.close(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool seen = false;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      seen = true;
+      EXPECT_EQ(box->windowTitle(), "Kestrel");
+      EXPECT_EQ(box->text(), "Файл 004.gpf уже существует и будет перезаписан");
+      ASSERT_EQ(box->buttons().size(), 2);
+      EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), "Отмена");
+      c.answer(*box);
+    });
+    EXPECT_EQ(window.seam().WarnOverwrite("Файл 004.gpf уже существует и будет перезаписан"), c.ok);
     EXPECT_TRUE(seen);
   }
 }

@@ -87,12 +87,10 @@ std::filesystem::path ScriptedSeam::fBrowseForFolder(std::string_view prompt) {
 void ScriptedSeam::ShowMessage(std::string_view text, std::string_view title) {
   Record({Kind::kMessage, std::string(text), std::string(title), "", ""});
 }
-bool ScriptedSeam::WarnOverwrite(std::string_view text, bool canCancel) {
-  if (!canCancel) {
-    ShowMessage(text, kAppTitle);
-    return true;
-  }
+bool ScriptedSeam::WarnOverwrite(std::string_view text) {
   Record({Kind::kQuestion, std::string(text), std::string(kAppTitle), "", ""});
+  // Unscripted, the user takes the box's default button, OK.
+  if (answers_.empty() || answers_.front().kind != Kind::kQuestion) return true;
   const auto answer = Take(Kind::kQuestion, std::string(text));
   return answer && answer->ok;
 }

@@ -48,7 +48,8 @@ class ScriptedSeam : public UserSeam {
 
   // The option dialog: the option of this index is chosen; nullopt cancels.
   void AnswerOption(std::optional<std::size_t> index);
-  // The overwrite warning with OK and "Отмена": true chooses OK.
+  // The overwrite warning with OK and "Отмена": true chooses OK. A warning whose answer is not
+  // next in the queue is answered OK, the box's default button.
   void AnswerQuestion(bool ok);
 
   // True when every queued answer has been used.
@@ -70,7 +71,7 @@ class ScriptedSeam : public UserSeam {
   std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
   using UserSeam::ShowMessage;
   void ShowMessage(std::string_view text, std::string_view title) override;
-  bool WarnOverwrite(std::string_view text, bool canCancel) override;
+  bool WarnOverwrite(std::string_view text) override;
   void SetStatus(std::string_view text) override;
   void SetStatus2(std::string_view text) override;
   void SetMobile(std::string_view text) override;

@@ -101,8 +101,8 @@ TEST(RealDialogs, MessageBoxHasOkAloneNoIconAndBreaksAtCarriageReturns) {
   }
 }
 
-// The model dialog shown modal: E71 in force at once, the S75 notice before S75's values, each
-// pick applied, the close box as Ok.
+// The model dialog shown modal: E71 in force at once when no model was, the S75 notice before
+// S75's values, each pick applied, the close box as Ok; shown again, the model picked stays.
 TEST(RealDialogs, ModelDialogAppliesEachPickAndShowsTheS75NoticeFirst) {
   TestWindow w(true);
   AppContext& ctx = w.window.context();
@@ -158,6 +158,22 @@ TEST(RealDialogs, ModelDialogAppliesEachPickAndShowsTheS75NoticeFirst) {
   EXPECT_FALSE(ctx.selection.loaded());
   EXPECT_EQ(w.window.modelDialog().hwnd(), nullptr);
   EXPECT_TRUE(IsWindowEnabled(main));
+
+  // Shown again: the model in force stays, checked.
+  {
+    ModalScript modal(main);
+    modal.Then([&](HWND dialog) {
+      ++steps;
+      EXPECT_EQ(SendMessageW(w.window.modelDialog().Find("Option6"), BM_GETCHECK, 0, 0),
+                BST_CHECKED);
+      EXPECT_EQ(ctx.settings.mn, "S65");
+      EXPECT_EQ(w.Text("Mobile"), "S65");
+      SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    w.window.seam().ShowModelDialog(ctx);
+  }
+  EXPECT_EQ(steps, 4);
+  EXPECT_EQ(ctx.settings.mn, "S65");
 }
 
 TEST(RealDialogs, ModelDialogControlsStandAtTheirPlaces) {
@@ -212,10 +228,13 @@ TEST(RealDialogs, ModelDialogControlsStandAtTheirPlaces) {
   EXPECT_EQ(w.window.modelDialog().hwnd(), nullptr);
 }
 
+// Every overwrite warning has OK and "Отмена"; Escape and the close box are "Отмена".
 TEST(RealDialogs, OverwriteQuestionHasOkAndOtmena) {
   TestWindow w(true);
-  for (const bool ok : {true, false}) {
-    SCOPED_TRACE(ok ? "OK" : "Отмена");
+  enum class By { kOk, kCancel, kEscape, kCloseBox };
+  for (const By by : {By::kOk, By::kCancel, By::kEscape, By::kCloseBox}) {
+    const bool ok = by == By::kOk;
+    SCOPED_TRACE(static_cast<int>(by));
     bool asked = false;
     bool answer = !ok;
     {
@@ -226,10 +245,24 @@ TEST(RealDialogs, OverwriteQuestionHasOkAndOtmena) {
         EXPECT_EQ(MessageBoxText(box), "В папке уже существуют\r\nи будут перезаписаны файлы");
         EXPECT_EQ(ChildTexts(box, L"Button"), (std::vector<std::string>{"OK", "Отмена"}));
         EXPECT_FALSE(HasIcon(box));
-        PressButton(GetDlgItem(box, ok ? IDOK : IDCANCEL));
+        switch (by) {
+          case By::kOk:
+            PressButton(GetDlgItem(box, IDOK));
+            break;
+          case By::kCancel:
+            PressButton(GetDlgItem(box, IDCANCEL));
+            break;
+          case By::kEscape:
+            // The key as the box's own loop receives it, on the focused button.
+            PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessageW(GetFocus(), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+            break;
+          case By::kCloseBox:
+            SendMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        }
       });
-      answer =
-          w.window.seam().WarnOverwrite("В папке уже существуют\rи будут перезаписаны файлы", true);
+      answer = w.window.seam().WarnOverwrite("В папке уже существуют\rи будут перезаписаны файлы");
     }
     EXPECT_TRUE(asked);
     EXPECT_EQ(answer, ok);
@@ -249,8 +282,8 @@ TEST(RealDialogs, OptionDialogGivesTheCheckedOptionOrNothing) {
   const char* const kOptions[] = {"8 бит", "16 бит", "32 бита"};
   const Case cases[] = {
       {"OK at once", 0, [](HWND d) { PressButton(ChildWithText(d, L"Button", "OK")); }, 0},
-      {"OK at once, the last checked at first", 2, [](HWND d) { PressButton(ChildWithText(d, L"Button", "OK")); },
-       2},
+      {"OK at once, the last checked at first", 2,
+       [](HWND d) { PressButton(ChildWithText(d, L"Button", "OK")); }, 2},
       {"second option", 0,
        [&](HWND d) {
          PressButton(option(d, "16 бит"));

@@ -470,6 +470,29 @@ TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
             "Picture:  1364  File: 554.gpf  Adress: " + HexText(ff.EntryOffset(1364), 7));
   EXPECT_EQ(w.Text("Mobile"), "C75");
   EXPECT_FALSE(w.window.context().selection.loaded());
+
+  // A second "Слепить GPFки": C75 stays checked and in force, so extraction still works.
+  w.script.AnswerFolder(pictures);
+  w.script.AnswerSave(blocks / "xxx.bin");
+  w.script.AnswerQuestion(false);  // the outputs of the first build are there
+  shown = false;
+  {
+    ModalScript modal(w.window.hwnd());
+    modal.Then([&](HWND) {
+      shown = true;
+      const HWND option1 = w.window.modelDialog().Find("Option1");
+      EXPECT_EQ(SendMessageW(option1, BM_GETCHECK, 0, 0), BST_CHECKED);
+      EXPECT_EQ(w.Text("Mobile"), "C75");
+      PressButton(w.window.modelDialog().Find("Ok"));
+    });
+    w.Click("Make");
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(w.window.context().settings.mn, "C75");
+  w.script.AnswerSave(pictures / "xxx.gpf");
+  w.Click("SaveGPFs");
+  EXPECT_TRUE(w.script.AllAnswered());
+  EXPECT_EQ(w.script.Messages().back(), "Типа всё гуд;)");
 }
 
 // "Записать картинки в Fullflash..." from the File menu of the real window: the changed picture

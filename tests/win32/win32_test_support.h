@@ -33,7 +33,7 @@ class ScriptedDialogs : public win32::UserDialogs {
     script_.ShowMessage(text, title);
   }
   bool AskOkCancel(std::string_view text, std::string_view) override {
-    return script_.WarnOverwrite(text, true);
+    return script_.WarnOverwrite(text);
   }
   std::optional<std::size_t> ChooseOption(std::string_view title,
                                           const std::vector<std::string_view>& options,
