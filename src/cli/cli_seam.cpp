@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cli/console.h"
 #include "core/file_io.h"
 #include "front/dialog_text.h"
 #include "front/model_dialog_lifecycle.h"
@@ -25,16 +26,17 @@ std::size_t Utf8Width(std::string_view text) {
   return width;
 }
 
-void Write(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
+void Write(std::FILE* stream, std::string_view text) { WriteText(stream, text); }
 
 }  // namespace
 
 CliSeam::CliSeam(Streams streams, bool progress) : streams_(streams), progress_(progress) {}
 
 void CliSeam::AnswerOpen(std::filesystem::path file) { open_ = std::move(file); }
-void CliSeam::AnswerSaveInFolder(std::filesystem::path folder) { saveFolder_ = std::move(folder); }
+void CliSeam::AnswerSaveInFolder(std::filesystem::path folder, bool make) {
+  saveFolder_ = std::move(folder);
+  makeSaveFolder_ = make;
+}
 void CliSeam::AnswerSaveAs(std::filesystem::path file) { saveFile_ = std::move(file); }
 void CliSeam::AnswerFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
 void CliSeam::AnswerModelDialog(std::size_t row) { model_ = row; }
@@ -58,6 +60,9 @@ std::optional<std::filesystem::path> CliSeam::OSdialog(DialogType type, std::str
   } else if (auto file = Take(saveFile_)) {
     answer = std::move(file);
   } else if (auto folder = Take(saveFolder_)) {
+    // A folder that cannot be made is left to the command, whose first write names it.
+    std::error_code error;
+    if (makeSaveFolder_) std::filesystem::create_directories(*folder, error);
     answer = *folder / PathFromText(fileName);
   }
   if (!answer)

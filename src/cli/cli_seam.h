@@ -30,8 +30,9 @@ class CliSeam : public UserSeam {
 
   void AnswerOpen(std::filesystem::path file);
   // The save dialog gets this folder joined with the dialog's own default name, so the command
-  // keeps the folder.
-  void AnswerSaveInFolder(std::filesystem::path folder);
+  // keeps the folder. With `make`, a missing folder is made when the dialog is answered, that is
+  // once the command has checked its inputs.
+  void AnswerSaveInFolder(std::filesystem::path folder, bool make = false);
   // The save dialog gets this file.
   void AnswerSaveAs(std::filesystem::path file);
   void AnswerFolder(std::filesystem::path folder);
@@ -74,6 +75,7 @@ class CliSeam : public UserSeam {
   bool progress_;
   std::optional<std::filesystem::path> open_;
   std::optional<std::filesystem::path> saveFolder_;
+  bool makeSaveFolder_ = false;
   std::optional<std::filesystem::path> saveFile_;
   std::optional<std::filesystem::path> folder_;
   std::optional<std::size_t> model_;

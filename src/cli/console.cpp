@@ -1,6 +1,6 @@
 #include "cli/console.h"
 
-#include <cstdlib>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,10 +16,6 @@ namespace kestrel::cli {
 #ifdef _WIN32
 
 namespace {
-
-UINT savedOutputCodePage = 0;
-
-void RestoreOutputCodePage() { SetConsoleOutputCP(savedOutputCodePage); }
 
 std::string Utf8(const wchar_t* wide) {
   const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
@@ -42,14 +38,25 @@ std::vector<std::string> Utf8Arguments(int, char**) {
   return arguments;
 }
 
-void PrepareConsole() {
-  savedOutputCodePage = GetConsoleOutputCP();
-  if (savedOutputCodePage != 0 && savedOutputCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
-    std::atexit(RestoreOutputCodePage);
-  }
-}
-
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+
+void WriteText(std::FILE* stream, std::string_view utf8) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    return;
+  }
+  if (utf8.empty()) return;
+  const int size = static_cast<int>(utf8.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  // Whatever the C library holds for the stream goes out first, so the order stays.
+  std::fflush(stream);
+  DWORD written = 0;
+  WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
 
 #else
 
@@ -57,9 +64,11 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-void PrepareConsole() {}
-
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+
+void WriteText(std::FILE* stream, std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
 
 #endif
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Everything of kestrel-cli that differs between Windows and the other platforms.
@@ -11,11 +12,12 @@ namespace kestrel::cli {
 // taken from the UTF-16 command line, so no argument passes through the narrow code page.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
-// Makes the console show UTF-8 output (Windows; the code page is restored at exit). Elsewhere
-// the terminal is taken to be UTF-8 already.
-void PrepareConsole();
-
 // Whether the stream is a terminal (a console on Windows).
 bool IsTerminal(std::FILE* stream);
+
+// Writes UTF-8 text to the stream. On a Windows console it goes out as UTF-16 through
+// WriteConsoleW, which shows it whatever the console's code page; to a file or a pipe, and
+// everywhere else, the bytes go out unchanged.
+void WriteText(std::FILE* stream, std::string_view utf8);
 
 }  // namespace kestrel::cli

@@ -6,7 +6,7 @@ namespace kestrel::cli {
 namespace {
 
 int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
-  return RunOnFullflash(invocation, seam, ctx, ExtractPictures);
+  return RunOnFullflash(invocation, seam, ctx, ExtractPictures, true);
 }
 
 }  // namespace

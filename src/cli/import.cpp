@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <filesystem>
@@ -70,6 +71,13 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
     if (index) type = kPictureTypes[*index];
     return RunFolderCommand(seam,
                             [&] { return ImportFolder(seam, operands[0], operands[1], type); });
+  }
+  // Without --type a picture file that the output replaces gives its own type, as in a folder.
+  if (!index) {
+    if (const auto replaced = ReplacedPType(operands[1])) {
+      const auto* at = std::find(kPictureTypes.begin(), kPictureTypes.end(), (*replaced)[0]);
+      if (at != kPictureTypes.end()) index = static_cast<std::size_t>(at - kPictureTypes.begin());
+    }
   }
   if (!index) throw UsageError("нужен параметр --type TYPE", &kImportSubcommand);
   seam.AnswerOption(*index);

@@ -19,7 +19,7 @@ namespace {
 using namespace kestrel::cli;
 
 void Print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+  WriteText(stream, text);
   std::fflush(stream);
 }
 
@@ -99,7 +99,4 @@ int Run(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  PrepareConsole();
-  return Run(Utf8Arguments(argc, argv));
-}
+int main(int argc, char** argv) { return Run(Utf8Arguments(argc, argv)); }

@@ -40,7 +40,18 @@ int ExitCode(Outcome outcome) { return outcome == Outcome::kDone ? 0 : 1; }
 std::optional<std::size_t> ModelOption(const Invocation& invocation) {
   const auto found = invocation.options.find("model");
   if (found == invocation.options.end()) return std::nullopt;
-  const auto row = FindModelRow(found->second);
+  // Any letter case: "c75" is C75.
+  auto lower = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  };
+  std::optional<std::size_t> row;
+  for (std::size_t i = 0; i < ModelTable().size() && !row; ++i) {
+    if (lower(ModelTable()[i].name) == lower(found->second)) row = i;
+  }
   if (!row) {
     std::string names;
     for (const ModelProfile& profile : ModelTable()) {
@@ -65,9 +76,9 @@ bool OpenOperandFullflash(const Invocation& invocation, CliSeam& seam, AppContex
 }
 
 int RunOnFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
-                   Outcome (*command)(AppContext&)) {
+                   Outcome (*command)(AppContext&), bool makeOutdir) {
   if (!OpenOperandFullflash(invocation, seam, ctx)) return 1;
-  seam.AnswerSaveInFolder(invocation.operands[1]);
+  seam.AnswerSaveInFolder(invocation.operands[1], makeOutdir);
   return ExitCode(command(ctx));
 }
 
@@ -77,7 +88,7 @@ int RunConverter(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
   if (save == SaveAnswer::kFile) {
     seam.AnswerSaveAs(invocation.operands[1]);
   } else {
-    seam.AnswerSaveInFolder(invocation.operands[1]);
+    seam.AnswerSaveInFolder(invocation.operands[1], true);
   }
   return ExitCode(command(ctx));
 }

@@ -75,7 +75,8 @@ std::span<const Subcommand* const> Subcommands();
 // The exit status of a command that has ended: 0 when it ended with its success message.
 int ExitCode(Outcome outcome);
 
-// The row named by --model, if given; a name that is not one of the seven is a UsageError.
+// The row named by --model (in any letter case), if given; a name that is not one of the
+// seven is a UsageError.
 std::optional<std::size_t> ModelOption(const Invocation& invocation);
 
 // Opens FULLFLASH, the first operand, and picks the --model row if given; false when the
@@ -83,12 +84,12 @@ std::optional<std::size_t> ModelOption(const Invocation& invocation);
 bool OpenOperandFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx);
 
 // The steps of extract and save-pit-pb: open FULLFLASH, pick the --model row if given, then
-// run `command` with its save dialog answered in OUTDIR.
+// run `command` with its save dialog answered in OUTDIR, made when missing with `makeOutdir`.
 int RunOnFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
-                   Outcome (*command)(AppContext&));
+                   Outcome (*command)(AppContext&), bool makeOutdir = false);
 
 // The steps of a converter: its open dialog gets the first operand, its save dialog the second,
-// as the file itself or as the folder of the dialog's default name.
+// as the file itself or as the folder of the dialog's default name (made when missing).
 enum class SaveAnswer { kFile, kFolder };
 int RunConverter(const Invocation& invocation, CliSeam& seam, AppContext& ctx,
                  Outcome (*command)(AppContext&), SaveAnswer save);

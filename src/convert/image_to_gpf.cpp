@@ -45,23 +45,27 @@ std::string_view MagicFor(const std::filesystem::path& output) {
 
 // The type dialog starts at the type of the picture file that the output replaces, so that a
 // picture put back keeps its type; else at 16-bit compressed.
-std::size_t InitialType(const std::filesystem::path& output) {
+std::size_t InitialType(const std::optional<std::array<std::uint8_t, 2>>& replaced) {
   constexpr std::size_t k16BitCompressed = 1;
-  if (!RegularFileSize(output)) return k16BitCompressed;
-  try {
-    InputFile file(output);
-    const Bytes header = file.ReadAt(0, kGpfHeaderSize);
-    if (header.size() < kGpfHeaderSize) return k16BitCompressed;
-    const std::uint8_t code = ParseGpfHeader(header.data()).pType[0];
-    const auto* at = std::find(kPictureTypes.begin(), kPictureTypes.end(), code);
-    return at == kPictureTypes.end() ? k16BitCompressed
-                                     : static_cast<std::size_t>(at - kPictureTypes.begin());
-  } catch (const KestrelError&) {
-    return k16BitCompressed;
-  }
+  if (!replaced) return k16BitCompressed;
+  const auto* at = std::find(kPictureTypes.begin(), kPictureTypes.end(), (*replaced)[0]);
+  return at == kPictureTypes.end() ? k16BitCompressed
+                                   : static_cast<std::size_t>(at - kPictureTypes.begin());
 }
 
 }  // namespace
+
+std::optional<std::array<std::uint8_t, 2>> ReplacedPType(const std::filesystem::path& path) {
+  if (!RegularFileSize(path)) return std::nullopt;
+  try {
+    InputFile file(path);
+    const Bytes header = file.ReadAt(0, kGpfHeaderSize);
+    if (header.size() < kGpfHeaderSize) return std::nullopt;
+    return ParseGpfHeader(header.data()).pType;
+  } catch (const KestrelError&) {
+    return std::nullopt;
+  }
+}
 
 Outcome ConvertImageToGpf(AppContext& ctx) {
   return RunCommand(ctx, [&ctx] {
@@ -73,11 +77,14 @@ Outcome ConvertImageToGpf(AppContext& ctx) {
     const auto output =
         ctx.seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, ProposedName(*input, ".gpf"));
     if (!output) return Outcome::kCancelled;
+    const auto replaced = ReplacedPType(*output);
     const auto choice = ctx.seam.ChooseOption(
         kTypeTitle, std::vector<std::string_view>(kTypeOptions.begin(), kTypeOptions.end()),
-        InitialType(*output));
+        InitialType(replaced));
     if (!choice || *choice >= kPictureTypes.size()) return Outcome::kCancelled;
-    const Bytes file = EncodePictureFile(image, kPictureTypes[*choice], MagicFor(*output));
+    // The second pType byte of a replaced picture stays, whatever type is chosen.
+    const Bytes file = EncodePictureFile(image, kPictureTypes[*choice], MagicFor(*output),
+                                         replaced ? (*replaced)[1] : std::uint8_t{0});
     return SaveConverted(ctx.seam, *output, kDone, file);
   });
 }

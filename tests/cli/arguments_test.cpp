@@ -100,7 +100,7 @@ TEST(CliArguments, WrongArgumentsAreUsageErrors) {
       {{"info", "a.bin", "b.bin"}, "лишний аргумент «b.bin»", "kestrel-cli info FULLFLASH"},
       {{"info", ""}, "пустой аргумент FULLFLASH|PICTURE", "kestrel-cli info"},
       {{"build", "pics", "out"}, "нужен параметр --model NAME", "kestrel-cli build PICDIR"},
-      {{"build", "pics", "out", "--model", "e71"}, "неизвестная модель «e71»", "kestrel-cli build"},
+      {{"build", "pics", "out", "--model", "e7"}, "неизвестная модель «e7»", "kestrel-cli build"},
       {{"extract", "ff.bin", "out", "--model=E7"},
        "неизвестная модель «E7»",
        "kestrel-cli extract"},

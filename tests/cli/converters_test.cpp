@@ -97,11 +97,11 @@ TEST(CliBmp, RefusesAPictureTypeItCannotDecode) {
   EXPECT_FALSE(std::filesystem::exists(output));
 }
 
+// OUTDIR is made when missing.
 TEST(CliSpc3, WritesBothKindsIntoOutdir) {
   TempDir dir;
   const auto patch = dir / "патч.vkp";
-  const auto outdir = dir / "Картинки";
-  std::filesystem::create_directory(outdir);
+  const auto outdir = dir / "Картинки" / "из патча";
   // Picture 26: 0x1A x 0x2B, type 0x85, data 11 22 up to the end marker.
   WriteText(patch,
             "; a picture\r\n"

@@ -246,16 +246,17 @@ TEST(CliInfo, AnUnreadableFullflashEndsWithStatus1AndItsMessage) {
   }
 }
 
+// OUTDIR is made when missing, with the folders above it.
 TEST(CliExtract, WritesEveryPictureIntoOutdir) {
   FlashFixture fixture("C75");
-  const CliRun run = RunCli({"extract", fixture.Write(), PathText(fixture.out), "--progress"});
+  const fs::path out = fixture.out / "новая" / "папка";
+  const CliRun run = RunCli({"extract", fixture.Write(), PathText(out), "--progress"});
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out, "Типа всё гуд;)\n");
-  const auto names = FileNames(fixture.out);
+  const auto names = FileNames(out);
   ASSERT_EQ(names.size(), 1366u);
   for (int n = 0; n <= fixture.ff.picnum(); n += 97) {
-    EXPECT_EQ(ReadWholeFile(fixture.out / fixture.ff.PictureFileName(n)), fixture.ff.PictureFile(n))
-        << n;
+    EXPECT_EQ(ReadWholeFile(out / fixture.ff.PictureFileName(n)), fixture.ff.PictureFile(n)) << n;
   }
   EXPECT_EQ(names.back(), "555.gpf");
   EXPECT_TRUE(run.err.ends_with(" 100% completed\n"));
@@ -273,6 +274,11 @@ TEST(CliExtract, TheModelOptionStandsInForAnUnknownTag) {
   const Case cases[] = {
       {"with --model",
        {"--model", "CX70"},
+       0,
+       kNotSupported + std::string("Типа всё гуд;)\n"),
+       1329},
+      {"in another letter case",
+       {"--model", "cX70"},
        0,
        kNotSupported + std::string("Типа всё гуд;)\n"),
        1329},

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <utility>
+#include <vector>
 
 #include "cli_process.h"
 #include "convert/picture_decoder.h"
@@ -38,6 +41,40 @@ TEST(CliImages, PictureOutAsPngAndBackInBothKinds) {
     ASSERT_TRUE(before && after);
     EXPECT_EQ(after->pixels, before->pixels);
     EXPECT_EQ(after->header.gpfType, std::string(name).ends_with("2") ? kGpf2Magic : kGpfMagic);
+  }
+}
+
+// A picture put back over a picture file keeps that file's type without --type, and the second
+// pType byte in either case, as folder import does.
+TEST(CliImages, ImportOverAPictureFileKeepsItsTypeAndSecondPTypeByte) {
+  TempDir dir;
+  const FullflashBuilder ff("E71");
+  ASSERT_EQ(ff.picture(1).pType[0], kType16Bit);
+  const auto gpf = dir / "001.gpf2";
+  WriteFile(gpf, ff.PictureFile(1));
+  const auto png = dir / "001.png";
+  ASSERT_EQ(RunCli({"png", PathText(gpf), PathText(png)}).status, 0);
+  struct Case {
+    std::vector<std::string> type;  // the --type arguments
+    std::array<std::uint8_t, 2> pType;
+  };
+  for (const Case& c : {Case{{}, {kType16Bit, 0x5A}}, Case{{"--type", "32"}, {0x8A, 0x5A}}}) {
+    SCOPED_TRACE(c.type.empty() ? "without --type" : "--type 32");
+    // The existing picture: its type and a second pType byte of its own.
+    Bytes existing = ff.PictureFile(1);
+    GpfHeader header = ParseGpfHeader(existing.data());
+    header.pType[1] = 0x5A;
+    const auto encoded = EncodeGpfHeader(header);
+    std::copy(encoded.begin(), encoded.end(), existing.begin());
+    WriteFile(gpf, existing);
+    std::vector<std::string> arguments = {"import", PathText(png), PathText(gpf)};
+    arguments.insert(arguments.end(), c.type.begin(), c.type.end());
+    const CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto after = DecodeRawPicture(ReadWholeFile(gpf));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->header.pType, c.pType);
+    EXPECT_EQ(after->header.gpfType, kGpf2Magic);
   }
 }
 
