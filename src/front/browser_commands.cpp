@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/app_context.h"
+#include "core/errors.h"
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
 #include "flash/fullflash_pictures.h"
@@ -40,6 +41,9 @@ constexpr std::string_view kNoPictures = "Нет картинок для это�
 constexpr std::string_view kNoSuchPicture = "Нет картинки ";
 constexpr std::string_view kFoundByNumber = " — найдена по номеру #";
 constexpr std::string_view kFoundByStem = " — найдена по имени ";
+constexpr std::string_view kSummaryReplaced = "заменено ";
+constexpr std::string_view kSummaryUnchanged = ", оставлено без изменений ";
+constexpr std::string_view kSummaryErrors = ", ошибок ";
 
 constexpr BrowserButton kButtons[] = {
     {"BrowseFolder", "Папка...", BrowserAction::kBrowseFolder},
@@ -255,7 +259,38 @@ Outcome ReplaceAllFromFolder(PictureBrowser& browser, UserSeam& seam) {
       return Outcome::kStopped;
     }
     if (!EnsurePictureFolder(browser, seam)) return Outcome::kCancelled;
-    return ReplaceEach(browser, replacements, seam);
+    // A file that cannot be imported is named in the summary and the rest go on, as folder
+    // import does. A picture whose file comes out as it stands is left as it is.
+    const auto progress = StatusProgress(seam, kReplacing);
+    std::size_t replaced = 0;
+    std::vector<std::string> errors;
+    for (std::size_t done = 0; done < replacements.size(); ++done) {
+      const auto& [i, file] = replacements[done];
+      try {
+        Bytes picture = ImportAs(file, browser[i]);
+        if (picture != browser.FileBytes(i)) {
+          browser.Replace(i, std::move(picture));
+          ++replaced;
+        }
+      } catch (const KestrelError& e) {
+        // The reason with the file's bare name, not its whole path.
+        std::string reason = e.what();
+        const std::string path = PathText(file);
+        if (const auto at = reason.find(path); at != std::string::npos) {
+          reason.replace(at, path.size(), PathText(file.filename()));
+        }
+        errors.push_back(std::move(reason));
+      }
+      if ((done + 1) % 128 == 0) progress(done + 1, replacements.size());
+    }
+    std::string summary = std::string(kSummaryReplaced) + std::to_string(replaced) +
+                          std::string(kSummaryUnchanged) +
+                          std::to_string(browser.size() - replaced - errors.size()) +
+                          std::string(kSummaryErrors) + std::to_string(errors.size());
+    seam.SetStatus(summary);
+    for (std::size_t e = 0; e < errors.size(); ++e) summary += (e == 0 ? ": " : "\r") + errors[e];
+    seam.ShowMessage(summary);
+    return errors.empty() ? Outcome::kDone : Outcome::kStopped;
   });
 }
 

@@ -199,6 +199,8 @@ TEST_F(BrowserCommandsTest, AFolderThatHoldsPicturesIsOverwrittenOnlyWhenTheUser
   EXPECT_TRUE(browser[1].replaced);
 }
 
+// Replace-all goes on past a file it cannot import and ends with one summary, on the status
+// line and in a message box naming each file that failed.
 TEST_F(BrowserCommandsTest, ReplaceAllTakesThePngsWhoseNamesAreStems) {
   const auto pictures = Folder("Картинки");
   ff.WritePictureFiles(pictures, 20);
@@ -209,13 +211,33 @@ TEST_F(BrowserCommandsTest, ReplaceAllTakesThePngsWhoseNamesAreStems) {
   Png("003.png", 0x80);
   Png("100.png", 0x80);  // no such picture
   Png("заметки.png", 0x80);
+  // Too wide for a picture, before 00A in the picture order.
+  WriteBytes(pngs / "005.png", EncodePng(RgbaImage{300, 20, Bytes(300 * 20 * 4, 0xFF), true}));
+  const Bytes fifth = browser.FileBytes(5);
   seam.AnswerFolder(pngs);
-  ASSERT_EQ(ReplaceAllFromFolder(browser, seam), Outcome::kDone);
-  EXPECT_EQ(seam.LastText(Kind::kStatus), "Заменено картинок: 2");
+  ASSERT_EQ(ReplaceAllFromFolder(browser, seam), Outcome::kStopped);
+  const std::string tooWide = "Изображение 005.png больше 255 точек по ширине или высоте";
+  EXPECT_EQ(seam.LastText(Kind::kStatus), "заменено 2, оставлено без изменений 18, ошибок 1");
+  EXPECT_EQ(seam.Messages(), std::vector<std::string>{"заменено 2, оставлено без изменений 18, "
+                                                      "ошибок 1: " +
+                                                      tooWide});
   for (std::size_t i = 0; i < browser.size(); ++i) {
     EXPECT_EQ(browser[i].replaced, i == 3 || i == 10) << i;
   }
+  EXPECT_EQ(browser.FileBytes(5), fifth);
   EXPECT_EQ(ParseGpfHeader(ReadWholeFile(pictures / "00A.gpf").data()).sX, 2);
+
+  // The same PNGs again: what they give is there already, so nothing is replaced.
+  WriteBytes(pngs / "006.png", Bytes{1, 2, 3});
+  seam.AnswerFolder(pngs);
+  ASSERT_EQ(ReplaceAllFromFolder(browser, seam), Outcome::kStopped);
+  const auto messages = seam.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].rfind("заменено 0, оставлено без изменений 19, ошибок 2: " + tooWide +
+                                  "\rНе удалось прочитать изображение 006.png",
+                              0),
+            0u)
+      << messages[1];
 
   const auto empty = Folder("пусто");
   seam.AnswerFolder(empty);

@@ -12,6 +12,7 @@
 #include "drawn_pictures.h"
 #include "front/picture_browser.h"
 #include "fullflash_builder.h"
+#include "picture_fixture.h"
 #include "temp_dir.h"
 #include "win32/layout.h"
 #include "win32/win32_text.h"
@@ -149,6 +150,29 @@ TEST_F(BrowserWindowTest, TheKeyboardReachesEveryControlAndMovesInTheGrid) {
   EXPECT_EQ(browser->selection().current(), 0u);
   key(browser->grid(), VK_NEXT);
   EXPECT_GT(*browser->selection().current(), 0u);
+}
+
+// Replace-all goes on past a file it cannot import and ends with one summary: on the status
+// line, and in a message box that names the file.
+TEST_F(BrowserWindowTest, ReplaceAllGoesOnPastABadFileAndEndsWithItsSummary) {
+  const auto pngs = dir / "PNG";
+  const auto pictures = dir / "Картинки";
+  std::filesystem::create_directories(pngs);
+  std::filesystem::create_directories(pictures);
+  WriteFile(pngs / "000.png", Bytes{'n', 'o', 't', ' ', 'p', 'n', 'g'});
+  WriteWhitePng(pngs / "00C.png");
+  w.script.AnswerFolder(pngs);
+  w.script.AnswerFolder(pictures);  // the picture folder the fullflash goes into first
+  Press("ReplaceAll");
+  EXPECT_TRUE(w.script.AllAnswered());
+  const std::string summary = "заменено 1, оставлено без изменений 1364, ошибок 1";
+  EXPECT_EQ(Status(), summary);
+  const auto messages = w.script.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind(summary + ": Не удалось прочитать изображение 000.png", 0), 0u)
+      << messages[0];
+  EXPECT_FALSE(browser->browser()[0].replaced);
+  EXPECT_TRUE(browser->browser()[12].replaced);
 }
 
 TEST_F(BrowserWindowTest, ExportAndReplaceEndToEnd) {
