@@ -372,7 +372,7 @@ Case BrowseCase(const std::string& model, const fs::path& fullflash, const fs::p
     browser->Clear();
   };
   c.kestrel.run = [=](int) {
-    browser->OpenFullflash(s->ctx->settings.ffName, s->ctx->settings.ProfileLayout());
+    browser->OpenFullflash(s->ctx->settings.ffName, s->ctx->settings.layout);
   };
   c.kestrel.finish = [=](int) {
     std::size_t decoded = 0;
@@ -402,7 +402,7 @@ Case FindTableCase(const std::string& model, const fs::path& fullflash, TableVer
   WorkSettings settings;
   BenchSeam quiet;
   ApplyProfile(profile, settings, quiet);
-  const PictureLayout layout = settings.ProfileLayout();
+  const PictureLayout layout = settings.layout;
   Case c{"find picture table " + model, 0, {}, {}, 5};
   c.kestrel.run = [=](int) {
     InputFile flash(fullflash);
@@ -415,8 +415,8 @@ Case FindTableCase(const std::string& model, const fs::path& fullflash, TableVer
   c.baseline.run = [=](int) {
     Bytes bytes(length);
     const int fd = PlainOpenRead(fullflash);
-    PlainReadAt(fd, static_cast<std::uint64_t>(valHEX(layout.startPIT)) - kPictureTableReach,
-                bytes.data(), bytes.size());
+    PlainReadAt(fd, std::uint64_t{layout.startPIT} - kPictureTableReach, bytes.data(),
+                bytes.size());
     PlainClose(fd);
   };
   return c;

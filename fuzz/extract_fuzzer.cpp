@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ctx.settings.ffName = flashPath;
 
   // The layout the commands work in: the tiny model's, or a table found near its startPIT.
-  PictureLayout layout = ctx.settings.ProfileLayout();
+  PictureLayout layout = ctx.settings.layout;
   try {
     InputFile file(flashPath);
     const TableVerdict verdict = JudgePictureTable(file, layout);
@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::uint64_t last = search.longest.start + (search.longest.length - 1) * entrySize;
       Expect(last + entrySize <= flash.size(), "a found run lies inside the file");
       Expect(PlausiblePitEntry(
-                 ParsePitEntry(flash.data() + search.longest.start, MagicForKind(layout.gpf)),
+                 ParsePitEntry(flash.data() + search.longest.start, MagicForKind(layout.kind)),
                  flash.size()) &&
-                 PlausiblePitEntry(ParsePitEntry(flash.data() + last, MagicForKind(layout.gpf)),
+                 PlausiblePitEntry(ParsePitEntry(flash.data() + last, MagicForKind(layout.kind)),
                                    flash.size()),
              "a found run begins and ends with a plausible entry");
     }
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const KestrelError&) {
     // An empty input leaves no file to read; both commands refuse it as well.
   }
-  const auto pitStart = static_cast<std::size_t>(valHEX(layout.startPIT));
+  const std::size_t pitStart = layout.startPIT;
 
   seam.saveAnswer = scratch / "картинки/xxx.gpf";
   if (ExtractPictures(ctx) == Outcome::kDone) {

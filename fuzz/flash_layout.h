@@ -22,9 +22,10 @@ inline void TinyLayout(WorkSettings& s, std::uint32_t startPIT, std::uint32_t st
   s.startPIT = Hex7(startPIT);
   s.startPB = Hex7(startPB);
   s.endPB = Hex7(endPB);
-  s.picnum = picnum;
   s.gpf = gpf2 ? ".gpf2" : ".gpf";
-  s.lastplen = lastplen;
+  s.layout = {
+      startPIT, startPB, endPB, gpf2 ? 12u : 8u, gpf2 ? PictureKind::kGpf2 : PictureKind::kGpf,
+      picnum,   lastplen};
   s.mn = "FZ";
 }
 

@@ -118,7 +118,7 @@ void PrintPictures(CliSeam& seam, AppContext& ctx, const PictureLayout& layout) 
 void PrintTable(CliSeam& seam, AppContext& ctx) {
   RunCommand(ctx, [&] {
     InputFile flash(ctx.settings.ffName);
-    const TableVerdict verdict = JudgePictureTable(flash, ctx.settings.ProfileLayout());
+    const TableVerdict verdict = JudgePictureTable(flash, ctx.settings.layout);
     switch (verdict.kind) {
       case TableVerdict::Kind::kModel:
         seam.PrintLine("table: model");
@@ -129,9 +129,9 @@ void PrintTable(CliSeam& seam, AppContext& ctx) {
       case TableVerdict::Kind::kFound: {
         const PictureLayout& found = verdict.layout;
         seam.PrintLine("table: found");
-        seam.PrintLine("found startPIT: " + found.startPIT);
-        seam.PrintLine("found startPB: " + found.startPB);
-        seam.PrintLine("found endPB: " + found.endPB);
+        seam.PrintLine("found startPIT: " + HexText(found.startPIT, 7));
+        seam.PrintLine("found startPB: " + HexText(found.startPB, 7));
+        seam.PrintLine("found endPB: " + HexText(found.endPB, 7));
         seam.PrintLine("found picnum: " + std::to_string(found.picnum));
         seam.PrintLine("found lastplen: " + std::to_string(found.lastplen));
         break;
@@ -157,9 +157,9 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
     seam.PrintLine("startPIT: " + settings.startPIT);
     seam.PrintLine("startPB: " + settings.startPB);
     seam.PrintLine("endPB: " + settings.endPB);
-    seam.PrintLine("picnum: " + std::to_string(settings.picnum));
+    seam.PrintLine("picnum: " + std::to_string(settings.layout.picnum));
     seam.PrintLine("gpf: " + settings.gpf);
-    seam.PrintLine("lastplen: " + std::to_string(settings.lastplen));
+    seam.PrintLine("lastplen: " + std::to_string(settings.layout.lastplen));
     PrintTable(seam, ctx);
   }
   const bool recognised = FindModelRow(tag).has_value() && settings.mn == tag;

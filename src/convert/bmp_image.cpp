@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/codecs.h"
-
 namespace kestrel {
 
 namespace {
@@ -16,11 +14,9 @@ void Put16(Bytes& bytes, std::size_t at, std::uint16_t value) {
   bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-// A size field: the bytes of the value's hexadecimal text, least significant first, over the
-// zeros already in the 4-byte field.
+// A 4-byte size field, least significant byte first.
 void PutSize(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  const Bytes field = HEXAdr2RevAdr(HexText(value));
-  std::copy(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // The 54-byte header of a bitmap of the picture's size.

@@ -40,9 +40,9 @@ constexpr std::string_view kInTable = ", в таблице ";
 // into one of them names its picture.
 std::vector<NumberedTable> ModelTables(const WorkSettings& s) {
   if (!s.HasProfile()) return {};
-  const auto pictures = static_cast<std::uint32_t>(s.picnum) + 1;
-  return {{static_cast<std::uint32_t>(valHEX(s.startPIT)), PitEntrySize(MagicForKind(s.gpf)), 0,
-           pictures}};
+  const PictureLayout& layout = s.layout;
+  const auto pictures = static_cast<std::uint32_t>(layout.picnum) + 1;
+  return {{layout.startPIT, layout.entrySize, 0, pictures}};
 }
 
 std::string RenumberedText(std::string_view model, const std::vector<Renumbered>& renumbered) {

@@ -15,11 +15,6 @@ int HexDigit(char c) {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-void AppendTwoDigits(std::string& text, std::uint8_t byte) {
-  text += kDigits[byte >> 4];
-  text += kDigits[byte & 0x0F];
-}
-
 }  // namespace
 
 double valHEX(std::string_view b) {
@@ -31,24 +26,6 @@ double valHEX(std::string_view b) {
     value = value * 16 + digit;
   }
   return value;
-}
-
-std::string RevAdr2HEXAdr(const std::array<std::uint8_t, 4>& adr) {
-  std::string text;
-  text.reserve(8);
-  for (int i = 3; i >= 0; --i) AppendTwoDigits(text, adr[static_cast<std::size_t>(i)]);
-  return text;
-}
-
-Bytes HEXAdr2RevAdr(std::string_view hexAdr) {
-  std::string text(hexAdr);
-  if (text.size() % 2 != 0) text.insert(text.begin(), '0');
-  Bytes bytes(text.size() / 2);
-  for (std::size_t pair = 0; pair < bytes.size(); ++pair) {
-    const double value = valHEX(std::string_view(text).substr(pair * 2, 2));
-    bytes[bytes.size() - 1 - pair] = static_cast<std::uint8_t>(value);
-  }
-  return bytes;
 }
 
 std::string HexText(std::uint64_t value, std::size_t minDigits) {
@@ -68,10 +45,17 @@ std::string PictureFileStem(std::uint32_t n) {
   return stem;
 }
 
-LayoutOffsets OffsetsOf(const PictureLayout& layout) {
-  return {static_cast<std::uint64_t>(valHEX(layout.startPIT)),
-          static_cast<std::uint64_t>(valHEX(layout.startPB)),
-          static_cast<std::uint64_t>(valHEX(layout.endPB))};
+PictureLayout LayoutOfTexts(std::string_view startPIT, std::string_view startPB,
+                            std::string_view endPB, int picnum, std::string_view gpf,
+                            int lastplen) {
+  const bool isGpf = gpf == ".gpf";
+  return {static_cast<std::uint32_t>(valHEX(startPIT)),
+          static_cast<std::uint32_t>(valHEX(startPB)),
+          static_cast<std::uint32_t>(valHEX(endPB)),
+          isGpf ? 8u : 12u,
+          isGpf ? PictureKind::kGpf : PictureKind::kGpf2,
+          picnum,
+          lastplen};
 }
 
 }  // namespace kestrel

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/codecs.h"
 #include "core/user_seam.h"
 #include "core/work_settings.h"
 
@@ -13,9 +14,9 @@ void ApplyProfile(const ModelProfile& row, WorkSettings& settings, UserSeam& sea
   settings.startPIT = std::string(row.startPIT);
   settings.startPB = std::string(row.startPB);
   settings.endPB = std::string(row.endPB);
-  settings.picnum = row.picnum;
   settings.gpf = std::string(row.gpf);
-  settings.lastplen = row.lastplen;
+  settings.layout =
+      LayoutOfTexts(row.startPIT, row.startPB, row.endPB, row.picnum, row.gpf, row.lastplen);
   settings.mn = std::string(row.name);
   seam.SetMobile(settings.mn);
 }

@@ -1,39 +1,55 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kestrel {
 
-// Where the picture areas of a fullflash lie, in the form of the profile fields that place
-// them: the model's own layout, or the one found in the opened fullflash.
+// The kind of a model's pictures: GPF files with 8-byte PIT entries, or GPF2 with 12-byte ones.
+enum class PictureKind : std::uint8_t { kGpf, kGpf2 };
+
+// The picture files' extension of a kind: ".gpf" or ".gpf2".
+inline std::string_view KindExtension(PictureKind kind) {
+  return kind == PictureKind::kGpf ? ".gpf" : ".gpf2";
+}
+
+// Where the picture areas of a fullflash lie, as numbers: the model's own layout, or the one
+// found in the opened fullflash.
 struct PictureLayout {
-  std::string startPIT;
-  std::string startPB;
-  std::string endPB;
-  int picnum = 0;
-  std::string gpf;
-  int lastplen = 0;
+  std::uint32_t startPIT = 0;   // fullflash offset of PIT entry 0
+  std::uint32_t startPB = 0;    // first byte of the picture block
+  std::uint32_t endPB = 0;      // end of the picture block
+  std::uint32_t entrySize = 8;  // bytes of one PIT entry: 8 for GPF, 12 for GPF2
+  PictureKind kind = PictureKind::kGpf;
+  int picnum = 0;    // number of the last picture (pictures 0..picnum)
+  int lastplen = 0;  // length in bytes of picture picnum
 
   bool operator==(const PictureLayout&) const = default;
+
+  std::string_view extension() const { return KindExtension(kind); }
+  // Fullflash offset of PIT entry n.
+  std::uint64_t EntryOffset(std::uint32_t n) const {
+    return startPIT + std::uint64_t{entrySize} * n;
+  }
 };
 
 // The working settings of the current model and fullflash. The profile fields are written by
 // ApplyProfile alone, ffName by opening a fullflash alone.
 struct WorkSettings {
   std::filesystem::path ffName;  // empty: no fullflash opened yet
+  // The profile's texts, as file names and the status line show them.
   std::string startPIT;
   std::string startPB;
   std::string endPB;
-  int picnum = 0;
   std::string gpf;
-  int lastplen = 0;
   std::string mn;
+  // The profile's layout, parsed once from its texts; every command works on it.
+  PictureLayout layout;
 
   // False until the first profile has been applied.
   bool HasProfile() const { return !mn.empty(); }
-  // The layout the profile in force gives.
-  PictureLayout ProfileLayout() const { return {startPIT, startPB, endPB, picnum, gpf, lastplen}; }
 };
 
 }  // namespace kestrel

@@ -33,11 +33,11 @@ bool HoldsPicture(InputFile& flash, const PitEntry& entry, std::uint64_t start, 
 std::optional<AddedTable> FindAddedTable(InputFile& flash, const PictureLayout& layout,
                                          std::string_view model) {
   const std::uint64_t start = kAddedTableOffset;
-  if (layout.gpf != ".gpf") return std::nullopt;
-  const auto startPit = static_cast<std::uint64_t>(valHEX(layout.startPIT));
+  if (layout.kind != PictureKind::kGpf) return std::nullopt;
+  const std::uint64_t startPit = layout.startPIT;
   const auto pitEnd =
       startPit + (static_cast<std::uint64_t>(std::max(layout.picnum, 0)) + 1) * kEntrySize;
-  const auto endPb = std::max(static_cast<std::uint64_t>(valHEX(layout.endPB)), pitEnd);
+  const auto endPb = std::max(std::uint64_t{layout.endPB}, pitEnd);
   if (start >= startPit && start < endPb) return std::nullopt;
 
   AddedTable table;

@@ -83,8 +83,8 @@ Outcome Build(AppContext& ctx) {
   BuildStep step(seam, layout);
 
   // One warning for both files, naming the folder when both are there.
-  const std::string pbName = "0" + layout.startPB + ".bin";
-  const std::string pitName = "0" + layout.startPIT + ".bin";
+  const std::string pbName = "0" + HexText(layout.startPB, 7) + ".bin";
+  const std::string pitName = "0" + HexText(layout.startPIT, 7) + ".bin";
   if (!ConfirmOverwrite(seam, folder, FilesToReplace(folder, {pbName, pitName}))) {
     return Outcome::kCancelled;
   }
@@ -131,10 +131,10 @@ Outcome Build(AppContext& ctx) {
   }
   keep();
   if (!completed) return Outcome::kStopped;
-  if (const auto beyond = NumbersBeyond(pictures, layout.gpf, picnum); !beyond.empty()) {
+  if (const auto beyond = NumbersBeyond(pictures, layout.extension(), picnum); !beyond.empty()) {
     seam.ShowMessage(std::string(kBeyondPicnum) + std::to_string(picnum) +
                      std::string(kBeyondCount) + std::to_string(beyond.size()) +
-                     std::string(kBeyondFirst) + PictureFileStem(beyond.front()) + layout.gpf +
+                     std::string(kBeyondFirst) + PictureFileStem(beyond.front()) + std::string(layout.extension()) +
                      std::string(kBeyondEnd));
   }
   seam.ShowMessage(kDone);

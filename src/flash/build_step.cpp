@@ -14,7 +14,7 @@ constexpr std::string_view kTooBig = "Слишком большой размер
 }  // namespace
 
 BuildStep::BuildStep(UserSeam& seam, const PictureLayout& layout)
-    : seam_(seam), gpf_(layout.gpf), magic_(MagicForKind(layout.gpf)), running_(layout) {}
+    : seam_(seam), gpf_(layout.extension()), magic_(MagicForKind(layout.kind)), running_(layout) {}
 
 std::optional<FolderPicture> BuildStep::Read(const std::filesystem::path& folder,
                                              std::uint32_t n) const {

@@ -26,7 +26,7 @@ Outcome Extract(AppContext& ctx) {
   UserSeam& seam = ctx.seam;
   const std::optional<PictureLayout> layout = CheckedPictureLayout(ctx);
   if (!layout) return Outcome::kStopped;
-  const bool gpfKind = layout->gpf == ".gpf";
+  const bool gpfKind = layout->kind == PictureKind::kGpf;
   const auto chosen =
       seam.OSdialog(DialogType::kSave, kDialogTitle, gpfKind ? kGpfFilter : kGpf2Filter,
                     gpfKind ? kGpfFileName : kGpf2FileName);

@@ -45,14 +45,14 @@ std::vector<std::uint64_t> EntryOffsets(const Bytes& pit, std::size_t entrySize)
 
 FullflashPictures::FullflashPictures(const std::filesystem::path& fullflash,
                                      const PictureLayout& layout, std::string_view model)
-    : extension_(layout.gpf),
+    : extension_(layout.extension()),
       flash_(fullflash),
-      pitStart_(static_cast<std::uint64_t>(valHEX(layout.startPIT))),
-      magic_(MagicForKind(layout.gpf)),
-      entrySize_(PitEntrySize(magic_)),
+      pitStart_(layout.startPIT),
+      magic_(MagicForKind(layout.kind)),
+      entrySize_(layout.entrySize),
       picnum_(static_cast<std::uint32_t>(layout.picnum)),
       lastplen_(layout.lastplen),
-      endPB_(static_cast<std::uint64_t>(valHEX(layout.endPB))),
+      endPB_(layout.endPB),
       pit_(flash_.ReadAt(pitStart_, (std::size_t{picnum_} + 1) * entrySize_)),
       added_(FindAddedTable(flash_, layout, model)),
       addresses_(PictureOffsets(), flash_.size()) {}

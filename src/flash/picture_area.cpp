@@ -1,6 +1,5 @@
 #include "flash/picture_area.h"
 
-#include "core/codecs.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
 
@@ -21,10 +20,10 @@ std::size_t KeptLength(const std::uint8_t* data, std::size_t n) {
 }
 
 RunningAddress::RunningAddress(const PictureLayout& layout)
-    : startPB_(static_cast<std::uint32_t>(valHEX(layout.startPB))),
-      limit_(static_cast<std::uint64_t>(valHEX(layout.endPB))),
+    : startPB_(layout.startPB),
+      limit_(layout.endPB),
       at_(startPB_),
-      top_(layout.startPIT.starts_with('0') ? 0xA0 : 0xA1) {}
+      top_(layout.startPIT <= kLow24 ? 0xA0 : 0xA1) {}
 
 std::array<std::uint8_t, 4> RunningAddress::Place() {
   if (top_ == 0xA0 && (at_ & kLow24) < startPB_) top_ = 0xA1;

@@ -13,8 +13,9 @@ namespace kestrel {
 std::size_t KeptLength(const std::uint8_t* data, std::size_t n);
 
 // The running address of building: the fullflash offset of the next picture's data, from
-// startPB on, and the top byte of its address (0xA0 when startPIT begins with "0", becoming
-// 0xA1 for good once the low 24 bits fall below startPB).
+// startPB on, and the top byte of its address (0xA0 when startPIT lies below 0x1000000, its
+// seven hex digits beginning with "0", becoming 0xA1 for good once the low 24 bits fall below
+// startPB).
 class RunningAddress {
  public:
   explicit RunningAddress(const PictureLayout& layout);

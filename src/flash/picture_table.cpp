@@ -76,11 +76,12 @@ void Announce(AppContext& ctx, const TableVerdict& verdict) {
   const WorkSettings& s = ctx.settings;
   const std::string count = std::to_string(verdict.layout.picnum + 1);
   // The status line first, so it stands behind the message box.
-  ctx.seam.SetStatus2(std::string(kStatusPit) + verdict.layout.startPIT +
-                      std::string(kStatusInstead) + s.startPIT + std::string(kStatusCount) + count);
-  ctx.seam.ShowMessage(std::string(kFoundAt) + verdict.layout.startPIT + std::string(kFoundNotAt) +
-                       s.startPIT + std::string(kFoundModel) + s.mn + std::string(kFoundCount) +
-                       count + std::string(kFoundEnd));
+  const std::string found = HexText(verdict.layout.startPIT, 7);
+  ctx.seam.SetStatus2(std::string(kStatusPit) + found + std::string(kStatusInstead) + s.startPIT +
+                      std::string(kStatusCount) + count);
+  ctx.seam.ShowMessage(std::string(kFoundAt) + found + std::string(kFoundNotAt) + s.startPIT +
+                       std::string(kFoundModel) + s.mn + std::string(kFoundCount) + count +
+                       std::string(kFoundEnd));
 }
 
 }  // namespace
@@ -106,9 +107,9 @@ bool PlausiblePitEntry(const PitEntry& entry, std::uint64_t flashSize) {
 }
 
 PictureTableSearch FindPictureTable(InputFile& flash, const PictureLayout& model) {
-  const std::string_view magic = MagicForKind(model.gpf);
-  const std::uint64_t size = PitEntrySize(magic);
-  const auto own = static_cast<std::uint64_t>(valHEX(model.startPIT));
+  const std::string_view magic = MagicForKind(model.kind);
+  const std::uint64_t size = model.entrySize;
+  const std::uint64_t own = model.startPIT;
   const std::uint64_t first = own - std::min(own, kPictureTableReach) / kStep * kStep;
   const std::uint64_t last = own + kPictureTableReach;
   // One read covers the offsets looked at and a table of the model's length behind them.
@@ -156,8 +157,8 @@ PictureTableSearch FindPictureTable(InputFile& flash, const PictureLayout& model
 }
 
 PictureLayout LayoutOfRun(InputFile& flash, const PictureLayout& model, const PitRun& run) {
-  const std::string_view magic = MagicForKind(model.gpf);
-  const std::size_t size = PitEntrySize(magic);
+  const std::string_view magic = MagicForKind(model.kind);
+  const std::size_t size = model.entrySize;
   const Bytes pit = flash.ReadAt(run.start, run.length * size);
   std::uint64_t lowest = flash.size();
   PitEntry lastEntry;
@@ -176,20 +177,21 @@ PictureLayout LayoutOfRun(InputFile& flash, const PictureLayout& model, const Pi
       MeasurePicture(lastEntry, {}, addresses, [&flash](std::uint64_t at, std::size_t length) {
         return flash.ReadAt(at, length);
       }).length;
-  return {HexText(run.start, 7),
-          HexText(lowest, 7),
-          HexText(lastAt + lastLength + 1, 7),
+  return {static_cast<std::uint32_t>(run.start),
+          static_cast<std::uint32_t>(lowest),
+          static_cast<std::uint32_t>(lastAt + lastLength + 1),
+          model.entrySize,
+          model.kind,
           static_cast<int>(run.length) - 1,
-          model.gpf,
           static_cast<int>(lastLength)};
 }
 
 TableVerdict JudgePictureTable(InputFile& flash, const PictureLayout& model) {
   const PictureTableSearch search = FindPictureTable(flash, model);
   const auto picnum = static_cast<std::size_t>(std::max(model.picnum, 0));
-  const std::size_t entrySize = PitEntrySize(MagicForKind(model.gpf));
+  const std::size_t entrySize = model.entrySize;
   const std::size_t entries = static_cast<std::size_t>(model.picnum) + 1;
-  const auto own = static_cast<std::uint64_t>(valHEX(model.startPIT));
+  const std::uint64_t own = model.startPIT;
   // A run that ends where the model's table ends is that table, its first entries odd (an
   // empty picture, a type not known): the model's layout stands, as it would without the
   // search. A table moved in another firmware version ends elsewhere.
@@ -210,7 +212,7 @@ std::optional<PictureLayout> CheckedPictureLayout(AppContext& ctx) {
   if (!HaveFullflashAndModel(ctx)) return std::nullopt;
   const WorkSettings& s = ctx.settings;
   InputFile flash(s.ffName);
-  const TableVerdict verdict = JudgePictureTable(flash, s.ProfileLayout());
+  const TableVerdict verdict = JudgePictureTable(flash, s.layout);
   switch (verdict.kind) {
     case TableVerdict::Kind::kModel:
       return verdict.layout;
@@ -227,10 +229,10 @@ std::optional<PictureLayout> CheckedPictureLayout(AppContext& ctx) {
 
 PictureLayout BuildingLayout(AppContext& ctx) {
   const WorkSettings& s = ctx.settings;
-  if (s.ffName.empty() || !s.HasProfile()) return s.ProfileLayout();
+  if (s.ffName.empty() || !s.HasProfile()) return s.layout;
   try {
     InputFile flash(s.ffName);
-    const TableVerdict verdict = JudgePictureTable(flash, s.ProfileLayout());
+    const TableVerdict verdict = JudgePictureTable(flash, s.layout);
     if (verdict.kind == TableVerdict::Kind::kFound) {
       Announce(ctx, verdict);
       return verdict.layout;
@@ -238,7 +240,7 @@ PictureLayout BuildingLayout(AppContext& ctx) {
   } catch (const KestrelError&) {
     // Building needs no fullflash: one that cannot be read any more changes nothing.
   }
-  return s.ProfileLayout();
+  return s.layout;
 }
 
 }  // namespace kestrel

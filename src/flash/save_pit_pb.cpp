@@ -49,10 +49,9 @@ Outcome Save(AppContext& ctx) {
   if (!chosen) return Outcome::kCancelled;
   const std::filesystem::path folder = FolderOf(*chosen);
 
-  const LayoutOffsets offsets = OffsetsOf(*layout);
-  const std::uint64_t pbStart = offsets.startPB;
-  const std::uint64_t pbEnd = offsets.endPB;
-  const std::size_t entrySize = layout->gpf == ".gpf2" ? 12 : 8;
+  const std::uint64_t pbStart = layout->startPB;
+  const std::uint64_t pbEnd = layout->endPB;
+  const std::size_t entrySize = layout->entrySize;
 
   bool stopped = false;
   std::uint64_t dataEnd = 0;  // the end of the last picture's data, plus 1
@@ -69,7 +68,7 @@ Outcome Save(AppContext& ctx) {
 
     // The PIT byte for byte, reserved bytes included.
     const std::size_t pitLength = (static_cast<std::size_t>(layout->picnum) + 1) * entrySize;
-    const Bytes pit = flash.ReadAt(offsets.startPIT, pitLength);
+    const Bytes pit = flash.ReadAt(layout->startPIT, pitLength);
     // A fullflash cut short replaces no earlier file: both outputs are dropped, so the PIT
     // is moved into place only with the PB.
     if (pit.size() < pitLength) {

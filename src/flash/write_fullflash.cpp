@@ -81,9 +81,9 @@ class Writer {
       : ctx_(ctx),
         s_(ctx.settings),
         layout_(std::move(layout)),
-        entrySize_(PitEntrySize(MagicForKind(layout_.gpf))),
+        entrySize_(layout_.entrySize),
         picnum_(static_cast<std::uint32_t>(layout_.picnum)),
-        pitStart_(static_cast<std::uint64_t>(valHEX(layout_.startPIT))) {}
+        pitStart_(layout_.startPIT) {}
 
   Outcome Run() {
     UserSeam& seam = ctx_.seam;
@@ -151,7 +151,9 @@ class Writer {
     return std::nullopt;
   }
 
-  std::string Name(std::uint32_t n) const { return PictureFileStem(n) + layout_.gpf; }
+  std::string Name(std::uint32_t n) const {
+    return PictureFileStem(n) + std::string(layout_.extension());
+  }
 
   // The PIT and every picture's bytes, as extraction reads them.
   void ReadFlash(InputFile& flash) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/work_settings.h"
+
 namespace kestrel {
 
 inline constexpr std::string_view kGpfMagic = "GraphicPatchFile";
@@ -31,6 +33,9 @@ inline bool IsGpfMagic(std::string_view gpfType) { return gpfType == kGpfMagic; 
 // The magic of a model's picture kind: ".gpf" gives GPF, any other value GPF2.
 inline std::string_view MagicForKind(std::string_view gpf) {
   return gpf == ".gpf" ? kGpfMagic : kGpf2Magic;
+}
+inline std::string_view MagicForKind(PictureKind kind) {
+  return kind == PictureKind::kGpf ? kGpfMagic : kGpf2Magic;
 }
 
 // The header in the layout its magic selects; `bytes` must hold at least 32 bytes.

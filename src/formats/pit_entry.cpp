@@ -5,9 +5,6 @@
 #include <iterator>
 #include <ostream>
 
-#include "core/codecs.h"
-#include "core/work_settings.h"
-
 namespace kestrel {
 
 PitEntry ParsePitEntry(const std::uint8_t* bytes, std::string_view gpfType) {
@@ -58,17 +55,14 @@ void SavePIT(std::ostream& out, std::string_view gpfType, const PitEntry& entry)
 }
 
 std::uint32_t FullflashOffset(const std::array<std::uint8_t, 4>& pAdr) {
-  return static_cast<std::uint32_t>(valHEX(RevAdr2HEXAdr(pAdr).substr(1)));
+  return (std::uint32_t{pAdr[0]} | std::uint32_t{pAdr[1]} << 8 | std::uint32_t{pAdr[2]} << 16 |
+          std::uint32_t{pAdr[3]} << 24) &
+         0x0FFFFFFF;
 }
 
 std::array<std::uint8_t, 4> AddressBytes(std::uint32_t a, std::uint8_t topByte) {
   return {static_cast<std::uint8_t>(a & 0xFF), static_cast<std::uint8_t>((a >> 8) & 0xFF),
           static_cast<std::uint8_t>((a >> 16) & 0xFF), topByte};
-}
-
-std::uint64_t PitEntryOffset(const WorkSettings& settings, std::uint32_t n) {
-  const auto start = static_cast<std::uint64_t>(valHEX(settings.startPIT));
-  return start + static_cast<std::uint64_t>(PitEntrySize(MagicForKind(settings.gpf))) * n;
 }
 
 }  // namespace kestrel

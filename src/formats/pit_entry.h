@@ -11,8 +11,6 @@
 
 namespace kestrel {
 
-struct WorkSettings;
-
 // One entry of the picture index table.
 struct PitEntry {
   std::uint8_t sX = 0;
@@ -43,8 +41,5 @@ std::uint32_t FullflashOffset(const std::array<std::uint8_t, 4>& pAdr);
 
 // The 4 address bytes of running address `a` with the given top byte.
 std::array<std::uint8_t, 4> AddressBytes(std::uint32_t a, std::uint8_t topByte);
-
-// Offset of PIT entry n in the fullflash of the model in force.
-std::uint64_t PitEntryOffset(const WorkSettings& settings, std::uint32_t n);
 
 }  // namespace kestrel

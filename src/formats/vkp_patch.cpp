@@ -50,15 +50,18 @@ int HexDigitValue(char c) {
   return -1;
 }
 
-// The byte of the pair at `at`, as valHEX reads it; two hex digits, the usual case, directly.
+// The byte of the pair at `at` (fewer characters at the end of the line), read leniently:
+// blanks, tabs and line feeds are skipped, the first other character that is no hex digit ends
+// the number.
 std::uint8_t PairByte(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return 0;
-  if (at + 1 < text.size()) {
-    const int high = HexDigitValue(text[at]);
-    const int low = HexDigitValue(text[at + 1]);
-    if (high >= 0 && low >= 0) return static_cast<std::uint8_t>(high * 16 + low);
+  std::uint8_t value = 0;
+  for (const char c : text.substr(std::min(at, text.size()), 2)) {
+    if (c == ' ' || c == '\t' || c == '\n') continue;
+    const int digit = HexDigitValue(c);
+    if (digit < 0) break;
+    value = static_cast<std::uint8_t>(value * 16 + digit);
   }
-  return static_cast<std::uint8_t>(valHEX(text.substr(at, 2)));
+  return value;
 }
 
 // Number of value characters at the end of a data line: (length - 11) / 2 to the nearest

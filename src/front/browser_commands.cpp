@@ -113,7 +113,7 @@ Outcome OpenPictureBrowser(AppContext& ctx) {
 Outcome FollowFullflash(PictureBrowser& browser, const WorkSettings& settings,
                         WorkSettings& followed, UserSeam& seam) {
   const auto same = [](const WorkSettings& a, const WorkSettings& b) {
-    return a.ffName == b.ffName && a.mn == b.mn && a.ProfileLayout() == b.ProfileLayout();
+    return a.ffName == b.ffName && a.mn == b.mn && a.layout == b.layout;
   };
   if (settings.ffName.empty() || !settings.HasProfile() || same(settings, followed)) {
     return Outcome::kCancelled;

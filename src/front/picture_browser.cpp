@@ -123,7 +123,7 @@ void PictureBrowser::OpenFullflash(const std::filesystem::path& fullflash,
   pictures_ = std::move(pictures);
   source_ = Source::kFullflash;
   sourcePath_ = fullflash;
-  extension_ = layout.gpf;
+  extension_ = layout.extension();
   addedTable_ = flash.added();
 }
 

@@ -28,48 +28,6 @@ TEST(ValHexTest, WorkedExamples) {
   for (const Case& c : cases) EXPECT_EQ(valHEX(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(RevAdr2HexAdrTest, WorkedExamples) {
-  struct Case {
-    std::array<std::uint8_t, 4> bytes;
-    const char* text;
-  };
-  const Case cases[] = {
-      {{0x6C, 0x2B, 0xF8, 0xA0}, "A0F82B6C"},
-      {{0x05, 0x0A, 0x00, 0xA1}, "A1000A05"},
-      {{0x00, 0x00, 0x00, 0x00}, "00000000"},
-      {{0xFF, 0xFF, 0xFF, 0xFF}, "FFFFFFFF"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(RevAdr2HEXAdr(c.bytes), c.text);
-}
-
-TEST(HexAdr2RevAdrTest, WorkedExamples) {
-  struct Case {
-    const char* text;
-    Bytes bytes;
-  };
-  const Case cases[] = {
-      {"F82B6C", {0x6C, 0x2B, 0xF8}},
-      {"1B07068", {0x68, 0x70, 0xB0, 0x01}},
-      {"7", {0x07}},
-      {"", {}},
-      {"f82b6c", {0x6C, 0x2B, 0xF8}},
-      {"0036", {0x36, 0x00}},
-      {"036", {0x36, 0x00}},
-      {"46", {0x46}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(HEXAdr2RevAdr(c.text), c.bytes) << '"' << c.text << '"';
-}
-
-TEST(HexAdr2RevAdrTest, UndoesRevAdr2HexAdr) {
-  for (std::uint32_t seed = 0; seed < 2000; ++seed) {
-    const std::uint32_t value = seed * 2654435761u;
-    const std::array<std::uint8_t, 4> bytes = {
-        static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-    EXPECT_EQ(HEXAdr2RevAdr(RevAdr2HEXAdr(bytes)), Bytes(bytes.begin(), bytes.end()));
-  }
-}
-
 TEST(PictureFileStemTest, WorkedExamples) {
   struct Case {
     std::uint32_t n;

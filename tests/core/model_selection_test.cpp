@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codecs.h"
 #include "core/model_profile.h"
 #include "core/work_settings.h"
 #include "scripted_seam.h"
@@ -33,7 +34,7 @@ std::ostream& operator<<(std::ostream& os, const Profile& p) {
 }
 
 Profile ProfileOf(const WorkSettings& s) {
-  return {s.mn, s.startPIT, s.startPB, s.endPB, s.picnum, s.gpf, s.lastplen};
+  return {s.mn, s.startPIT, s.startPB, s.endPB, s.layout.picnum, s.gpf, s.layout.lastplen};
 }
 
 // The seven models as the firmware has them, written out here independently of the table.
@@ -80,9 +81,9 @@ TEST(ApplyProfileTest, EachRowSetsExactlyItsValuesThenMobile) {
       settings.startPIT = before.startPIT;
       settings.startPB = before.startPB;
       settings.endPB = before.endPB;
-      settings.picnum = before.picnum;
       settings.gpf = before.gpf;
-      settings.lastplen = before.lastplen;
+      settings.layout = LayoutOfTexts(before.startPIT, before.startPB, before.endPB, before.picnum,
+                                      before.gpf, before.lastplen);
       ScriptedSeam seam;
       std::vector<Profile> atMobile;
       seam.onEvent = [&](const ScriptedSeam::Event& event) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/codecs.h"
 #include "core/model_profile.h"
 #include "flash/fullflash_pictures.h"
 #include "flash_test_support.h"
@@ -19,9 +20,7 @@ using AddedTableTest = FlashCommandTest;
 // The profile layout of a model, as the commands read a fullflash in it.
 PictureLayout Layout(std::string_view model) {
   const ModelProfile& p = ModelTable()[*FindModelRow(model)];
-  return {std::string(p.startPIT), std::string(p.startPB),
-          std::string(p.endPB),    p.picnum,
-          std::string(p.gpf),      p.lastplen};
+  return LayoutOfTexts(p.startPIT, p.startPB, p.endPB, p.picnum, p.gpf, p.lastplen);
 }
 
 struct Found {

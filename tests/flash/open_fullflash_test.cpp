@@ -35,9 +35,9 @@ class OpenFullflashTest : public FlashCommandTest {
     EXPECT_EQ(ctx.settings.startPIT, row.startPIT);
     EXPECT_EQ(ctx.settings.startPB, row.startPB);
     EXPECT_EQ(ctx.settings.endPB, row.endPB);
-    EXPECT_EQ(ctx.settings.picnum, row.picnum);
+    EXPECT_EQ(ctx.settings.layout.picnum, row.picnum);
     EXPECT_EQ(ctx.settings.gpf, row.gpf);
-    EXPECT_EQ(ctx.settings.lastplen, row.lastplen);
+    EXPECT_EQ(ctx.settings.layout.lastplen, row.lastplen);
   }
 };
 
@@ -80,9 +80,9 @@ TEST_F(OpenFullflashTest, EachModelsTagAfterTheStartLoadsTheSelectionAndAppliesT
     EXPECT_EQ(run.settings.mn, model.name);
     EXPECT_EQ(run.settings.startPIT, model.startPIT);
     EXPECT_EQ(run.settings.endPB, model.endPB);
-    EXPECT_EQ(run.settings.picnum, model.picnum);
+    EXPECT_EQ(run.settings.layout.picnum, model.picnum);
     EXPECT_EQ(run.settings.gpf, model.gpf);
-    EXPECT_EQ(run.settings.lastplen, model.lastplen);
+    EXPECT_EQ(run.settings.layout.lastplen, model.lastplen);
     EXPECT_TRUE(run.selection.loaded());
     EXPECT_EQ(run.selection.selected(), *FindModelRow(model.name));
   }
@@ -153,7 +153,7 @@ TEST_F(OpenFullflashTest, UnrecognisedTagRightAfterTheStartAppliesNoModel) {
   EXPECT_EQ(seam.Texts(Kind::kMobile), std::vector<std::string>{"c75"});
   EXPECT_FALSE(ctx.selection.loaded());
   EXPECT_FALSE(ctx.settings.HasProfile());
-  EXPECT_EQ(ctx.settings.picnum, 0);
+  EXPECT_EQ(ctx.settings.layout.picnum, 0);
 }
 
 TEST_F(OpenFullflashTest, FourZeroBytesAreAnEmptyTag) {

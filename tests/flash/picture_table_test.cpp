@@ -123,7 +123,7 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
 struct HandMadeFlash {
   static constexpr std::uint64_t kOwn = 0x1000;
   static PictureLayout Model(const char* gpf = ".gpf") {
-    return {"0001000", "0001800", "0001F00", 9, gpf, 16};
+    return LayoutOfTexts("0001000", "0001800", "0001F00", 9, gpf, 16);
   }
   static std::filesystem::path Write(const std::filesystem::path& path,
                                      const std::vector<std::pair<std::uint64_t, std::string>>& runs,
@@ -213,7 +213,7 @@ TEST(FindPictureTable, LayoutOfARunTakesItsLowestAddressAndItsLastPictureAsItGiv
   WriteFile(dir / "ff.bin", bytes);
   InputFile flash(dir / "ff.bin");
   const PictureLayout found = LayoutOfRun(flash, HandMadeFlash::Model(), {0x1020, 4});
-  EXPECT_EQ(found, (PictureLayout{"0001020", "0001800", "0001919", 3, ".gpf", 24}));
+  EXPECT_EQ(found, (PictureLayout{0x1020, 0x1800, 0x1919, 8, PictureKind::kGpf, 3, 24}));
 }
 
 // Judges the fullflash of `ff` for its model, as opening it would put the model in force.
@@ -223,15 +223,14 @@ TableVerdict Judge(const FullflashBuilder& ff, const std::filesystem::path& path
   ScriptedSeam quiet;
   WorkSettings settings;
   ApplyProfile(ff.profile(), settings, quiet);
-  return JudgePictureTable(flash, settings.ProfileLayout());
+  return JudgePictureTable(flash, settings.layout);
 }
 
 // The layout of the model of `ff` moved as its table was.
 PictureLayout Moved(const FullflashBuilder& ff) {
   const ModelProfile& m = ff.profile();
-  return {HexText(ff.startPIT(), 7), HexText(ff.startPB(), 7),
-          HexText(ff.endPB(), 7),    m.picnum,
-          std::string(m.gpf),        m.lastplen};
+  return LayoutOfTexts(HexText(ff.startPIT(), 7), HexText(ff.startPB(), 7), HexText(ff.endPB(), 7),
+                       m.picnum, m.gpf, m.lastplen);
 }
 
 TEST(FindPictureTable, EveryModelsTableAtItsOwnPlaceOrMoved) {

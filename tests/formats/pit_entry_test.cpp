@@ -152,7 +152,7 @@ TEST(PitEntryTest, EntryOffsetsFollowTheModelsLayout) {
       {"C75", 0, 0x0F80024}, {"C75", 1, 0x0F8002C}, {"C75", 1365, 0x0F82ACC},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PitEntryOffset(SettingsOf(c.model), c.n), c.offset) << c.model << ' ' << c.n;
+    EXPECT_EQ(SettingsOf(c.model).layout.EntryOffset(c.n), c.offset) << c.model << ' ' << c.n;
   }
 }
 
@@ -161,9 +161,10 @@ TEST(PitEntryTest, EntryOffsetsFollowTheModelsLayout) {
 TEST(PitEntryTest, EveryModelsPitEndsBeforeItsPictureBlock) {
   for (const ModelProfile& row : ModelTable()) {
     const WorkSettings settings = SettingsOf(std::string(row.name).c_str());
-    const auto pitEnd = PitEntryOffset(settings, static_cast<std::uint32_t>(settings.picnum + 1));
-    EXPECT_LE(pitEnd, valHEX(settings.startPB)) << row.name;
-    EXPECT_LT(valHEX(settings.startPB), valHEX(settings.endPB)) << row.name;
+    const PictureLayout& layout = settings.layout;
+    const auto pitEnd = layout.EntryOffset(static_cast<std::uint32_t>(layout.picnum + 1));
+    EXPECT_LE(pitEnd, layout.startPB) << row.name;
+    EXPECT_LT(layout.startPB, layout.endPB) << row.name;
   }
 }
 

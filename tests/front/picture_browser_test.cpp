@@ -68,7 +68,7 @@ TEST_F(PictureBrowserTest, ShowsEveryPictureOfAFullflashAndOfItsExtractedFolder)
     const std::uint32_t unknown = kUnknownPicture;
 
     PictureBrowser flash;
-    flash.OpenFullflash(ctx.settings.ffName, ctx.settings.ProfileLayout());
+    flash.OpenFullflash(ctx.settings.ffName, ctx.settings.layout);
     PictureBrowser files;
     files.OpenFolder(folder);
     ASSERT_EQ(flash.size(), static_cast<std::size_t>(ff.picnum()) + 1);
@@ -230,7 +230,7 @@ TEST_F(PictureBrowserTest, StatusLineTexts) {
   OpenDrawn(ff);
   PictureBrowser browser;
   EXPECT_EQ(SelectionText(browser, {}), "Нет картинок: откройте fullflash или папку с картинками");
-  browser.OpenFullflash(ctx.settings.ffName, ctx.settings.ProfileLayout());
+  browser.OpenFullflash(ctx.settings.ffName, ctx.settings.layout);
   const std::string offset = HexText(ff.EntryOffset(0), 7);
   EXPECT_EQ(SelectionText(browser, {0}), "Картинка 0 (000): 40×40, тип 85 00, " +
                                              std::to_string(ff.picture(0).data.size()) +

@@ -115,7 +115,7 @@ TEST_F(BrowserWindowTest, ZoomChangesTheItemSizes) {
 TEST_F(BrowserWindowTest, TheStatusLineShowsTheSelectionsFields) {
   Click(0);
   PictureBrowser expected;
-  expected.OpenFullflash(dir / "фулл.bin", w.window.context().settings.ProfileLayout());
+  expected.OpenFullflash(dir / "фулл.bin", w.window.context().settings.layout);
   EXPECT_EQ(status->text().toStdString(), SelectionText(expected, {0}));
   EXPECT_EQ(status->text().left(32), "Картинка 0 (000): 40×40, тип 85 ");
   Click(3, Qt::ShiftModifier);

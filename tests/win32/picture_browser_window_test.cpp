@@ -110,7 +110,7 @@ TEST_F(BrowserWindowTest, ZoomChangesTheItemSizes) {
 TEST_F(BrowserWindowTest, TheStatusLineShowsTheSelectionsFields) {
   Click(0);
   PictureBrowser expected;
-  expected.OpenFullflash(dir / "фулл.bin", w.window.context().settings.ProfileLayout());
+  expected.OpenFullflash(dir / "фулл.bin", w.window.context().settings.layout);
   EXPECT_EQ(Status(), SelectionText(expected, {0}));
   Click(3, MK_SHIFT);
   EXPECT_EQ(Status(), "Выбрано картинок: 4");
