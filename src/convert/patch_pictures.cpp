@@ -179,6 +179,7 @@ class PatchReader {
 
   // The pictures named by their entries' places in a table, not by their markers' numbers.
   const std::vector<Renumbered>& renumbered() const { return renumbered_; }
+  std::optional<std::size_t> assumedTable() const { return assumedTable_; }
 
  private:
   // Reads the picture of the marker line at `at` by line positions and moves `at` to the line to
@@ -218,14 +219,20 @@ class PatchReader {
     return entries;
   }
 
-  // The number of the picture whose entry the line writes, when it writes one of `tables_`.
-  std::optional<std::uint32_t> TableNumber(const VkpWrite& entry) const {
+  // The number of the picture whose entry the line writes, and the index of the table, when
+  // it writes one of `tables_`.
+  struct TablePlace {
+    std::uint32_t number;
+    std::size_t table;
+  };
+  std::optional<TablePlace> TableNumber(const VkpWrite& entry) const {
     const std::uint32_t at = entry.address & kOffsetMask;
-    for (const NumberedTable& table : tables_) {
+    for (std::size_t t = 0; t < tables_.size(); ++t) {
+      const NumberedTable& table = tables_[t];
       if (entry.newBytes.size() != table.entrySize || at < table.start) continue;
       const std::uint32_t distance = at - table.start;
       if (distance % table.entrySize != 0 || distance / table.entrySize >= table.count) continue;
-      return table.first + static_cast<std::uint32_t>(distance / table.entrySize);
+      return TablePlace{table.first + static_cast<std::uint32_t>(distance / table.entrySize), t};
     }
     return std::nullopt;
   }
@@ -247,12 +254,13 @@ class PatchReader {
       WrittenPicture written;
       if (k < entries.size()) {
         written = PictureAsWritten(entries[k]->newBytes, image_);
-        if (const auto inTable = TableNumber(*entries[k]); inTable && *inTable != number) {
-          const Renumbered renamed{number, *inTable};
+        if (const auto place = TableNumber(*entries[k]); place && place->number != number) {
+          const Renumbered renamed{number, place->number};
           if (std::ranges::find(renumbered_, renamed) == renumbered_.end()) {
             renumbered_.push_back(renamed);
           }
-          number = *inTable;
+          if (tables_[place->table].numberingAssumed) assumedTable_ = place->table;
+          number = place->number;
         }
       }
       if (written.written == Written::kWhole &&
@@ -290,6 +298,7 @@ class PatchReader {
   std::set<std::uint32_t> named_;  // pictures not read whole, named once each
   std::string notWhole_;
   std::vector<Renumbered> renumbered_;
+  std::optional<std::size_t> assumedTable_;
 };
 
 }  // namespace
@@ -300,6 +309,7 @@ PatchPictures ReadPatchPictures(std::string_view patch, std::span<const Numbered
   read.pictures = reader.ReadAll();
   read.notWhole = reader.NotWhole();
   read.renumbered = reader.renumbered();
+  read.assumedTable = reader.assumedTable();
   return read;
 }
 

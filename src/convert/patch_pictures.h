@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@ struct NumberedTable {
   std::size_t entrySize = 8;
   std::uint32_t first = 0;
   std::uint32_t count = 0;
+  bool numberingAssumed = false;  // `first` is our guess, not known for the model
 };
 
 // A picture that a patch's marker numbers otherwise than its entry's place in a table.
@@ -45,6 +47,8 @@ struct PatchPictures {
   // The pictures that the patch writes only in part ("26 (01A), 697 (2B9)"); empty when none.
   std::string notWhole;
   std::vector<Renumbered> renumbered;  // in the order of the patch, each once
+  // A table whose numbering is assumed renamed a picture (its index in the tables given).
+  std::optional<std::size_t> assumedTable;
 };
 
 // An entry line that writes an entry of one of `tables` names its picture by the entry's place

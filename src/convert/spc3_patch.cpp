@@ -1,5 +1,7 @@
 // "SPC3патч в GPFки": the pictures of a patch written as GPF and GPF2 files into a folder.
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "convert/patch_pictures.h"
 #include "core/codecs.h"
 #include "core/file_io.h"
+#include "core/model_profile.h"
 #include "core/overwrite_warning.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
@@ -37,12 +40,34 @@ constexpr std::string_view kInPatch = "номер в патче ";
 constexpr std::string_view kInTable = ", в таблице ";
 
 // The picture tables of the model in force, none without one: an entry line the patch writes
-// into one of them names its picture.
+// into one of them names its picture. The model's own table, then the added table where the
+// model's kind has 8-byte entries and its own table and PB leave the added table's offset
+// free: the patch may be the one that makes it, so its entries are taken as the patch writes
+// them, up to 16-bit picture numbers and never into the own table.
 std::vector<NumberedTable> ModelTables(const WorkSettings& s) {
   if (!s.HasProfile()) return {};
   const PictureLayout& layout = s.layout;
-  const auto pictures = static_cast<std::uint32_t>(layout.picnum) + 1;
-  return {{layout.startPIT, layout.entrySize, 0, pictures}};
+  const auto picnum = static_cast<std::uint32_t>(layout.picnum);
+  std::vector<NumberedTable> tables = {{layout.startPIT, layout.entrySize, 0, picnum + 1}};
+
+  constexpr std::uint32_t kAddedEntrySize = 8;
+  constexpr std::uint32_t kMostNumbers = 0x10000;
+  const auto added = static_cast<std::uint32_t>(kAddedTableOffset);
+  const std::uint32_t pitEnd = static_cast<std::uint32_t>(layout.EntryOffset(picnum + 1));
+  const std::uint32_t ownEnd = std::max(layout.endPB, pitEnd);
+  if (layout.entrySize != kAddedEntrySize || (added >= layout.startPIT && added < ownEnd)) {
+    return tables;
+  }
+  const std::optional<std::uint32_t> known = AddedTableFirstNumber(s.mn);
+  NumberedTable table{added, kAddedEntrySize, picnum + 1, 0, !known || *known <= picnum};
+  if (!table.numberingAssumed) table.first = *known;
+  if (table.first >= kMostNumbers) return tables;
+  table.count = kMostNumbers - table.first;
+  if (layout.startPIT > added) {
+    table.count = std::min(table.count, (layout.startPIT - added) / kAddedEntrySize);
+  }
+  tables.push_back(table);
+  return tables;
 }
 
 std::string RenumberedText(std::string_view model, const std::vector<Renumbered>& renumbered) {
@@ -112,6 +137,11 @@ Outcome ConvertSpc3Patch(AppContext& ctx) {
     }
     if (!read.renumbered.empty()) {
       seam.ShowMessage(RenumberedText(ctx.settings.mn, read.renumbered));
+    }
+    // A picture named by its place in an added table numbered by assumption: said so.
+    if (read.assumedTable) {
+      const NumberedTable& table = tables[*read.assumedTable];
+      seam.ShowMessage(AssumedAddedNumberingText(ctx.settings.mn, table.start, table.first));
     }
     if (!read.notWhole.empty()) seam.ShowMessage(std::string(kNotWholeMessage) + read.notWhole);
     seam.ShowMessage(kDoneMessage);

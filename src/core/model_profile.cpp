@@ -1,11 +1,19 @@
 #include "core/model_profile.h"
 
+#include "core/codecs.h"
+
 namespace kestrel {
 
 namespace {
 
 constexpr std::string_view kS75Notice =
     "Создание PIT таблицы для этой модели пока не поддерживается";
+
+constexpr std::string_view kAssumedModel = "Для модели ";
+constexpr std::string_view kAssumedUnknown =
+    " не известно, с какого номера идут картинки добавленной таблицы (смещение ";
+constexpr std::string_view kAssumedFrom = "): они пронумерованы по порядку с ";
+constexpr std::string_view kAssumedEnd = ", это предположение.";
 
 constexpr std::array<ModelProfile, kModelCount> kModels = {{
     {"C75", "0F80024", "0F82B6C", "106569E", 1365, ".gpf", 2401, ""},
@@ -48,6 +56,13 @@ std::optional<std::uint32_t> AddedTableFirstNumber(std::string_view model) {
     if (start.model == model) return start.firstNumber;
   }
   return std::nullopt;
+}
+
+std::string AssumedAddedNumberingText(std::string_view model, std::uint64_t offset,
+                                      std::uint32_t first) {
+  return std::string(kAssumedModel) + std::string(model) + std::string(kAssumedUnknown) +
+         HexText(offset, 7) + std::string(kAssumedFrom) + std::to_string(first) +
+         std::string(kAssumedEnd);
 }
 
 }  // namespace kestrel

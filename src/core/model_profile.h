@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kestrel {
@@ -36,5 +37,10 @@ inline constexpr std::uint64_t kAddedTableOffset = 0xFD0050;
 // The number of the added table's first picture on the model of that name (exactly,
 // case-sensitive); nullopt for a model whose numbering is not known.
 std::optional<std::uint32_t> AddedTableFirstNumber(std::string_view model);
+
+// The message that the added table at `offset` is numbered from `first` for `model` by
+// assumption, its first number there not being known.
+std::string AssumedAddedNumberingText(std::string_view model, std::uint64_t offset,
+                                      std::uint32_t first);
 
 }  // namespace kestrel

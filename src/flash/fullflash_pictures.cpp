@@ -6,6 +6,7 @@
 
 #include "core/codecs.h"
 #include "core/errors.h"
+#include "core/model_profile.h"
 #include "formats/gpf_header.h"
 
 namespace kestrel {
@@ -23,11 +24,6 @@ constexpr std::string_view kNotWhole =
 constexpr std::string_view kAddedTable = "Добавленная таблица картинок (смещение ";
 constexpr std::string_view kAddedCount = "): картинок ";
 constexpr std::string_view kAddedNumbers = ", номера ";
-constexpr std::string_view kAssumedModel = "Для модели ";
-constexpr std::string_view kAssumedUnknown =
-    " не известно, с какого номера идут картинки добавленной таблицы (смещение ";
-constexpr std::string_view kAssumedFrom = "): они пронумерованы по порядку с ";
-constexpr std::string_view kAssumedEnd = ", это предположение.";
 
 // The offsets of the entries `pit` holds whole.
 std::vector<std::uint64_t> EntryOffsets(const Bytes& pit, std::size_t entrySize) {
@@ -153,9 +149,7 @@ std::string AddedTableText(const AddedTable& table) {
 }
 
 std::string AssumedNumberingText(const AddedTable& table, std::string_view model) {
-  return std::string(kAssumedModel) + std::string(model) + std::string(kAssumedUnknown) +
-         HexText(table.start, 7) + std::string(kAssumedFrom) + std::to_string(table.firstNumber) +
-         std::string(kAssumedEnd);
+  return AssumedAddedNumberingText(model, table.start, table.firstNumber);
 }
 
 }  // namespace kestrel

@@ -636,6 +636,7 @@ TEST(ConvertSpc3PatchTest, PicturesAsThePatchWritesThem) {
 
 TEST(ConvertSpc3PatchTest, AModelInForceNamesPicturesByTheirEntriesPlaces) {
   constexpr std::uint32_t kC75Pit = 0x0F80024;  // 8-byte entries of pictures 0 to 1365
+  constexpr std::uint32_t kAddedAt = 0x0FD0050;
   const std::string differ =
       "Номера картинок в патче не совпадают с их местами в таблице модели C75, файлы названы по "
       "таблице: ";
@@ -700,6 +701,40 @@ TEST(ConvertSpc3PatchTest, AModelInForceNamesPicturesByTheirEntriesPlaces) {
        {differ + "номер в патче 697, в таблице 701",
         "Эти картинки не удалось прочитать из патча целиком: 701 (2BD)", "Типа всё гуд"},
        Expected({{"2BD", 4, 2, 0x85, Filled(Hex("04 11 FC 21"))}})},
+
+      // The added table, from 0xFD0050 on.
+      {"the added table's places name the pictures after the own ones, from the model's first",
+       "S65",
+       Lines({{"; ##### Picture 1241, 1244 #####", EntryIn(kAddedAt, 0, 4, 2, 0x85, kDataAt),
+               EntryIn(kAddedAt, 2, 2, 2, 0x85, kDataAt + 0x100)},
+              DataLines(kDataAt, kP),
+              DataLines(kDataAt + 0x100, kQ),
+              {""}}),
+       {"Номера картинок в патче не совпадают с их местами в таблице модели S65, файлы названы "
+        "по таблице: номер в патче 1241, в таблице 1242",
+        "Типа всё гуд"},
+       Expected({{"4DA", 4, 2, 0x85, Concat({kP, Zeros(9), kQ, Zeros(14)})},
+                 {"4DC", 2, 2, 0x85, Filled(kQ)}})},
+      {"a model of no known first number: from picnum + 1, and said so",
+       "S75",
+       Lines({{"; ##### Picture 1760 #####", EntryIn(kAddedAt, 0, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, kP),
+              {""}}),
+       // The first message comes with putting the S75 in force.
+       {"Создание PIT таблицы для этой модели пока не поддерживается",
+        "Номера картинок в патче не совпадают с их местами в таблице модели S75, файлы названы "
+        "по таблице: номер в патче 1760, в таблице 1756",
+        "Для модели S75 не известно, с какого номера идут картинки добавленной таблицы "
+        "(смещение 0FD0050): они пронумерованы по порядку с 1756, это предположение.",
+        "Типа всё гуд"},
+       Expected({{"6DC", 4, 2, 0x85, Filled(kP)}})},
+      {"no added table where the model's PB holds its offset",
+       "C75",
+       Lines({{"; ##### Picture 1370 #####", EntryIn(kAddedAt, 0, 4, 2, 0x85, kDataAt), ";"},
+              DataLines(kDataAt, kP),
+              {""}}),
+       {"Типа всё гуд"},
+       Expected({{"55A", 4, 2, 0x85, Filled(kP)}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
