@@ -57,7 +57,7 @@ class FolderListing {
 // an earlier file survives a failed write. KestrelError names the file.
 void WriteNewFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t n);
 
-// A file read at offsets through a buffer of its own; nothing is read past its end.
+// A file read at offsets through buffers of its own; nothing is read past its end.
 class InputFile {
  public:
   // Throws KestrelError naming the file when it is missing, not a regular file, or unreadable.
@@ -81,9 +81,16 @@ class InputFile {
   std::filesystem::path path_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
-  Bytes buffer_;
-  std::uint64_t bufferStart_ = 0;
-  std::size_t bufferLength_ = 0;
+  // Two buffers, so reads that go back and forth between two places of the file (a picture
+  // block and pictures moved out of it) keep both; a miss refills the one used less recently.
+  struct Buffer {
+    Bytes bytes;
+    std::uint64_t start = 0;
+    std::size_t length = 0;
+    bool Holds(std::uint64_t at) const { return at >= start && at - start < length; }
+  };
+  Buffer buffers_[2];
+  std::size_t current_ = 0;  // the buffer read last
 };
 
 // When an output's bytes are flushed to the disk (fsync, FlushFileBuffers on Windows).

@@ -112,21 +112,23 @@ void InputFile::ReadExactly(std::uint64_t offset, std::uint8_t* dest, std::size_
 }
 
 void InputFile::Fill(std::uint64_t offset) {
-  // The buffer starts small and doubles with every refill up to its full size: a few reads
+  current_ = 1 - current_;
+  Buffer& buffer = buffers_[current_];
+  // A buffer starts small and doubles with every refill up to its full size: a few reads
   // cost no large buffer, a long run of reads soon gets one. It never outgrows the file.
-  const std::size_t grown = buffer_.empty() ? kFirstReadBuffer : buffer_.size() * 2;
+  const std::size_t grown = buffer.bytes.empty() ? kFirstReadBuffer : buffer.bytes.size() * 2;
   const auto capacity =
       static_cast<std::size_t>(std::min<std::uint64_t>(std::min(grown, kReadBuffer), size_));
-  if (buffer_.size() < capacity) {
-    buffer_.clear();  // nothing of the old contents is kept
-    buffer_.resize(capacity);
+  if (buffer.bytes.size() < capacity) {
+    buffer.bytes.clear();  // nothing of the old contents is kept
+    buffer.bytes.resize(capacity);
   }
   const std::size_t want =
-      static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size_ - offset));
-  bufferLength_ = 0;
-  ReadExactly(offset, buffer_.data(), want);
-  bufferStart_ = offset;
-  bufferLength_ = want;
+      static_cast<std::size_t>(std::min<std::uint64_t>(buffer.bytes.size(), size_ - offset));
+  buffer.length = 0;
+  ReadExactly(offset, buffer.bytes.data(), want);
+  buffer.start = offset;
+  buffer.length = want;
 }
 
 std::size_t InputFile::ReadAt(std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
@@ -135,19 +137,24 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, std::uint8_t* dest, std::siz
   std::size_t done = 0;
   while (done < n) {
     const std::uint64_t at = offset + done;
-    if (at < bufferStart_ || at >= bufferStart_ + bufferLength_) {
-      const std::size_t left = n - done;
-      // A large read, or one that takes the rest of the file (a small file read whole), goes
-      // straight into the caller's memory.
-      if (left >= kDirectRead || at + left == size_) {
-        ReadExactly(at, dest + done, left);
-        return n;
+    if (!buffers_[current_].Holds(at)) {
+      if (buffers_[1 - current_].Holds(at)) {
+        current_ = 1 - current_;
+      } else {
+        const std::size_t left = n - done;
+        // A large read, or one that takes the rest of the file (a small file read whole), goes
+        // straight into the caller's memory.
+        if (left >= kDirectRead || at + left == size_) {
+          ReadExactly(at, dest + done, left);
+          return n;
+        }
+        Fill(at);
       }
-      Fill(at);
     }
-    const auto inBuffer = static_cast<std::size_t>(at - bufferStart_);
-    const std::size_t take = std::min(n - done, bufferLength_ - inBuffer);
-    std::memcpy(dest + done, buffer_.data() + inBuffer, take);
+    const Buffer& buffer = buffers_[current_];
+    const auto inBuffer = static_cast<std::size_t>(at - buffer.start);
+    const std::size_t take = std::min(n - done, buffer.length - inBuffer);
+    std::memcpy(dest + done, buffer.bytes.data() + inBuffer, take);
     done += take;
   }
   return n;

@@ -112,8 +112,8 @@ TEST(OutputFileTest, PathsThatCannotBeCreatedThrowNamingTheFile) {
   EXPECT_EQ(Listing(dir.path()), std::vector<fs::path>{PathFromText("Картинки")});
 }
 
-// Reads across the buffer's edges, larger than the buffer, at and past the end: always the
-// file's own bytes and never more than it holds.
+// Reads across the buffers' edges, larger than a buffer, at and past the end, back and forth
+// between places: always the file's own bytes and never more than it holds.
 TEST(InputFileTest, ReadAtNeverPassesTheEnd) {
   TempDir dir;
   constexpr std::size_t kMiB = 1u << 20;
@@ -142,6 +142,14 @@ TEST(InputFileTest, ReadAtNeverPassesTheEnd) {
       {size + 1000, 16, 0},       // past the end
       {0, 0, 0},
       {7, 100, 100},  // back to the start after reading the end
+      // Back and forth between two places, then a third, then across from one into the other.
+      {3 * kMiB, 16, 16},
+      {8, 16, 16},
+      {3 * kMiB + 40, 16, 16},
+      {2 * kMiB, 16, 16},
+      {20, 16, 16},
+      {2 * kMiB + 30, 16, 16},
+      {2 * kMiB - 100, 8000, 8000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.n));
