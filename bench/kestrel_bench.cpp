@@ -151,14 +151,16 @@ struct Fixtures {
   fs::path e71Pictures;
   fs::path c75Pictures;
   fs::path patch;
-  fs::path gpf;       // 255 x 255, type 0x8A
-  fs::path gpf2;      // the same picture as a GPF2 file
-  fs::path s75Moved;  // an S75 fullflash of another firmware version: its table 0x20 later
+  fs::path gpf;               // 255 x 255, type 0x8A
+  fs::path gpf2;              // the same picture as a GPF2 file
+  fs::path s75Moved;          // an S75 fullflash of another firmware version: its table 0x20 later
+  fs::path c75MovedPictures;  // C75 with 200 pictures moved by patches into free flash
 };
 
 constexpr std::uint8_t kBigPictureSide = 255;
 constexpr std::uint64_t kBigPictureLength = 200000;  // mostly literal packets of 4-byte pixels
 constexpr int kPatchPictures = 200;
+constexpr int kMovedPictures = 200;
 
 std::string Hex2(std::uint8_t byte) {
   static const char* digits = "0123456789ABCDEF";
@@ -217,6 +219,17 @@ Fixtures MakeFixtures(const fs::path& work) {
   c75.Write(f.c75);
   f.s75Moved = work / "S75 другая прошивка.bin";
   testing::FullflashBuilder("S75").MoveTable(0x20).JunkBeforeTable(20).Write(f.s75Moved);
+  // As a modder's fullflash: every fifth picture from 10 on moved into free flash above the PB,
+  // each a new picture of its own length, so the table is out of order at 400 entries.
+  f.c75MovedPictures = work / "C75 перенесённые картинки.bin";
+  testing::FullflashBuilder moved("C75");
+  const std::uint64_t free = moved.endPB() + 0x1000;
+  moved.Fill(free, 0x200000);
+  for (int k = 0; k < kMovedPictures; ++k) {
+    moved.MovePicture(10 + 5 * k, free + 0x1000 * static_cast<std::uint64_t>(k),
+                      300 + static_cast<std::uint64_t>(k));
+  }
+  moved.Write(f.c75MovedPictures);
   fs::create_directories(f.e71Pictures);
   fs::create_directories(f.c75Pictures);
   e71.WritePictureFiles(f.e71Pictures);
@@ -292,6 +305,33 @@ Case ExtractCase(const std::string& model, const fs::path& fullflash, const fs::
   // The fullflash is already read: its pictures, headers and fill are the reference files.
   c.baseline.prepare = [=](int) { FreshFolder(plain); };
   c.baseline.run = [=](int) { WriteFolder(plain, s->reference); };
+  return c;
+}
+
+// Extraction of a fullflash whose pictures patches moved, against extraction of the clean one
+// of the same model: reading moved pictures as far as their own pixels go costs little more.
+Case MovedExtractCase(const std::string& model, const fs::path& clean, const fs::path& moved,
+                      const fs::path& work) {
+  auto s = std::make_shared<State>();
+  auto b = std::make_shared<State>();
+  const fs::path out = work / ("извлечение перенесённых " + model);
+  const fs::path plain = work / ("извлечение чистого " + model);
+  const std::string gpf(Profile(model).gpf);
+  Case c{"extract " + model + " 200 moved vs clean", 1.2, {}, {}};
+  const auto side = [&](std::shared_ptr<State> state, fs::path folder, fs::path fullflash) {
+    Side one;
+    one.prepare = [=](int) {
+      FreshFolder(folder);
+      OpenedContext(*state, fullflash, model);
+      state->seam.AnswerPath(folder / ("xxx" + gpf));
+    };
+    one.run = [=, name = c.name](int) {
+      RunCommandChecked(name, ExtractPictures, *state->ctx, state->seam, kDoneFlash);
+    };
+    return one;
+  };
+  c.kestrel = side(s, out, moved);
+  c.baseline = side(b, plain, clean);
   return c;
 }
 
@@ -724,6 +764,7 @@ int Main(int argc, char** argv) {
   std::vector<Case> cases;
   cases.push_back(ExtractCase("E71", f.e71, work, &extractUpdates));
   cases.push_back(ExtractCase("C75", f.c75, work, nullptr));
+  cases.push_back(MovedExtractCase("C75", f.c75, f.c75MovedPictures, work));
   cases.push_back(BrowseCase("E71", f.e71, work));
   cases.push_back(SavePitPbCase("E71", f.e71, work));
   cases.push_back(SavePitPbCase("C75", f.c75, work));
