@@ -28,7 +28,7 @@ void BenchSeam::ShowMessage(std::string_view text, std::string_view) {
   messages_.emplace_back(text);
 }
 
-bool BenchSeam::WarnOverwrite(std::string_view text, bool) {
+bool BenchSeam::WarnOverwrite(std::string_view text) {
   messages_.emplace_back(text);
   return true;
 }

@@ -26,7 +26,7 @@ class BenchSeam : public UserSeam {
   using UserSeam::ShowMessage;
   void ShowMessage(std::string_view text, std::string_view title) override;
   // Kept as a message; a timing run always goes on.
-  bool WarnOverwrite(std::string_view text, bool canCancel) override;
+  bool WarnOverwrite(std::string_view text) override;
   void SetStatus(std::string_view text) override;
   void SetStatus2(std::string_view text) override;
   void SetMobile(std::string_view text) override;
