@@ -104,15 +104,19 @@ void RunJobs(UserSeam& seam, const fs::path& outFolder, const std::vector<Job>& 
     report.refused = true;
     return;
   }
+  // The files written take their names together at the end, flushed in one pass when any
+  // replaces a file; a job that fails leaves the others' files in the group.
+  OutputGroup outputs;
   for (const Job& job : jobs) {
     try {
       const Bytes bytes = make(job);
-      WriteNewFile(job.output, bytes.data(), bytes.size());
-      ++report.written;
+      outputs.Add(job.output, bytes.data(), bytes.size());
     } catch (const KestrelError& e) {
       report.failures.emplace_back(e.what());
     }
   }
+  outputs.Commit();
+  report.written = outputs.size();
 }
 
 // Drops a job whose output an earlier job already writes, with a failure naming both.

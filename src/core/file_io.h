@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/bytes.h"
 
@@ -35,8 +36,11 @@ Bytes ReadWholeFile(const std::filesystem::path& path);
 
 // The whole file when `path` is a regular file, nullopt when nothing or something else stands
 // there; throws KestrelError naming the file when it cannot be read. One open serves both the
-// test and the reading, for commands that read many small files.
-std::optional<Bytes> ReadRegularFile(const std::filesystem::path& path);
+// test and the reading, for commands that read many small files. A file longer than `maxSize`
+// is not read: KestrelError(tooLong) is thrown.
+std::optional<Bytes> ReadRegularFile(const std::filesystem::path& path,
+                                     std::uint64_t maxSize = UINT64_MAX,
+                                     std::string_view tooLong = {});
 
 // The regular files of a folder from one listing, for commands that look for many files in
 // one folder without asking the file system about each. Names are compared without regard to
@@ -51,10 +55,10 @@ class FolderListing {
   std::set<std::string> names_;
 };
 
-// Writes `n` bytes as the file `path` with one call, for many small outputs whose bytes are
-// ready before the file is opened. A new name is created and written directly (when the write
-// fails the partial file is removed); a name that already stands goes through OutputFile, so
-// an earlier file survives a failed write. KestrelError names the file.
+// Writes `n` bytes as the file `path` with one call, for outputs whose bytes are ready before
+// the file is opened: through a temporary file like OutputFile, so a failed write or a killed
+// run leaves any earlier file of the name as it was and no file under the name.
+// KestrelError names the file.
 void WriteNewFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t n);
 
 // A file read at offsets through buffers of its own; nothing is read past its end.
@@ -103,14 +107,19 @@ enum class Durability {
   kAlways,
 };
 
+class OutputGroup;
+
 // An output file written beside its final name and moved over it by Commit(), so a good file
-// is never half-overwritten. Without Commit, or when a write fails, the temporary file is
-// removed and any earlier file of the final name stays as it was. A final path that exists and
-// is not a regular file (a device, a pipe) is written in place; a symbolic link is kept and its
+// is never half-overwritten. The temporary file ("NAME.kestrel-tmp", the next number when that
+// is taken) is created exclusively, so two runs never write into one; SIGINT and SIGTERM
+// (Ctrl+C on a Windows console) remove it before the process ends. Without Commit, or when a
+// write fails, the temporary file is removed and any earlier file of the final name stays as
+// it was. A final path that is a folder, a device or a pipe is refused; the process's own
+// standard output (/dev/stdout on a pipe) is written in place. A symbolic link is kept and its
 // target replaced.
 class OutputFile {
  public:
-  // Throws KestrelError naming the file when it cannot be created.
+  // Throws KestrelError naming the file, and why, when it cannot be created.
   explicit OutputFile(const std::filesystem::path& finalPath,
                       Durability durability = Durability::kWhenReplacing);
   OutputFile(const OutputFile&) = delete;
@@ -130,18 +139,24 @@ class OutputFile {
   void Commit();
 
  private:
-  enum class State { kOpen, kCommitted, kFailed };
+  friend class OutputGroup;
+  enum class State { kOpen, kClosed, kCommitted, kFailed };
   [[noreturn]] void Fail(int errorNumber);
   void RemoveTemp();
+  void Flush();
+  void SyncOrFail();
+  // Writes out the buffer and closes the file; `startWriteback` hands its bytes to the disk
+  // now, to be waited for by a later flush of the whole batch.
+  void Close(bool startWriteback);
   // The one place where a finished output takes the place of the file of its name: the closed
   // temporary file is moved over targetPath_.
   void ReplaceTarget();
-  void Flush();
-  void SyncOrFail();
+  bool NeedsFlush() const { return !tempPath_.empty() && (syncAlways_ || replaces_); }
 
   std::filesystem::path finalPath_;
   std::filesystem::path targetPath_;  // what the rename replaces: finalPath_ or a link's target
   std::filesystem::path tempPath_;    // empty when written in place
+  std::size_t tempSlot_ = 0;          // the temporary file's place among those to remove
   int fd_ = -1;
   bool syncAlways_ = false;
   bool replaces_ = false;                   // the rename replaces a file that stood at the target
@@ -150,6 +165,35 @@ class OutputFile {
   std::uint64_t written_ = 0;
   State state_ = State::kOpen;
   std::string failure_;  // the message of the first failed write
+};
+
+// Output files that are replaced together, such as a PIT and its PB, or every picture of one
+// extraction. Each is written to a temporary file of its own; Commit() flushes them all to the
+// disk in one pass (when any replaces a file, or always with Durability::kAlways), then moves
+// each over its name with SIGINT and SIGTERM held off, then flushes each folder's entries
+// once. A group destroyed without Commit, or whose flush fails, removes every temporary file
+// and replaces nothing.
+class OutputGroup {
+ public:
+  explicit OutputGroup(Durability durability = Durability::kWhenReplacing);
+  OutputGroup(const OutputGroup&) = delete;
+  OutputGroup& operator=(const OutputGroup&) = delete;
+  ~OutputGroup();
+
+  // A member written in parts; it stays open until Commit and lives as long as the group.
+  OutputFile& Open(const std::filesystem::path& finalPath);
+  // A member whose bytes are all here: written and closed at once, named at Commit. A failure
+  // throws KestrelError and leaves the rest of the group as it was.
+  void Add(const std::filesystem::path& finalPath, const std::uint8_t* data, std::size_t n);
+  std::size_t size() const { return files_.size(); }
+
+  // Throws KestrelError when a flush or a rename fails; what was not yet renamed is removed.
+  void Commit();
+
+ private:
+  Durability durability_;
+  std::vector<std::unique_ptr<OutputFile>> files_;
+  bool committed_ = false;
 };
 
 }  // namespace kestrel

@@ -66,12 +66,17 @@ bool ExistsLongerThan2Bytes(const fs::path& path) {
   return size && *size > 2;
 }
 
-std::optional<Bytes> ReadRegularFile(const fs::path& path) {
+std::optional<Bytes> ReadRegularFile(const fs::path& path, std::uint64_t maxSize,
+                                     std::string_view tooLong) {
   std::uint64_t size = 0;
   const int fd = native::OpenRegular(path, size);
   if (fd < 0) {
     if (!RegularFileSize(path)) return std::nullopt;
     throw KestrelError(CannotOpen(path));
+  }
+  if (size > maxSize) {
+    native::Close(fd);
+    throw KestrelError(std::string(tooLong));
   }
   Bytes bytes(static_cast<std::size_t>(size));
   const bool read = ReadAllAt(fd, 0, bytes.data(), bytes.size());

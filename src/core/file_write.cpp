@@ -1,8 +1,12 @@
-// Writing: outputs that replace a file only once they are whole, and small new files at once.
+// Writing: outputs that take their names only once they are whole, alone or in groups, and the
+// temporary files that an interrupted run removes.
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "core/errors.h"
@@ -16,19 +20,139 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kWriteBuffer = 16 << 10;
+// Temporary names tried beside one target before the creation is given up.
+constexpr int kTempNames = 1000;
 
-std::string CannotCreate(const fs::path& path) {
-  return "Не удалось создать файл " + PathText(path);
+// --- Temporary files an interruption removes -------------------------------------------------
+
+// The temporary files of this run, in slots that the interruption cleanup can read without
+// locks or allocation: blocks of slots, each holding a copy of a path or nothing, linked and
+// never freed. Whoever takes a slot's path with an exchange (its owner when done, or the
+// cleanup) is the one who deals with it.
+using PathChar = fs::path::value_type;
+constexpr std::size_t kSlotsPerBlock = 512;
+struct SlotBlock {
+  std::atomic<PathChar*> slots[kSlotsPerBlock] = {};
+  std::atomic<SlotBlock*> next{nullptr};
+};
+SlotBlock firstBlock;
+std::mutex slotLock;  // taken by owners only, never by the cleanup
+std::size_t freeHint = 0;
+// Renames in progress: the cleanup on another thread waits for them, so a group is never
+// split by an interruption.
+std::atomic<int> placing{0};
+
+void RemoveTemporariesOnInterrupt() {
+  while (placing.load() > 0) native::PauseFromCleanup();
+  for (SlotBlock* block = &firstBlock; block; block = block->next.load()) {
+    for (auto& slot : block->slots) {
+      if (PathChar* path = slot.exchange(nullptr)) native::RemoveFromCleanup(path);
+    }
+  }
+}
+
+SlotBlock* BlockOf(std::size_t slotIndex) {
+  SlotBlock* block = &firstBlock;
+  for (std::size_t skip = slotIndex / kSlotsPerBlock; skip > 0; --skip) {
+    if (!block->next.load()) block->next.store(new SlotBlock);
+    block = block->next.load();
+  }
+  return block;
+}
+
+std::size_t RememberTemp(const fs::path& temp) {
+  static std::once_flag installed;
+  std::call_once(installed, [] { native::OnInterrupt(RemoveTemporariesOnInterrupt); });
+  const auto& text = temp.native();
+  auto* copy = new PathChar[text.size() + 1];
+  std::copy(text.begin(), text.end(), copy);
+  copy[text.size()] = 0;
+  std::lock_guard<std::mutex> hold(slotLock);
+  // Every slot below the hint is taken.
+  for (std::size_t index = freeHint;; ++index) {
+    auto& slot = BlockOf(index)->slots[index % kSlotsPerBlock];
+    if (slot.load() == nullptr) {
+      slot.store(copy);
+      freeHint = index + 1;
+      return index;
+    }
+  }
+}
+
+// The slot's temporary file no longer needs removing (it has its name, or is removed).
+void ForgetTemp(std::size_t slotIndex) {
+  std::lock_guard<std::mutex> hold(slotLock);
+  delete[] BlockOf(slotIndex)->slots[slotIndex % kSlotsPerBlock].exchange(nullptr);
+  freeHint = std::min(freeHint, slotIndex);
+}
+
+// Renames that belong together run with interruptions held off.
+class PlacingFiles {
+ public:
+  PlacingFiles() {
+    native::HoldInterrupts(true);
+    placing.fetch_add(1);
+  }
+  ~PlacingFiles() {
+    placing.fetch_sub(1);
+    native::HoldInterrupts(false);
+  }
+  PlacingFiles(const PlacingFiles&) = delete;
+  PlacingFiles& operator=(const PlacingFiles&) = delete;
+};
+
+// --- Messages ---------------------------------------------------------------------------------
+
+bool IsFullDisk(int errorNumber) {
+#ifdef EDQUOT
+  if (errorNumber == EDQUOT) return true;
+#endif
+  return errorNumber == ENOSPC;
+}
+
+// Why the system refused, in words; empty when it gave no reason that is known here.
+std::string Reason(int errorNumber, const fs::path& path) {
+  if (IsFullDisk(errorNumber)) return "на диске нет места";
+  switch (errorNumber) {
+    case ENOENT: {
+      const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+      return "нет папки " + PathText(folder);
+    }
+    case ENOTDIR:
+      return "в пути к нему не папка, а файл";
+    case EACCES:
+    case EPERM:
+      return "нет доступа";
+    case EROFS:
+      return "диск только для чтения";
+    case ENAMETOOLONG:
+      return "слишком длинное имя";
+    case EISDIR:
+      return "это папка, а не файл";
+    case EMFILE:
+    case ENFILE:
+      return "открыто слишком много файлов";
+    case 0:
+      return "";
+    default:
+      return "ошибка системы " + std::to_string(errorNumber);
+  }
+}
+
+std::string WithReason(std::string text, int errorNumber, const fs::path& path) {
+  const std::string reason = Reason(errorNumber, path);
+  if (!reason.empty()) text += ": " + reason;
+  return text;
+}
+
+std::string CannotCreate(const fs::path& path, int errorNumber) {
+  return WithReason("Не удалось создать файл " + PathText(path), errorNumber, path);
 }
 
 std::string WriteFailure(const fs::path& path, int errorNumber) {
-  std::string text = "Не удалось записать файл " + PathText(path);
-  bool full = errorNumber == ENOSPC;
-#ifdef EDQUOT
-  full = full || errorNumber == EDQUOT;
-#endif
-  if (full) text += ": на диске нет места";
-  return text;
+  // Only a full disk is named among write failures: the rest say little to a user.
+  const std::string text = "Не удалось записать файл " + PathText(path);
+  return IsFullDisk(errorNumber) ? WithReason(text, errorNumber, path) : text;
 }
 
 // Writes all n bytes; false with errno set when the system refuses.
@@ -47,41 +171,26 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
   return true;
 }
 
-// The temporary name beside `target`: "NAME.kestrel-tmp", with a number added while a file of
-// that name is already there, so that nothing of the user's is truncated.
-fs::path TempPathFor(const fs::path& target) {
-  for (int n = 0;; ++n) {
-    fs::path candidate = target;
-    candidate += ".kestrel-tmp";
-    if (n > 0) candidate += std::to_string(n);
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(candidate, error)) || n >= 1000) return candidate;
+// Creates the temporary file beside `target` exclusively: "NAME.kestrel-tmp", or the next
+// numbered name while one is taken, so nothing of the user's or of another run is truncated
+// or written into. -1 with errno set when none can be made.
+int CreateTemp(const fs::path& target, fs::path& temp) {
+  for (int n = 0; n < kTempNames; ++n) {
+    temp = target;
+    temp += ".kestrel-tmp";
+    if (n > 0) temp += std::to_string(n);
+    const int fd = native::CreateNew(temp);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
+  return -1;
 }
 
 }  // namespace
 
 void WriteNewFile(const fs::path& path, const std::uint8_t* data, std::size_t n) {
-  // Something already stands at the name: replace it the safe way, through a temporary file,
-  // so a failed write leaves it as it was. A new name has nothing to lose.
-  auto replace = [&] {
-    OutputFile out(path);
-    out.Write(data, n);
-    out.Commit();
-  };
-  // Created exclusively: anything at the name (a file, a link, a device) makes this fail, and
-  // it is then replaced the safe way, never truncated. No look at the name beforehand.
-  const int fd = native::CreateNew(path);
-  if (fd < 0 && errno == EEXIST) return replace();
-  if (fd < 0) throw KestrelError(CannotCreate(path));
-  int errorNumber = WriteAll(fd, data, n) ? 0 : errno;
-  errno = 0;
-  if (native::Close(fd) != 0 && errorNumber == 0) errorNumber = errno != 0 ? errno : EIO;
-  if (errorNumber != 0) {
-    std::error_code ignored;
-    if (fs::is_regular_file(fs::status(path, ignored))) fs::remove(path, ignored);
-    throw KestrelError(WriteFailure(path, errorNumber));
-  }
+  OutputFile out(path);
+  out.Write(data, n);
+  out.Commit();
 }
 
 OutputFile::OutputFile(const fs::path& finalPath, Durability durability)
@@ -89,38 +198,48 @@ OutputFile::OutputFile(const fs::path& finalPath, Durability durability)
   std::error_code error;
   const auto linkStatus = fs::symlink_status(finalPath, error);
   fs::path target = finalPath;
-  bool inPlace = false;
   // A symbolic link stays a link: its target is replaced. /dev/stdout redirected to a file thus
-  // replaces that file and never the link; a link that leads nowhere is written through.
+  // replaces that file and never the link.
+  // A link that leads nowhere gets its target made.
   if (fs::is_symlink(linkStatus)) {
     const fs::path resolved = fs::canonical(finalPath, error);
-    if (error) {
-      inPlace = true;
-    } else {
+    if (!error) {
       target = resolved;
+    } else {
+      const fs::path link = fs::read_symlink(finalPath, error);
+      if (!error) target = link.is_absolute() ? link : finalPath.parent_path() / link;
     }
   }
-  const auto status = fs::is_symlink(linkStatus) ? fs::status(target, error) : linkStatus;
-  if (fs::is_directory(status)) throw KestrelError(CannotCreate(finalPath));
-  // A device or a pipe cannot be replaced by a rename: it is written as it stands.
-  if (fs::exists(status) && !fs::is_regular_file(status)) inPlace = true;
-
-  if (inPlace) {
-    fd_ = native::Create(finalPath);
-  } else {
-    tempPath_ = TempPathFor(target);
-    targetPath_ = target;
-    replaces_ = fs::exists(status);
-    fd_ = native::Create(tempPath_);
+  const auto status = fs::is_symlink(linkStatus) ? fs::status(finalPath, error) : linkStatus;
+  if (fs::is_directory(status)) throw KestrelError(CannotCreate(finalPath, EISDIR));
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    // No rename can replace these. The process's own standard output and a character device
+    // (/dev/null, say) are written as they stand, opened without waiting; a pipe, which could
+    // keep the open waiting for ever, and a disk are refused.
+    fd_ = native::OpenIfStandardOutput(finalPath);
+    if (fd_ < 0 && fs::is_character_file(status)) {
+      fd_ = native::OpenDevice(finalPath);
+      if (fd_ < 0) throw KestrelError(CannotCreate(finalPath, errno));
+    }
+    if (fd_ < 0) {
+      const std::string what = fs::is_fifo(status)         ? "это канал, а не файл"
+                               : fs::is_block_file(status) ? "это диск, а не файл"
+                                                           : "это не файл";
+      throw KestrelError("Не удалось создать файл " + PathText(finalPath) + ": " + what);
+    }
+    return;
   }
+  targetPath_ = target;
+  replaces_ = fs::exists(status);
+  fd_ = CreateTemp(target, tempPath_);
   if (fd_ < 0) {
+    const int errorNumber = errno;
     tempPath_.clear();
-    throw KestrelError(CannotCreate(finalPath));
+    throw KestrelError(CannotCreate(finalPath, errorNumber));
   }
+  tempSlot_ = RememberTemp(tempPath_);
   // The new file keeps the access rights of the one that it replaces.
-  if (!tempPath_.empty() && fs::is_regular_file(status))
-    native::CopyPermissions(status.permissions(), tempPath_);
-  state_ = State::kOpen;
+  if (fs::is_regular_file(status)) native::CopyPermissions(status.permissions(), tempPath_);
 }
 
 OutputFile::~OutputFile() {
@@ -132,6 +251,7 @@ void OutputFile::RemoveTemp() {
   if (tempPath_.empty()) return;
   std::error_code ignored;
   fs::remove(tempPath_, ignored);
+  ForgetTemp(tempSlot_);
   tempPath_.clear();
 }
 
@@ -183,27 +303,103 @@ void OutputFile::SyncOrFail() {
   if (!native::Sync(fd_)) Fail(errno != 0 ? errno : EIO);
 }
 
+void OutputFile::Close(bool startWriteback) {
+  if (state_ != State::kOpen) Fail(0);
+  // A failing disk often tells only when the buffer is written or the file closed.
+  Flush();
+  buffer_.reset();
+  if (startWriteback) native::StartWriteback(fd_);
+  errno = 0;
+  const int closed = native::Close(fd_);
+  fd_ = -1;
+  if (closed != 0) Fail(errno);
+  state_ = State::kClosed;
+}
+
 void OutputFile::ReplaceTarget() {
+  if (tempPath_.empty()) return;
   std::error_code error;
   fs::rename(tempPath_, targetPath_, error);
   if (error) Fail(error.value());
+  ForgetTemp(tempSlot_);
   tempPath_.clear();
 }
 
 void OutputFile::Commit() {
   if (state_ == State::kCommitted) return;
   if (state_ != State::kOpen) Fail(0);
-  // A failing disk often tells only when the buffer is written or the file closed.
   Flush();
   // A temporary file that is to replace the target reaches the disk before the rename.
-  if (!tempPath_.empty() && (syncAlways_ || replaces_)) SyncOrFail();
-  errno = 0;
-  const int closed = native::Close(fd_);
-  fd_ = -1;
-  if (closed != 0) Fail(errno);
-  if (!tempPath_.empty()) ReplaceTarget();
+  if (NeedsFlush()) SyncOrFail();
+  Close(false);
+  {
+    PlacingFiles placing;
+    ReplaceTarget();
+  }
   if (syncAlways_ && !targetPath_.empty()) native::SyncFolderOf(targetPath_);
   state_ = State::kCommitted;
+}
+
+OutputGroup::OutputGroup(Durability durability) : durability_(durability) {}
+
+// Members not committed remove their temporary files as they go.
+OutputGroup::~OutputGroup() = default;
+
+OutputFile& OutputGroup::Open(const fs::path& finalPath) {
+  files_.push_back(std::make_unique<OutputFile>(finalPath, durability_));
+  return *files_.back();
+}
+
+void OutputGroup::Add(const fs::path& finalPath, const std::uint8_t* data, std::size_t n) {
+  auto file = std::make_unique<OutputFile>(finalPath, durability_);
+  if (file->tempPath_.empty()) {
+    // Written in place (standard output): nothing to name later.
+    file->Write(data, n);
+    file->Commit();
+    return;
+  }
+  if (n > 0 && !WriteAll(file->fd_, data, n)) file->Fail(errno);
+  file->written_ = n;
+  // Its bytes start for the disk now when the group will flush them anyway.
+  file->Close(file->NeedsFlush());
+  files_.push_back(std::move(file));
+}
+
+void OutputGroup::Commit() {
+  if (committed_) return;
+  bool flush = false;
+  for (const auto& file : files_) flush = flush || file->NeedsFlush();
+  // Every member's bytes reach the disk before any takes its name: open members are flushed
+  // and closed, closed ones flushed in one pass.
+  std::vector<fs::path> closed;
+  for (const auto& file : files_) {
+    if (file->state_ == OutputFile::State::kOpen) {
+      file->Flush();
+      if (flush && !file->tempPath_.empty()) file->SyncOrFail();
+      file->Close(false);
+    } else if (flush && !file->tempPath_.empty()) {
+      closed.push_back(file->tempPath_);
+    }
+  }
+  if (!closed.empty() && !native::SyncClosedFiles(closed)) {
+    files_.front()->Fail(errno != 0 ? errno : EIO);
+  }
+  {
+    PlacingFiles placing;
+    for (const auto& file : files_) {
+      file->ReplaceTarget();
+      file->state_ = OutputFile::State::kCommitted;
+    }
+  }
+  if (flush) {
+    std::set<fs::path> folders;
+    for (const auto& file : files_) {
+      if (file->targetPath_.empty()) continue;
+      const fs::path folder = file->targetPath_.parent_path();
+      if (folders.insert(folder).second) native::SyncFolderOf(file->targetPath_);
+    }
+  }
+  committed_ = true;
 }
 
 }  // namespace kestrel

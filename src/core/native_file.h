@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace kestrel::native {
 
@@ -38,5 +39,29 @@ long long ReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n
 // them (on Windows the read-only attribute alone would be carried, and a read-only temporary
 // could not be removed after a failed replace: nothing is carried there).
 void CopyPermissions(const std::filesystem::perms& from, const std::filesystem::path& temp);
+
+// A descriptor of the process's own standard output when `path` names it (/dev/stdout on a
+// pipe, say), -1 otherwise: written in place, as no rename can replace it.
+int OpenIfStandardOutput(const std::filesystem::path& path);
+// Opens a character device for writing without waiting for it; -1 with errno set on failure.
+int OpenDevice(const std::filesystem::path& path);
+// Starts writing the file's bytes to the disk without waiting, where the system can.
+void StartWriteback(int fd);
+// Flushes the closed files `paths` to the disk: one flush of each file system where the
+// system has one (Linux syncfs), else each file opened and flushed. False with errno set when
+// a flush fails.
+bool SyncClosedFiles(const std::vector<std::filesystem::path>& paths);
+
+// Interruptions. `cleanup` runs once when the process is interrupted (SIGINT, SIGTERM, SIGHUP;
+// Ctrl+C, Ctrl+Break or a closed console on Windows), after which the process ends as it
+// would have; it must do only what a signal handler may. A signal the process ignores stays
+// ignored, and a handler of the program's own stays in place.
+void OnInterrupt(void (*cleanup)());
+// Holds interruptions of the calling thread off, or lets them in again (a held one then
+// arrives). Nothing on Windows, whose handler runs on a thread of its own.
+void HoldInterrupts(bool hold);
+// Removes a file from within the cleanup; a wait of about a millisecond, for the same place.
+void RemoveFromCleanup(const std::filesystem::path::value_type* path);
+void PauseFromCleanup();
 
 }  // namespace kestrel::native

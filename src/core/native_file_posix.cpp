@@ -1,7 +1,10 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <set>
 #include <system_error>
 
 #include "core/native_file.h"
@@ -54,6 +57,101 @@ long long ReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n
 void CopyPermissions(const fs::perms& from, const fs::path& temp) {
   std::error_code ignored;
   fs::permissions(temp, from, ignored);
+}
+
+int OpenIfStandardOutput(const fs::path& path) {
+  struct stat out;
+  struct stat named;
+  if (::fstat(STDOUT_FILENO, &out) != 0 || ::stat(path.c_str(), &named) != 0) return -1;
+  if (out.st_dev != named.st_dev || out.st_ino != named.st_ino) return -1;
+  return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+}
+
+int OpenDevice(const fs::path& path) {
+  const int fd = Open(path, O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+void StartWriteback(int fd) {
+#ifdef __linux__
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+
+bool SyncClosedFiles(const std::vector<fs::path>& paths) {
+#ifdef __linux__
+  // One syncfs for each file system the files are on, through the folder of one of them.
+  std::set<dev_t> done;
+  for (const fs::path& path : paths) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return false;
+    if (!done.insert(info.st_dev).second) continue;
+    const int fd = Open(path, O_RDONLY);
+    if (fd < 0) return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    if (!synced) return false;
+  }
+  return true;
+#else
+  for (const fs::path& path : paths) {
+    const int fd = Open(path, O_WRONLY);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced) return false;
+  }
+  return true;
+#endif
+}
+
+namespace {
+
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+void (*interruptCleanup)() = nullptr;
+
+void Interrupted(int signal) {
+  interruptCleanup();
+  // The process ends as the signal would have ended it.
+  struct sigaction plain = {};
+  plain.sa_handler = SIG_DFL;
+  ::sigaction(signal, &plain, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+}
+
+}  // namespace
+
+void OnInterrupt(void (*cleanup)()) {
+  interruptCleanup = cleanup;
+  for (const int signal : kInterruptions) {
+    struct sigaction before = {};
+    if (::sigaction(signal, nullptr, &before) != 0 || before.sa_handler != SIG_DFL) continue;
+    struct sigaction ours = {};
+    ours.sa_handler = Interrupted;
+    sigfillset(&ours.sa_mask);
+    ::sigaction(signal, &ours, nullptr);
+  }
+}
+
+void HoldInterrupts(bool hold) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kInterruptions) sigaddset(&set, signal);
+  ::pthread_sigmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+void RemoveFromCleanup(const fs::path::value_type* path) { ::unlink(path); }
+
+void PauseFromCleanup() {
+  const struct timespec pause = {0, 1000000};
+  ::nanosleep(&pause, nullptr);
 }
 
 }  // namespace kestrel::native

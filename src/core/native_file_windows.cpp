@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <system_error>
@@ -49,5 +50,45 @@ long long ReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n
 }
 
 void CopyPermissions(const fs::perms&, const fs::path&) {}
+
+// A console's standard output is not a file name: nothing is written in place.
+int OpenIfStandardOutput(const fs::path&) { return -1; }
+int OpenDevice(const fs::path& path) { return Open(path, _O_WRONLY); }
+void StartWriteback(int) {}
+
+bool SyncClosedFiles(const std::vector<fs::path>& paths) {
+  for (const fs::path& path : paths) {
+    const int fd = Open(path, _O_WRONLY);
+    if (fd < 0) return false;
+    const bool synced = ::_commit(fd) == 0;
+    ::_close(fd);
+    if (!synced) return false;
+  }
+  return true;
+}
+
+namespace {
+
+void (*interruptCleanup)() = nullptr;
+
+// Runs on a thread of its own; FALSE lets the system end the process as it would have.
+BOOL WINAPI Interrupted(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
+      event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    interruptCleanup();
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void OnInterrupt(void (*cleanup)()) {
+  interruptCleanup = cleanup;
+  ::SetConsoleCtrlHandler(Interrupted, TRUE);
+}
+
+void HoldInterrupts(bool) {}
+void RemoveFromCleanup(const fs::path::value_type* path) { ::DeleteFileW(path); }
+void PauseFromCleanup() { ::Sleep(1); }
 
 }  // namespace kestrel::native

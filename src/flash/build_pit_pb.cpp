@@ -88,49 +88,36 @@ Outcome Build(AppContext& ctx) {
   if (!ConfirmOverwrite(seam, folder, FilesToReplace(folder, {pbName, pitName}))) {
     return Outcome::kCancelled;
   }
-  auto pbOut = std::make_unique<OutputFile>(folder / PathFromText(pbName));
-  auto pitOut = std::make_unique<OutputFile>(folder / PathFromText(pitName));
+  // The PIT and the PB are one group: both take their names together once the build is
+  // whole, and a build that stops replaces neither.
+  OutputGroup outputs;
+  OutputFile* pbOut = &outputs.Open(folder / PathFromText(pbName));
+  OutputFile* pitOut = &outputs.Open(folder / PathFromText(pitName));
   // The PB goes out in large writes rather than one per picture.
   Bytes pb;
   auto flushPb = [&] {
     pbOut->Write(pb);
     pb.clear();
   };
-  // Both files keep what was written when the run stops at a missing picture after the first
-  // or at the limit. A failed read or write drops both, so no earlier file is replaced.
-  auto keep = [&] {
-    flushPb();
-    pbOut->Commit();
-    pitOut->Commit();
-  };
 
   const auto picnum = static_cast<std::uint32_t>(layout.picnum);
-  bool completed = true;
   for (std::uint32_t n = 0; n <= picnum; ++n) {
     const std::optional<FolderPicture> picture = step.Read(pictures, n);
-    if (!picture) {
-      // A stop that built nothing leaves no output: both files are dropped and earlier ones
-      // of their names stay as they were.
-      if (n > 0) keep();
-      return Outcome::kStopped;
-    }
+    if (!picture) return Outcome::kStopped;
     pb.insert(pb.end(), picture->kept.begin(), picture->kept.end());
     if (pb.size() >= kPbChunk) flushPb();
 
     const BuildStep::Placed placed = step.Place(picture->header, picture->kept.size());
     pitOut->Write(placed.entry);
-    if (!placed.fits) {
-      completed = false;
-      break;
-    }
+    if (!placed.fits) return Outcome::kStopped;
     seam.SetStatus(PictureProgress(n, picnum));
     if (ShowsPictureLine(n)) {
       seam.SetStatus2(PictureLine(n, picture->name) + std::string(kAdress) +
                       (placed.top == 0xA0 ? "0" : "1") + HexText(placed.dataAt & kLow24, 6));
     }
   }
-  keep();
-  if (!completed) return Outcome::kStopped;
+  flushPb();
+  outputs.Commit();
   if (const auto beyond = NumbersBeyond(pictures, layout.extension(), picnum); !beyond.empty()) {
     seam.ShowMessage(std::string(kBeyondPicnum) + std::to_string(picnum) +
                      std::string(kBeyondCount) + std::to_string(beyond.size()) +

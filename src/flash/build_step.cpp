@@ -2,6 +2,7 @@
 
 #include "core/codecs.h"
 #include "core/file_io.h"
+#include "formats/picture_type.h"
 #include "formats/pit_entry.h"
 
 namespace kestrel {
@@ -10,6 +11,8 @@ namespace {
 
 constexpr std::string_view kNotFound = "Не обнаружен файл ";
 constexpr std::string_view kTooBig = "Слишком большой размер всех файлов GPF!";
+constexpr std::string_view kFile = "Файл ";
+constexpr std::string_view kTooLong = " слишком длинный для файла GPF";
 
 }  // namespace
 
@@ -19,8 +22,9 @@ BuildStep::BuildStep(UserSeam& seam, const PictureLayout& layout)
 std::optional<FolderPicture> BuildStep::Read(const std::filesystem::path& folder,
                                              std::uint32_t n) const {
   std::string name = PictureFileStem(n) + gpf_;
-  std::optional<Bytes> file =
-      ReadRegularFile(folder / PathFromText(name));  // one open tests and reads it
+  // One open tests and reads it; a file longer than any picture can be is not read.
+  std::optional<Bytes> file = ReadRegularFile(folder / PathFromText(name), MaxPictureFileSize(0),
+                                              std::string(kFile) + name + std::string(kTooLong));
   if (!file || file->size() < kGpfHeaderSize) {
     seam_.ShowMessage(std::string(kNotFound) + name);
     return std::nullopt;

@@ -29,7 +29,7 @@ class BuildStep {
   BuildStep(UserSeam& seam, const PictureLayout& layout);
 
   // Picture n's file in `folder`; nullopt when it is missing or shorter than a GPF header
-  // (said so).
+  // (said so). A file longer than any picture can be is not read: KestrelError.
   std::optional<FolderPicture> Read(const std::filesystem::path& folder, std::uint32_t n) const;
 
   struct Placed {

@@ -57,18 +57,22 @@ Outcome Extract(AppContext& ctx) {
 
   // Progress runs over both tables: for a fullflash without an added one it is n of picnum.
   const auto last = static_cast<std::uint32_t>(places.size() - 1);
+  // Every picture goes to a temporary file first; they take their names together at the end,
+  // flushed in one pass when any replaces a file.
+  OutputGroup outputs;
   Bytes file;
   std::vector<std::string> cut;
   for (std::uint32_t i = 0; i <= last; ++i) {
     const FullflashPictures::Picture& place = places[i];
     const std::string name = pictures.FileName(place.number);
     pictures.FileOf(place, file);
-    WriteNewFile(folder / PathFromText(name), file.data(), file.size());
+    outputs.Add(folder / PathFromText(name), file.data(), file.size());
     if (!place.whole) cut.push_back(name);
 
     seam.SetStatus(PictureProgress(i, last));
     if (ShowsPictureLine(place.number)) seam.SetStatus2(PictureLine(place.number, name));
   }
+  outputs.Commit();
   if (const auto& added = pictures.added()) {
     seam.SetStatus2(AddedTableText(*added));
     if (added->numberingAssumed) seam.ShowMessage(AssumedNumberingText(*added, ctx.settings.mn));

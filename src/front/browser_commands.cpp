@@ -176,17 +176,18 @@ Outcome ExportPictures(PictureBrowser& browser, const std::vector<std::size_t>& 
     if (!ConfirmOverwrite(seam, folder, replaced)) return Outcome::kCancelled;
 
     const auto progress = StatusProgress(seam, kExporting);
-    std::size_t written = 0;
+    // The files take their names together at the end, flushed in one pass when any replaces
+    // a file, as extraction writes them.
+    OutputGroup outputs;
     for (std::size_t done = 0; done < selected.size(); ++done) {
       const std::size_t i = selected[done];
       if (const auto png = browser.Png(i)) {
-        OutputFile out(folder / PathFromText(browser[i].stem + ".png"));
-        out.Write(*png);
-        out.Commit();
-        ++written;
+        outputs.Add(folder / PathFromText(browser[i].stem + ".png"), png->data(), png->size());
       }
       if ((done + 1) % 128 == 0) progress(done + 1, selected.size());
     }
+    outputs.Commit();
+    const std::size_t written = outputs.size();
     std::string result = std::string(kExported) + std::to_string(written);
     if (written < selected.size())
       result += std::string(kSkipped) + std::to_string(selected.size() - written);

@@ -74,9 +74,6 @@ std::string CannotOpen(const fs::path& path) { return "Не удалось от�
 std::string CannotOpenFolder(const fs::path& path) {
   return CannotOpen(path) + ": это папка, а не файл";
 }
-std::string CannotCreate(const fs::path& path) {
-  return "Не удалось создать файл " + PathText(path);
-}
 std::string DiskFull(const fs::path& path) {
   return "Не удалось записать файл " + PathText(path) + ": на диске нет места";
 }
@@ -124,25 +121,32 @@ std::vector<Case> InputCases(const FileConverter& converter, const std::vector<I
 // Output rows, each with a good input: the output folder missing or a file, the output a
 // folder or a full disk.
 std::vector<Case> OutputCases(const FileConverter& converter, const Bytes& goodInput) {
-  auto arrange = [converter, goodInput](std::function<fs::path(CommandRun&)> makeOut, bool full) {
-    return [converter, goodInput, makeOut, full](CommandRun& run) {
+  using Message = std::string (*)(const fs::path&);
+  auto arrange = [converter, goodInput](std::function<fs::path(CommandRun&)> makeOut,
+                                        Message message) {
+    return [converter, goodInput, makeOut, message](CommandRun& run) {
       const fs::path in = run.Put("Входной файл", goodInput);
       const fs::path out = makeOut(run);
+      const bool full = message == DiskFull;
       if (full && !MakeFullDevice(out)) return Expected{Outcome::kStopped, "", {}, true};
       run.seam.AnswerOpen(in);
       run.seam.AnswerSave(out);
       if (converter.asksOption) run.seam.AnswerOption(0);
-      return Expected{Outcome::kStopped, full ? DiskFull(out) : CannotCreate(out), {}};
+      return Expected{Outcome::kStopped, message(out), {}};
     };
   };
   const char* name = converter.outputName;
   return {
       {"output folder missing",
-       arrange([name](CommandRun& run) { return run.dir / "нет папки" / name; }, false)},
+       arrange([name](CommandRun& run) { return run.dir / "нет папки" / name; },
+               testing::CannotCreateNoFolder)},
       {"output folder is a file",
-       arrange([name](CommandRun& run) { return run.Put("папка файл", kEarlier) / name; }, false)},
-      {"output is a folder", arrange([name](CommandRun& run) { return run.Folder(name); }, false)},
-      {"output on a full disk", arrange([name](CommandRun& run) { return run.dir / name; }, true)},
+       arrange([name](CommandRun& run) { return run.Put("папка файл", kEarlier) / name; },
+               testing::CannotCreateFolderIsFile)},
+      {"output is a folder", arrange([name](CommandRun& run) { return run.Folder(name); },
+                                     testing::CannotCreateIsFolder)},
+      {"output on a full disk",
+       arrange([name](CommandRun& run) { return run.dir / name; }, DiskFull)},
   };
 }
 
@@ -359,8 +363,11 @@ TEST(ConvertBadInput, Spc3Patch) {
       };
   auto intoOutput = [](CommandRun& run) { return run.dir / "Вывод"; };
   auto done = [](const fs::path&, const fs::path&) { return std::string(kDone); };
-  auto cannotCreate = [](const fs::path&, const fs::path& out) {
-    return CannotCreate(out / "000.gpf");
+  auto noFolder = [](const fs::path&, const fs::path& out) {
+    return testing::CannotCreateNoFolder(out / "000.gpf");
+  };
+  auto folderIsFile = [](const fs::path&, const fs::path& out) {
+    return testing::CannotCreateFolderIsFile(out / "000.gpf");
   };
   const Bytes good(goodPatch.begin(), goodPatch.end());
   const std::vector<Case> cases = {
@@ -387,11 +394,11 @@ TEST(ConvertBadInput, Spc3Patch) {
       {"good patch", arrange(good, intoOutput, Outcome::kDone, done, true)},
       {"output folder missing", arrange(
                                     good, [](CommandRun& run) { return run.dir / "нет папки"; },
-                                    Outcome::kStopped, cannotCreate, false)},
+                                    Outcome::kStopped, noFolder, false)},
       {"output folder is a file",
        arrange(
            good, [](CommandRun& run) { return run.Put("папка файл", kEarlier); }, Outcome::kStopped,
-           cannotCreate, false)},
+           folderIsFile, false)},
       {"output on a full disk",
        [&](CommandRun& run) {
          const fs::path in = run.Put("Патч вход.vkp", good);

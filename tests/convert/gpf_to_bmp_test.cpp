@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/convert_commands.h"
+#include "fault_fixtures.h"
 #include "picture_fixture.h"
 #include "scripted_seam.h"
 #include "temp_dir.h"
@@ -211,8 +212,7 @@ TEST(ConvertGpfToBmpTest, AnUnwritableBitmapIsReported) {
   const BmpRun run =
       Convert(dir, PictureFile(kGpfMagic, 1, 1, 0x85, Concat(Hex("01 E0"), Zeros(14))), bmp);
   EXPECT_EQ(run.outcome, Outcome::kStopped);
-  EXPECT_EQ(run.messages,
-            (std::vector<std::string>{kNotice, "Не удалось создать файл " + PathText(bmp)}));
+  EXPECT_EQ(run.messages, (std::vector<std::string>{kNotice, testing::CannotCreateNoFolder(bmp)}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/codecs.h"
 #include "core/model_profile.h"
 #include "core/model_selection.h"
+#include "fault_fixtures.h"
 #include "picture_fixture.h"
 #include "scripted_seam.h"
 #include "temp_dir.h"
@@ -340,8 +341,8 @@ TEST(ConvertSpc3PatchTest, ErrorsAreReported) {
     seam.AnswerOpen(patchPath);
     seam.AnswerSave(dir / "нет папки" / "x.gpf");
     EXPECT_EQ(ConvertSpc3Patch(ctx), Outcome::kStopped);
-    EXPECT_EQ(seam.Messages(), std::vector<std::string>{"Не удалось создать файл " +
-                                                        PathText(dir / "нет папки" / "001.gpf")});
+    EXPECT_EQ(seam.Messages(), std::vector<std::string>{
+                                   testing::CannotCreateNoFolder(dir / "нет папки" / "001.gpf")});
   }
 }
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/errors.h"
@@ -17,7 +16,11 @@
 #ifdef __linux__
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace kestrel {
@@ -174,20 +177,36 @@ TEST(OutputFileReliability, FailingWritesRemoveTheTemporaryFileAndKeepTheEarlier
   }
 }
 
-TEST(OutputFileReliability, FinalPathsThatCannotBeCreated) {
+TEST(OutputFileReliability, FinalPathsThatCannotBeCreatedSayWhy) {
   TempDir dir;
   WriteFile(dir / "файл", kGood);
   fs::create_directory(dir / "папка");
-  const fs::path cases[] = {
-      dir / "нет такой папки/000.gpf",  // folder missing
-      dir / "файл/000.gpf",             // folder is a file
-      dir / "папка",                    // the output is a folder
+  const std::string prefix = "Не удалось создать файл ";
+  struct Case {
+    fs::path path;
+    std::string message;
   };
+  const fs::path longName = dir / (std::string(300, 'x') + ".gpf");
+  std::vector<Case> cases = {
+      {dir / "нет такой папки/000.gpf",
+       testing::CannotCreateNoFolder(dir / "нет такой папки/000.gpf")},
+      {dir / "файл/000.gpf", testing::CannotCreateFolderIsFile(dir / "файл/000.gpf")},
+      {dir / "папка", testing::CannotCreateIsFolder(dir / "папка")},
+      {longName, prefix + PathText(longName) + ": слишком длинное имя"},
+  };
+#ifdef __linux__
+  // A pipe would keep the open waiting for a reader; a disk is never written over.
+  ASSERT_EQ(::mkfifo((dir / "труба").c_str(), 0600), 0);
+  cases.push_back({dir / "труба", prefix + PathText(dir / "труба") + ": это канал, а не файл"});
+  if (::mknod((dir / "диск").c_str(), S_IFBLK | 0600, makedev(7, 200)) == 0) {
+    cases.push_back({dir / "диск", prefix + PathText(dir / "диск") + ": это диск, а не файл"});
+  }
+#endif
   const auto before = SnapshotFiles(dir.path());
   const auto fdsBefore = OpenDescriptorCount();
-  for (const fs::path& path : cases) {
-    SCOPED_TRACE(PathText(path));
-    EXPECT_EQ(ErrorOf([&] { OutputFile out(path); }), "Не удалось создать файл " + PathText(path));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(PathText(c.path));
+    EXPECT_EQ(ErrorOf([&] { OutputFile out(c.path); }), c.message);
   }
   EXPECT_EQ(SnapshotFiles(dir.path()), before);
   EXPECT_TRUE(fs::is_directory(dir / "папка"));
@@ -210,26 +229,65 @@ TEST(OutputFileReliability, FullDiskDeviceIsWrittenInPlaceAndReportedAsFull) {
   EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
-TEST(OutputFileReliability, TemporaryNameNeverTakesAUsersFile) {
+TEST(OutputFileReliability, TemporaryNameNeverTakesAUsersFileOrAnotherRunsOne) {
   TempDir dir;
   const fs::path target = dir / "000.gpf";
   fs::path taken = target;
   taken += ".kestrel-tmp";
   WriteFile(taken, kGood);
-  OutputFile out(target);
-  out.Write(kNew);
-  out.Commit();
+  // Two writers of one name at once, as two runs into one folder: neither writes into the
+  // other's temporary file, and the one committed last wins whole.
+  const Bytes other(500, 0x33);
+  OutputFile first(target);
+  OutputFile second(target);
+  first.Write(kNew);
+  second.Write(other);
+  first.Commit();
   EXPECT_EQ(ReadWholeFile(target), kNew);
+  second.Commit();
+  EXPECT_EQ(ReadWholeFile(target), other);
   EXPECT_EQ(ReadWholeFile(taken), kGood);
   EXPECT_EQ(Names(dir.path()).size(), 2u);
 }
 
-#ifdef __linux__
-
-Bytes ReadAllFromPipe(const fs::path& pipe) {
-  std::ifstream in(pipe, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+TEST(OutputFileReliability, GroupReplacesAllTogetherOrNothing) {
+  const Bytes pit(24, 0x11);
+  const Bytes pb(4000, 0x22);
+  struct Case {
+    const char* what;
+    bool commit;
+    bool failingMember;  // a member that cannot be created is added in the middle
+  };
+  const Case cases[] = {
+      {"committed", true, false},
+      {"dropped before Commit", false, false},
+      {"a member that fails leaves the others to commit", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "PB.bin", kGood);
+    WriteFile(dir / "PIT.bin", kGood);
+    const auto fds = OpenDescriptorCount();
+    {
+      OutputGroup group;
+      group.Open(dir / "PB.bin").Write(pb);
+      if (c.failingMember) {
+        EXPECT_NE(ErrorOf([&] { group.Add(dir / "нет папки/x.bin", pit.data(), pit.size()); }), "");
+      }
+      group.Add(dir / "PIT.bin", pit.data(), pit.size());
+      group.Add(dir / "новый.bin", pit.data(), pit.size());
+      if (c.commit) group.Commit();
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "PB.bin"), c.commit ? pb : kGood);
+    EXPECT_EQ(ReadWholeFile(dir / "PIT.bin"), c.commit ? pit : kGood);
+    EXPECT_EQ(fs::exists(dir / "новый.bin"), c.commit);
+    EXPECT_EQ(Names(dir.path()).size(), c.commit ? 3u : 2u);  // no temporary file left
+    EXPECT_EQ(OpenDescriptorCount(), fds);
+  }
 }
+
+#ifdef __linux__
 
 TEST(OutputFileReliability, ReplacedFileKeepsItsAccessRights) {
   TempDir dir;
@@ -265,21 +323,30 @@ TEST(OutputFileReliability, SymbolicLinkStaysAndItsTargetIsReplaced) {
   }
 }
 
-TEST(OutputFileReliability, PipeIsWrittenInPlace) {
-  TempDir dir;
-  const fs::path pipe = dir / "труба";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  Bytes received;
-  std::thread reader([&] { received = ReadAllFromPipe(pipe); });
-  {
-    OutputFile out(pipe);
-    out.Write(kNew);
-    out.Commit();
+// A run interrupted while its outputs are written leaves no temporary file and no file under a
+// final name; the process ends by the signal, as it would have.
+TEST(OutputFileReliability, InterruptedRunRemovesItsTemporaryFiles) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    WriteFile(dir / "PB.bin", kGood);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      OutputGroup group;
+      group.Open(dir / "PB.bin").Write(kNew);
+      group.Add(dir / "000.gpf", kNew.data(), kNew.size());
+      OutputFile single(dir / "001.gpf");
+      single.Write(kNew);
+      ::raise(signal);
+      ::_exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    EXPECT_EQ(Names(dir.path()), std::vector<fs::path>{"PB.bin"});
+    EXPECT_EQ(ReadWholeFile(dir / "PB.bin"), kGood);
   }
-  reader.join();
-  EXPECT_EQ(received, kNew);
-  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
-  EXPECT_EQ(Names(dir.path()), std::vector<fs::path>{pipe.filename()});
 }
 
 #endif

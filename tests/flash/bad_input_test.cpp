@@ -281,16 +281,14 @@ TEST(FlashBadInput, ExtractPictures) {
          t.Open(c75);
          const fs::path out = t.dir / "нет папки";
          t.seam.AnswerSave(out / "xxx.gpf");
-         return Expected{
-             Outcome::kStopped, "Не удалось создать файл " + PathText(out / "000.gpf"), {}};
+         return Expected{Outcome::kStopped, testing::CannotCreateNoFolder(out / "000.gpf"), {}};
        }},
       {"output folder is a file",
        [&](FlashBadInputTest& t) {
          t.Open(c75);
          const fs::path out = t.Earlier(t.dir / "папка файл");
          t.seam.AnswerSave(out / "xxx.gpf");
-         return Expected{
-             Outcome::kStopped, "Не удалось создать файл " + PathText(out / "000.gpf"), {}};
+         return Expected{Outcome::kStopped, testing::CannotCreateFolderIsFile(out / "000.gpf"), {}};
        }},
       {"output on a full disk",
        [&](FlashBadInputTest& t) {
@@ -373,8 +371,7 @@ TEST(FlashBadInput, SavePitAndPb) {
          t.Open(c75);
          const fs::path out = t.dir / "нет папки";
          t.seam.AnswerSave(out / "xxx.bin");
-         return Expected{
-             Outcome::kStopped, "Не удалось создать файл " + PathText(out / "PIT_C75.bin"), {}};
+         return Expected{Outcome::kStopped, testing::CannotCreateNoFolder(out / "PIT_C75.bin"), {}};
        }},
       {"output folder is a file",
        [&](FlashBadInputTest& t) {
@@ -382,7 +379,7 @@ TEST(FlashBadInput, SavePitAndPb) {
          const fs::path out = t.Earlier(t.dir / "папка файл");
          t.seam.AnswerSave(out / "xxx.bin");
          return Expected{
-             Outcome::kStopped, "Не удалось создать файл " + PathText(out / "PIT_C75.bin"), {}};
+             Outcome::kStopped, testing::CannotCreateFolderIsFile(out / "PIT_C75.bin"), {}};
        }},
       {"PB on a full disk",
        [&](FlashBadInputTest& t) {
@@ -471,16 +468,15 @@ TEST(FlashBadInput, BuildPitAndPb) {
       {"output folder missing",
        [&](FlashBadInputTest& t) {
          arrange(t, nullptr, "нет папки");
-         return Expected{Outcome::kStopped,
-                         "Не удалось создать файл " + PathText(t.dir / "нет папки" / pbName),
-                         {}};
+         return Expected{
+             Outcome::kStopped, testing::CannotCreateNoFolder(t.dir / "нет папки" / pbName), {}};
        }},
       {"output folder is a file",
        [&](FlashBadInputTest& t) {
          t.Earlier(t.dir / "папка файл");
          arrange(t, nullptr, "папка файл");
          return Expected{Outcome::kStopped,
-                         "Не удалось создать файл " + PathText(t.dir / "папка файл" / pbName),
+                         testing::CannotCreateFolderIsFile(t.dir / "папка файл" / pbName),
                          {}};
        }},
       {"PB on a full disk",
@@ -528,7 +524,7 @@ TEST(FlashBadInput, WritePicturesToFullflash) {
       {"output folder missing",
        [&](FlashBadInputTest& t) {
          const fs::path output = arrange(t, c75, "нет папки/новый.bin");
-         return Expected{Outcome::kStopped, "Не удалось создать файл " + PathText(output), {}};
+         return Expected{Outcome::kStopped, testing::CannotCreateNoFolder(output), {}};
        }},
       {"output on a full disk",
        [&](FlashBadInputTest& t) {
@@ -542,8 +538,7 @@ TEST(FlashBadInput, WritePicturesToFullflash) {
        [&](FlashBadInputTest& t) {
          t.Earlier(arrange(t, c75, "новый.bin"));
          fs::create_directory(t.dir / "новый.vkp");
-         return Expected{
-             Outcome::kStopped, "Не удалось создать файл " + PathText(t.dir / "новый.vkp"), {}};
+         return Expected{Outcome::kStopped, testing::CannotCreateIsFolder(t.dir / "новый.vkp"), {}};
        }},
   };
   cases.insert(cases.end(), more.begin(), more.end());

@@ -245,7 +245,7 @@ TEST_F(BuildPitAndPbTest, EveryEntryTakesTheModelsLayoutWhateverTheFilesKind) {
   }
 }
 
-TEST_F(BuildPitAndPbTest, MissingPictureStopsAndKeepsWhatWasWritten) {
+TEST_F(BuildPitAndPbTest, MissingPictureStopsAndReplacesNothing) {
   struct Case {
     const char* what;
     const char* model;
@@ -296,20 +296,10 @@ TEST_F(BuildPitAndPbTest, MissingPictureStopsAndKeepsWhatWasWritten) {
                                                PbName(ff) + ", " + PitName(ff) + ")",
                                            c.message},
                                           out / "xxx.bin"));
+    // Wherever it stops, the earlier files stay as they were and no temporary file is left.
     EXPECT_EQ(FileCount(out), 2u);
-    if (c.missing == 0) {
-      // Nothing built: the earlier files stay as they were.
-      EXPECT_EQ(ReadWholeFile(out / PitName(ff)), kEarlier);
-      EXPECT_EQ(ReadWholeFile(out / PbName(ff)), kEarlier);
-      continue;
-    }
-    // The entries and data of the pictures before the missing one.
-    const Bytes fullPit = ff.PitBytes();
-    const Bytes fullPb = ff.PbBytes();
-    const auto entries = static_cast<long>(c.missing * ff.entrySize());
-    const auto data = static_cast<long>(ff.EntryOffset(c.missing) - ff.startPB());
-    EXPECT_EQ(ReadWholeFile(out / PitName(ff)), Bytes(fullPit.begin(), fullPit.begin() + entries));
-    EXPECT_EQ(ReadWholeFile(out / PbName(ff)), Bytes(fullPb.begin(), fullPb.begin() + data));
+    EXPECT_EQ(ReadWholeFile(out / PitName(ff)), kEarlier);
+    EXPECT_EQ(ReadWholeFile(out / PbName(ff)), kEarlier);
     if (c.fileSize > 0) {
       EXPECT_EQ(RegularFileSize(name), c.fileSize);
     }
@@ -341,9 +331,13 @@ TEST_F(BuildPitAndPbTest, RunningAddressAtEndPbIsAcceptedOneByteMoreStops) {
     user.AnswerSave(out / "xxx.bin");
     EXPECT_EQ(BuildPitAndPb(context), c.outcome);
     EXPECT_EQ(user.Messages(), c.messages);
-    // The last picture's entry and data are in the files in both cases.
-    EXPECT_EQ(ReadWholeFile(out / PitName(ff)), ff.PitBytes());
-    EXPECT_EQ(ReadWholeFile(out / PbName(ff)), ff.PbBytes());
+    // A build that goes past the end writes neither file.
+    if (c.outcome == Outcome::kDone) {
+      EXPECT_EQ(ReadWholeFile(out / PitName(ff)), ff.PitBytes());
+      EXPECT_EQ(ReadWholeFile(out / PbName(ff)), ff.PbBytes());
+    } else {
+      EXPECT_EQ(FileCount(out), 0u);
+    }
     EXPECT_EQ(ff.startPB() + ff.PbBytes().size(), ff.endPB() + c.extra - 1);
     // The stopping picture gets no progress text.
     EXPECT_EQ(user.Texts(Kind::kStatus).size(),

@@ -42,6 +42,19 @@ void SkipCasesNotRun(const std::vector<std::string>& cases) {
   GTEST_SKIP() << "cannot be set up here (no device node can be made): " << names;
 }
 
+std::string CannotCreateNoFolder(const fs::path& path) {
+  return "Не удалось создать файл " + PathText(path) + ": нет папки " +
+         PathText(path.parent_path());
+}
+
+std::string CannotCreateFolderIsFile(const fs::path& path) {
+  return "Не удалось создать файл " + PathText(path) + ": в пути к нему не папка, а файл";
+}
+
+std::string CannotCreateIsFolder(const fs::path& path) {
+  return "Не удалось создать файл " + PathText(path) + ": это папка, а не файл";
+}
+
 std::optional<std::size_t> OpenDescriptorCount() {
 #ifdef __linux__
   std::error_code error;

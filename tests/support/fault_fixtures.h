@@ -35,6 +35,12 @@ bool MakeFullDevice(const std::filesystem::path& path);
 // (their names given); the cases that ran still count, a failure among them fails the test.
 void SkipCasesNotRun(const std::vector<std::string>& cases);
 
+// The messages of an output that cannot be created: its folder missing, a file standing where
+// its folder should, a folder standing at its name.
+std::string CannotCreateNoFolder(const std::filesystem::path& path);
+std::string CannotCreateFolderIsFile(const std::filesystem::path& path);
+std::string CannotCreateIsFolder(const std::filesystem::path& path);
+
 // How many file descriptors the process has open; nullopt where that cannot be counted.
 std::optional<std::size_t> OpenDescriptorCount();
 
