@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   seam.saveAnswer = scratch / "вывод/xxx.gpf";
   AppContext ctx(seam);
   const Outcome outcome = ConvertSpc3Patch(ctx);
-  Expect(outcome == Outcome::kDone, "the patch converter always ends with its message");
+  // A patch without a picture stops with its message and writes nothing.
+  Expect(outcome == Outcome::kDone || outcome == Outcome::kStopped,
+         "the patch converter ends with its message");
   Expect(ReadWholeFile(patch) == Bytes(data, data + size), "the patch is unchanged");
 
   // Each picture gives a GPF and a GPF2 file with the same fields and the same data.
@@ -50,11 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            "picture data");
   }
   Expect(files.size() % 2 == 0, "a GPF2 file without its GPF file");
+  Expect(outcome == Outcome::kDone || files.empty(), "files written by a patch without pictures");
 
   // The patch text reader on its own: one line for each line of the text, every data line with
   // new bytes, and applying them to a small image stays inside it.
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto lines = ReadVkpLines(text);
+  // The reader drops a byte order mark before it splits the lines: so does the count.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   TextLines split(text);
   std::size_t count = 0;
   std::size_t newBytes = 0;

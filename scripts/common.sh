@@ -15,14 +15,17 @@ KESTREL_CTEST_ARGS=(--output-on-failure --parallel "$KESTREL_JOBS")
 # offscreen platform, and once more under Xvfb when it is there.
 # libqt6svg6: Qt's SVG plugins, which draw the window's icon; qt6-translations-l10n: Qt's own
 # texts (file dialogs, buttons) in Russian; xvfb and xauth: the UI suite runs once more on an X
-# server of its own (xvfb-run), with the fonts a desktop has.
+# server of its own (xvfb-run), with the fonts a desktop has; zlib1g-dev: the PNG reader's
+# inflate.
 KESTREL_BASE_PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6svg6 qt6-translations-l10n
-  libgtest-dev libgmock-dev googletest libstb-dev xvfb xauth)
+  libgtest-dev libgmock-dev googletest libstb-dev zlib1g-dev xvfb xauth)
 
 # The Windows cross build and its tests under wine: MinGW-w64, wine, a virtual X server for the
 # window's tests and wine's own fonts (Tahoma for the dialogs, Marlett for the title bar's
-# boxes); zip for the Windows package.
-KESTREL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 xvfb fonts-wine zip unzip)
+# boxes); zip for the Windows package; libz-mingw-w64-dev: zlib for the PNG reader, linked
+# statically.
+KESTREL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xvfb
+  fonts-wine zip unzip)
 
 # Installs the Debian packages given that are not installed yet. When none is missing, apt is
 # not run at all, so a second run is quick.

@@ -5,10 +5,11 @@
 #include <optional>
 
 #include "core/errors.h"
+#include "convert/png_reader.h"
 #include "core/file_io.h"
 
-// The image decoder is header-only; this file is the one place that sees it.
-#define STBI_ONLY_PNG
+// PNG files go to our own reader on zlib (png_reader.cpp); the header-only decoder, which
+// this file alone sees, reads bitmaps, once their sizes are checked here.
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
@@ -36,64 +37,43 @@ constexpr std::string_view kUnreadable = "Не удалось прочитать
 constexpr std::string_view kTooLarge = " больше 255 точек по ширине или высоте";
 constexpr std::string_view kImagePrefix = "Изображение ";
 
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         p[3];
+constexpr std::string_view kCutShort = ": файл кончается раньше его точек";
+constexpr std::string_view kTooMuchData = ": данных в нём больше, чем умещается в его размер";
+constexpr std::string_view kTooLong = ": файл длиннее, чем бывает картинка 255 x 255 точек";
+
+std::uint32_t Le32(const Bytes& file, std::size_t at) {
+  return std::uint32_t{file[at]} | (std::uint32_t{file[at + 1]} << 8) |
+         (std::uint32_t{file[at + 2]} << 16) | (std::uint32_t{file[at + 3]} << 24);
 }
 
-// What the walk over a PNG's chunks found.
-struct PngChunks {
-  bool overlong = false;         // a chunk declares more bytes than the file has left
-  std::optional<Bytes> cleaned;  // the file without its empty IDAT chunks, if it has any
-};
-
-// Walks the chunks of a PNG up to IEND. The decoder makes a buffer of the size that an IDAT
-// chunk declares before it reads it (a few bytes may claim gigabytes), and copies an empty
-// first IDAT chunk into a buffer that it has not made yet: the first is refused here, the
-// second dropped, since it carries no data.
-PngChunks WalkPngChunks(const Bytes& file) {
-  constexpr std::size_t kSignature = 8;
-  constexpr std::size_t kHead = 8;    // length and type; the decoder reads on from there
-  constexpr std::size_t kFrame = 12;  // with the CRC behind the data
-  PngChunks result;
-  std::optional<Bytes>& kept = result.cleaned;
-  auto from = [&file](std::uint64_t offset) {
-    return file.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(offset, file.size()));
-  };
-  std::uint64_t at = kSignature;
-  while (at <= file.size() && file.size() - at >= kHead) {
-    const std::uint64_t length = BigEndian32(file.data() + at);
-    const std::uint8_t* type = file.data() + at + 4;
-    if (std::memcmp(type, "IEND", 4) == 0) break;
-    if (length > file.size() - at - kHead) {
-      result.overlong = true;
-      break;
-    }
-    const bool emptyData = length == 0 && std::memcmp(type, "IDAT", 4) == 0;
-    if (emptyData && !kept) kept.emplace(file.begin(), from(at));
-    if (kept && !emptyData) kept->insert(kept->end(), from(at), from(at + kFrame + length));
-    at += kFrame + length;
+// True when an uncompressed bitmap ends before the rows its header declares: the decoder
+// would give the missing rows as zeros.
+bool BitmapCutShort(const Bytes& file) {
+  constexpr std::size_t kInfoEnd = 34;  // up to and with the compression field
+  // A header cut short is the decoder's to refuse.
+  if (file.size() < kInfoEnd || Le32(file, 14) < 40 || file.size() < 14 + Le32(file, 14)) {
+    return false;
   }
-  if (kept) kept->insert(kept->end(), from(at), file.end());
-  return result;
+  const std::uint32_t offset = Le32(file, 10);
+  const auto width = static_cast<std::int32_t>(Le32(file, 18));
+  const auto height = static_cast<std::int32_t>(Le32(file, 22));
+  const std::uint32_t bits = std::uint32_t{file[28]} | (std::uint32_t{file[29]} << 8);
+  const std::uint32_t compression = Le32(file, 30);
+  // Run-length bitmaps have no fixed size; their sides were checked by the caller.
+  if (compression != 0 && compression != 3 && compression != 6) return false;
+  if (width <= 0 || width > kMaxPictureSide || height == 0 || height > kMaxPictureSide ||
+      height < -kMaxPictureSide) {
+    return false;
+  }
+  const std::uint64_t rowBytes = (std::uint64_t{static_cast<std::uint32_t>(width)} * bits + 31) / 32 * 4;
+  const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+  return file.size() < std::uint64_t{offset} + rowBytes * rows;
 }
 
-}  // namespace
-
-RgbaImage LoadImage(const std::filesystem::path& path) {
-  // Read through our own file layer so that wide (Cyrillic) paths work on every platform.
-  return DecodeImage(ReadWholeFile(path), path);
-}
-
-RgbaImage DecodeImage(const Bytes& original, const std::filesystem::path& path) {
-  if (original.size() > static_cast<std::size_t>(INT_MAX)) {
+RgbaImage DecodeBitmap(const Bytes& file, const std::filesystem::path& path) {
+  if (file.size() > static_cast<std::size_t>(INT_MAX)) {
     throw KestrelError(std::string(kUnreadable) + PathText(path));
   }
-  const bool png = original.size() >= 4 && original[0] == 0x89 && original[1] == 'P' &&
-                   original[2] == 'N' && original[3] == 'G';
-  const PngChunks chunks = png ? WalkPngChunks(original) : PngChunks{};
-  if (chunks.overlong) throw KestrelError(std::string(kUnreadable) + PathText(path));
-  const Bytes& file = chunks.cleaned ? *chunks.cleaned : original;
   int width = 0;
   int height = 0;
   int channels = 0;
@@ -104,6 +84,9 @@ RgbaImage DecodeImage(const Bytes& original, const std::filesystem::path& path) 
                             &channels) != 0 &&
       (tooLarge(width) || tooLarge(height))) {
     throw KestrelError(std::string(kImagePrefix) + PathText(path) + std::string(kTooLarge));
+  }
+  if (BitmapCutShort(file)) {
+    throw KestrelError(std::string(kUnreadable) + PathText(path) + std::string(kCutShort));
   }
   stbi_uc* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width,
                                           &height, &channels, 4);
@@ -121,9 +104,7 @@ RgbaImage DecodeImage(const Bytes& original, const std::filesystem::path& path) 
   if (width > kMaxPictureSide || height > kMaxPictureSide) {
     throw KestrelError(std::string(kImagePrefix) + PathText(path) + std::string(kTooLarge));
   }
-  if (png) {
-    image.hasAlpha = channels == 2 || channels == 4;
-  } else if (channels == 4) {
+  if (channels == 4) {
     // A 32-bit bitmap's fourth bytes: all 0 (as the export writes them for 8- and 16-bit
     // pictures) come back as 255, and all of them opaque mean no alpha.
     for (std::size_t i = 3; i < image.rgba.size() && !image.hasAlpha; i += 4) {
@@ -131,6 +112,35 @@ RgbaImage DecodeImage(const Bytes& original, const std::filesystem::path& path) 
     }
   }
   return image;
+}
+
+}  // namespace
+
+RgbaImage LoadImage(const std::filesystem::path& path) {
+  // Refused before it is read: no picture needs a file this long.
+  const auto size = RegularFileSize(path);
+  if (size && *size > kMaxImageFileSize) {
+    throw KestrelError(std::string(kUnreadable) + PathText(path) + std::string(kTooLong));
+  }
+  // Read through our own file layer so that wide (Cyrillic) paths work on every platform.
+  return DecodeImage(ReadWholeFile(path), path);
+}
+
+RgbaImage DecodeImage(const Bytes& file, const std::filesystem::path& path) {
+  const bool png = file.size() >= 4 && file[0] == 0x89 && file[1] == 'P' && file[2] == 'N' &&
+                   file[3] == 'G';
+  if (!png) return DecodeBitmap(file, path);
+  auto decoded = DecodePng(file);
+  if (auto* image = std::get_if<RgbaImage>(&decoded)) return std::move(*image);
+  switch (std::get<PngFault>(decoded)) {
+    case PngFault::kTooLarge:
+      throw KestrelError(std::string(kImagePrefix) + PathText(path) + std::string(kTooLarge));
+    case PngFault::kTooMuchData:
+      throw KestrelError(std::string(kUnreadable) + PathText(path) + std::string(kTooMuchData));
+    case PngFault::kUnreadable:
+      break;
+  }
+  throw KestrelError(std::string(kUnreadable) + PathText(path));
 }
 
 }  // namespace kestrel

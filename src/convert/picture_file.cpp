@@ -7,6 +7,7 @@
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
 #include "formats/gpf_header.h"
+#include "formats/picture_type.h"
 
 namespace kestrel {
 
@@ -14,15 +15,21 @@ namespace {
 
 constexpr std::string_view kFilePrefix = "Файл ";
 constexpr std::string_view kTooShortSuffix = " слишком короткий для файла GPF";
+constexpr std::string_view kTooLongSuffix = " слишком длинный для файла GPF";
 
 }  // namespace
 
 Bytes ReadPictureFile(const std::filesystem::path& path) {
-  Bytes bytes = ReadWholeFile(path);
-  if (bytes.size() < kGpfHeaderSize) {
+  InputFile file(path);
+  const Bytes header = file.ReadAt(0, kGpfHeaderSize);
+  if (header.size() < kGpfHeaderSize) {
     throw KestrelError(std::string(kFilePrefix) + PathText(path) + std::string(kTooShortSuffix));
   }
-  return bytes;
+  // Its header tells how long it can be; anything longer is refused before it is read.
+  if (file.size() > MaxPictureFileSize(ParseGpfHeader(header.data()).pType[0])) {
+    throw KestrelError(std::string(kFilePrefix) + PathText(path) + std::string(kTooLongSuffix));
+  }
+  return file.ReadAt(0, static_cast<std::size_t>(file.size()));
 }
 
 std::string ProposedName(const std::filesystem::path& input, std::string_view extension) {

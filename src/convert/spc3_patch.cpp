@@ -81,13 +81,36 @@ std::string RenumberedText(std::string_view model, const std::vector<Renumbered>
   return text;
 }
 
-// Header and data in one buffer, written with one call.
-void WritePictureFile(const std::filesystem::path& path, const GpfHeader& header, const Bytes& data,
-                      Bytes& file) {
+// Our own: a patch with no picture in it, and a patch that is not an 8-bit text.
+constexpr std::string_view kNoPictures = "В патче нет картинок";
+constexpr std::string_view kUtf16Prefix = "Патч ";
+constexpr std::string_view kUtf16Suffix = " записан в UTF-16, а не 8-битным текстом";
+
+// Header and data in one buffer, added to the files that take their names together.
+void WritePictureFile(OutputGroup& outputs, const std::filesystem::path& path,
+                      const GpfHeader& header, const Bytes& data, Bytes& file) {
   const auto encoded = EncodeGpfHeader(header);
   file.assign(encoded.begin(), encoded.end());
   file.insert(file.end(), data.begin(), data.end());
-  WriteNewFile(path, file.data(), file.size());
+  outputs.Add(path, file.data(), file.size());
+}
+
+// A UTF-16 text: its byte order mark, or a zero byte in every second place of its start, as
+// ASCII letters have in UTF-16.
+bool LooksLikeUtf16(const Bytes& patch) {
+  if (patch.size() >= 2 &&
+      ((patch[0] == 0xFF && patch[1] == 0xFE) || (patch[0] == 0xFE && patch[1] == 0xFF))) {
+    return true;
+  }
+  const std::size_t n = std::min<std::size_t>(patch.size(), 64) & ~std::size_t{1};
+  if (n < 8) return false;
+  std::size_t evenZeros = 0;
+  std::size_t oddZeros = 0;
+  for (std::size_t i = 0; i < n; i += 2) {
+    evenZeros += patch[i] == 0;
+    oddZeros += patch[i + 1] == 0;
+  }
+  return evenZeros == n / 2 || oddZeros == n / 2;
 }
 
 // The files of the pictures that will replace a file longer than 2 bytes that the folder holds
@@ -119,22 +142,38 @@ Outcome ConvertSpc3Patch(AppContext& ctx) {
     if (!chosen) return Outcome::kCancelled;
 
     const Bytes patch = ReadWholeFile(*patchPath);
+    if (LooksLikeUtf16(patch)) {
+      seam.ShowMessage(std::string(kUtf16Prefix) + PathText(*patchPath) +
+                       std::string(kUtf16Suffix));
+      return Outcome::kStopped;
+    }
     const std::string_view text(reinterpret_cast<const char*>(patch.data()), patch.size());
     const std::filesystem::path folder = FolderOf(*chosen);
     const std::vector<NumberedTable> tables = ModelTables(ctx.settings);
     const PatchPictures read = ReadPatchPictures(text, tables);
     const std::vector<PatchPicture>& pictures = read.pictures;
+    // No success for nothing: an empty patch, a plain text or a fullflash given by mistake.
+    if (pictures.empty()) {
+      seam.ShowMessage(kNoPictures);
+      return Outcome::kStopped;
+    }
     if (!ConfirmOverwrite(seam, folder, ReplacedNames(folder, pictures))) {
       return Outcome::kCancelled;
     }
+    // All the files take their names together at the end, flushed in one pass when any
+    // replaces a file.
+    OutputGroup outputs;
     Bytes file;
     for (const PatchPicture& picture : pictures) {
       GpfHeader header = picture.header;
       header.gpfType = std::string(kGpfMagic);
-      WritePictureFile(folder / PathFromText(picture.stem + ".gpf"), header, picture.data, file);
+      WritePictureFile(outputs, folder / PathFromText(picture.stem + ".gpf"), header, picture.data,
+                       file);
       header.gpfType = std::string(kGpf2Magic);
-      WritePictureFile(folder / PathFromText(picture.stem + ".gpf2"), header, picture.data, file);
+      WritePictureFile(outputs, folder / PathFromText(picture.stem + ".gpf2"), header, picture.data,
+                       file);
     }
+    outputs.Commit();
     if (!read.renumbered.empty()) {
       seam.ShowMessage(RenumberedText(ctx.settings.mn, read.renumbered));
     }

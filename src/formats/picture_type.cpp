@@ -23,6 +23,24 @@ std::size_t PixelSizeOf(std::uint8_t typeCode) {
   }
 }
 
+std::uint64_t MaxPictureFileSize(std::uint8_t typeCode) {
+  constexpr std::uint64_t kHeader = 32;
+  constexpr std::uint64_t kFill = 16;
+  constexpr std::uint64_t kSide = 255;
+  auto most = [&](std::uint8_t code) -> std::uint64_t {
+    if (code == kType1Bit) return kSide * ((kSide + 7) / 8);
+    const std::uint64_t perPixel = PixelSizeOf(code) + (IsCompressedType(code) ? 1 : 0);
+    return kSide * kSide * perPixel;
+  };
+  std::uint64_t data = 0;
+  if (IsKnownPictureType(typeCode)) {
+    data = most(typeCode);
+  } else {
+    for (const std::uint8_t code : kPictureTypes) data = std::max(data, most(code));
+  }
+  return kHeader + data + kFill;
+}
+
 std::size_t PictureDataLength(std::uint8_t typeCode, std::uint8_t sX, std::uint8_t sY,
                               std::span<const std::uint8_t> data) {
   return OwnPictureData(typeCode, sX, sY, data).length;

@@ -33,6 +33,12 @@ constexpr bool IsCompressedType(std::uint8_t typeCode) { return typeCode >= 0x80
 // bits, and for a code that cannot be decoded.
 std::size_t PixelSizeOf(std::uint8_t typeCode);
 
+// The longest picture file that can mean anything for a type code: the 32-byte header, the
+// most data a 255 x 255 picture of the type holds (every pixel its own packet for a compressed
+// type) and the 16-byte fill; for a code that cannot be decoded, the longest of any type.
+// Longer files are refused before they are read.
+std::uint64_t MaxPictureFileSize(std::uint8_t typeCode);
+
 // The length of a picture's data as the picture itself gives it, read from `data` (its bytes
 // from its first one on, as many as are at hand): for a compressed type the count-byte packets
 // up to the one that completes sX * sY pixels, for an uncompressed type sX * sY pixels (sY rows

@@ -290,6 +290,12 @@ TEST(ConvertBadInput, ImageToGpf) {
   auto cannotOpen = [](const fs::path& in, const fs::path&) {
     return Expected{Outcome::kStopped, CannotOpen(in), {}};
   };
+  auto cutShort = [](const fs::path& in, const fs::path&) {
+    return Expected{
+        Outcome::kStopped,
+        "Не удалось прочитать изображение " + PathText(in) + ": файл кончается раньше его точек",
+        {}};
+  };
   auto cannotOpenFolder = [](const fs::path& in, const fs::path&) {
     return Expected{Outcome::kStopped, CannotOpenFolder(in), {}};
   };
@@ -307,9 +313,9 @@ TEST(ConvertBadInput, ImageToGpf) {
       {"0-byte input", InputForm::kFile, {}, unreadable},
       {"bitmap 1 byte short of its header", InputForm::kFile, Bytes(bmp.begin(), bmp.begin() + 53),
        unreadable},
-      // The missing pixel bytes read as zero; nothing is read past the end.
+      // Refused, not taken with its missing rows as zeros.
       {"bitmap 1 byte short of its pixels", InputForm::kFile, Bytes(bmp.begin(), bmp.end() - 1),
-       done},
+       cutShort},
       {"PNG with a wrong magic", InputForm::kFile, pngWrongMagic, unreadable},
       {"PNG declaring a data chunk of 2 GiB", InputForm::kFile, pngOverlong, unreadable},
       {"PNG ending in an empty data chunk without its CRC", InputForm::kFile, pngEmptyLast,
@@ -370,6 +376,11 @@ TEST(ConvertBadInput, Spc3Patch) {
     return testing::CannotCreateFolderIsFile(out / "000.gpf");
   };
   const Bytes good(goodPatch.begin(), goodPatch.end());
+  auto noPictures = [](const fs::path&, const fs::path&) {
+    return std::string("В патче нет картинок");
+  };
+  Bytes utf16 = {0xFF, 0xFE};
+  for (const std::uint8_t c : good) utf16.insert(utf16.end(), {c, 0});
   const std::vector<Case> cases = {
       {"missing patch",
        [&](CommandRun& run) {
@@ -385,12 +396,23 @@ TEST(ConvertBadInput, Spc3Patch) {
          run.seam.AnswerSave(run.Folder("Вывод") / "xxx.gpf");
          return Expected{Outcome::kStopped, CannotOpenFolder(in), {}};
        }},
-      {"0-byte patch", arrange({}, intoOutput, Outcome::kDone, done, false)},
-      {"patch of random bytes", arrange(random, intoOutput, Outcome::kDone, done, false)},
+      // No success for nothing: a patch without a picture writes no file.
+      {"0-byte patch", arrange({}, intoOutput, Outcome::kStopped, noPictures, false)},
+      {"patch of random bytes", arrange(random, intoOutput, Outcome::kStopped, noPictures, false)},
+      {"plain text", arrange(ToBytes("Купить хлеба\r\nи молока\r\n"), intoOutput, Outcome::kStopped,
+                             noPictures, false)},
+      {"the good patch in UTF-16", arrange(
+                                       utf16, intoOutput, Outcome::kStopped,
+                                       [](const fs::path& in, const fs::path&) {
+                                         return "Патч " + PathText(in) +
+                                                " записан в UTF-16, а не 8-битным текстом";
+                                       },
+                                       false)},
       {"patch with 100,000-character lines",
        arrange(Bytes(longLines.begin(), longLines.end()), intoOutput, Outcome::kDone, done, true)},
       {"patch cut 1 byte short of its entry line",
-       arrange(Bytes(good.begin(), good.begin() + 25), intoOutput, Outcome::kDone, done, false)},
+       arrange(Bytes(good.begin(), good.begin() + 25), intoOutput, Outcome::kStopped, noPictures,
+               false)},
       {"good patch", arrange(good, intoOutput, Outcome::kDone, done, true)},
       {"output folder missing", arrange(
                                     good, [](CommandRun& run) { return run.dir / "нет папки"; },

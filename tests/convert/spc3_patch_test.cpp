@@ -189,8 +189,11 @@ TEST(ConvertSpc3PatchTest, PicturesFromPatchLines) {
                                                             : ", LF"));
       TempDir dir;
       const PatchRun run = Convert(dir, Joined(c.lines, lineEnd));
-      EXPECT_EQ(run.outcome, Outcome::kDone);
-      EXPECT_EQ(run.messages, std::vector<std::string>{"Типа всё гуд"});
+      // A patch without a picture stops with its message and writes nothing.
+      const bool none = c.pictures.empty();
+      EXPECT_EQ(run.outcome, none ? Outcome::kStopped : Outcome::kDone);
+      EXPECT_EQ(run.messages,
+                std::vector<std::string>{none ? "В патче нет картинок" : "Типа всё гуд"});
       EXPECT_EQ(run.files, Expected(c.pictures));
     }
   }

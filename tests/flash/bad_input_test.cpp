@@ -462,8 +462,17 @@ TEST(FlashBadInput, BuildPitAndPb) {
        }},
       {"pictures larger than the PB",
        [&](FlashBadInputTest& t) {
-         return Expected{Outcome::kStopped, "Слишком большой размер всех файлов GPF!",
-                         arrange(t, replace("003.gpf", header(kGpfMagic, 8, 1 << 20)))};
+         // The stop replaces neither earlier file.
+         arrange(t, replace("003.gpf", header(kGpfMagic, 8, 255 * 255 * 2)));
+         return Expected{Outcome::kStopped, "Слишком большой размер всех файлов GPF!", {}};
+       }},
+      // A sparse file of 4 GiB: refused before it is read.
+      {"a picture file longer than any picture",
+       [&](FlashBadInputTest& t) {
+         arrange(t, [](const fs::path& pictures) {
+           fs::resize_file(pictures / "003.gpf", std::uint64_t{4} << 30);
+         });
+         return Expected{Outcome::kStopped, "Файл 003.gpf слишком длинный для файла GPF", {}};
        }},
       {"output folder missing",
        [&](FlashBadInputTest& t) {
