@@ -22,6 +22,8 @@ namespace {
 constexpr std::size_t kWriteBuffer = 16 << 10;
 // Temporary names tried beside one target before the creation is given up.
 constexpr int kTempNames = 1000;
+// The longest name a folder takes on the usual file systems (in bytes or UTF-16 units).
+constexpr std::size_t kLongestName = 255;
 
 // --- Temporary files an interruption removes -------------------------------------------------
 
@@ -86,7 +88,9 @@ void ForgetTemp(std::size_t slotIndex) {
   freeHint = std::min(freeHint, slotIndex);
 }
 
-// Renames that belong together run with interruptions held off.
+// Steps that an interruption must not split run with interruptions held off: the renames of
+// a group, and the creation of a temporary file with its slot (a signal that arrives while
+// the file is being created would otherwise find it in no slot).
 class PlacingFiles {
  public:
   PlacingFiles() {
@@ -115,8 +119,15 @@ std::string Reason(int errorNumber, const fs::path& path) {
   if (IsFullDisk(errorNumber)) return "на диске нет места";
   switch (errorNumber) {
     case ENOENT: {
+      // Windows says "no such file" also for a file in the way of the folder and for a name
+      // longer than a folder takes; the folder tells them apart.
       const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-      return "нет папки " + PathText(folder);
+      std::error_code error;
+      const auto status = fs::status(folder, error);
+      if (!fs::exists(status)) return "нет папки " + PathText(folder);
+      if (!fs::is_directory(status)) return Reason(ENOTDIR, path);
+      if (path.filename().native().size() > kLongestName) return Reason(ENAMETOOLONG, path);
+      return "недопустимое имя";
     }
     case ENOTDIR:
       return "в пути к нему не папка, а файл";
@@ -175,8 +186,15 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
 // numbered name while one is taken, so nothing of the user's or of another run is truncated
 // or written into. -1 with errno set when none can be made.
 int CreateTemp(const fs::path& target, fs::path& temp) {
+  // A name that leaves no room for the suffix gets a short temporary name in its folder.
+  constexpr std::size_t kSuffixRoom = 16;
+  const std::size_t length = target.filename().native().size();
+  fs::path base = target;
+  if (length <= kLongestName && length + kSuffixRoom > kLongestName) {
+    base = target.parent_path() / "kestrel";
+  }
   for (int n = 0; n < kTempNames; ++n) {
-    temp = target;
+    temp = base;
     temp += ".kestrel-tmp";
     if (n > 0) temp += std::to_string(n);
     const int fd = native::CreateNew(temp);
@@ -231,13 +249,17 @@ OutputFile::OutputFile(const fs::path& finalPath, Durability durability)
   }
   targetPath_ = target;
   replaces_ = fs::exists(status);
-  fd_ = CreateTemp(target, tempPath_);
+  int errorNumber = 0;
+  {
+    PlacingFiles creating;
+    fd_ = CreateTemp(target, tempPath_);
+    errorNumber = errno;
+    if (fd_ >= 0) tempSlot_ = RememberTemp(tempPath_);
+  }
   if (fd_ < 0) {
-    const int errorNumber = errno;
     tempPath_.clear();
     throw KestrelError(CannotCreate(finalPath, errorNumber));
   }
-  tempSlot_ = RememberTemp(tempPath_);
   // The new file keeps the access rights of the one that it replaces.
   if (fs::is_regular_file(status)) native::CopyPermissions(status.permissions(), tempPath_);
 }

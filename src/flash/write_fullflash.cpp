@@ -121,12 +121,12 @@ class Writer {
       if (ExistsLongerThan2Bytes(path)) replaced.push_back(PathText(path.filename()));
     }
     if (!ConfirmOverwrite(seam, output.parent_path(), replaced)) return Outcome::kCancelled;
-    OutputFile newFlash(output, Durability::kAlways);
-    CopyChanged(flash, newFlash);
-    OutputFile patchFile(patch, Durability::kAlways);
-    patchFile.Write(ToBytes(PatchText()));
-    newFlash.Commit();
-    patchFile.Commit();
+    // The new fullflash and its patch take their names together: an interrupted run leaves
+    // both earlier files or neither new one.
+    OutputGroup outputs(Durability::kAlways);
+    CopyChanged(flash, outputs.Open(output));
+    outputs.Open(patch).Write(ToBytes(PatchText()));
+    outputs.Commit();
 
     if (misfit) seam.ShowMessage(MisfitText(*misfit));
     seam.ShowMessage(kDone);

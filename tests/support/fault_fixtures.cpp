@@ -70,12 +70,34 @@ std::optional<std::size_t> OpenDescriptorCount() {
 #endif
 }
 
+namespace {
+
+// A file too long to keep whole (a sparse file of gigabytes that a test refuses): its size,
+// its time of change and its first and last 64 KiB stand for it.
+constexpr std::uint64_t kKeptWhole = 64u << 20;
+
+Bytes Fingerprint(const fs::path& path, std::uint64_t size) {
+  constexpr std::size_t kEnds = 64u << 10;
+  const auto changed = fs::last_write_time(path).time_since_epoch().count();
+  Bytes print = ToBytes("size " + std::to_string(size) + ", changed " + std::to_string(changed));
+  InputFile file(path);
+  for (const std::uint64_t at : {std::uint64_t{0}, size - kEnds}) {
+    const Bytes part = file.ReadAt(at, kEnds);
+    print.insert(print.end(), part.begin(), part.end());
+  }
+  return print;
+}
+
+}  // namespace
+
 std::map<fs::path, Bytes> SnapshotFiles(const fs::path& folder) {
   std::map<fs::path, Bytes> files;
   std::error_code error;
   for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
-    if (it->is_regular_file()) files[it->path()] = ReadWholeFile(it->path());
+    if (!it->is_regular_file()) continue;
+    const std::uint64_t size = it->file_size();
+    files[it->path()] = size > kKeptWhole ? Fingerprint(it->path(), size) : ReadWholeFile(it->path());
   }
   return files;
 }
