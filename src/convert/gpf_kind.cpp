@@ -38,7 +38,9 @@ Outcome ConvertGpfKind(AppContext& ctx) {
     // The data area is copied whole; a last part block is filled with zero bytes to 16.
     const std::size_t dataLength = input.size() - kGpfHeaderSize;
     const auto encoded = EncodeGpfHeader(header);
-    return SaveConverted(seam, *outputPath, kDoneMessage, [&](OutputFile& out) {
+    // No input is named: the input chosen as the output is converted in place, which loses
+    // nothing but the kind being changed.
+    return SaveConverted(seam, {}, *outputPath, kDoneMessage, [&](OutputFile& out) {
       out.Write(encoded.data(), encoded.size());
       out.Write(input.data() + kGpfHeaderSize, dataLength);
       out.WriteZeros(DataAreaLength(dataLength) - dataLength);

@@ -18,6 +18,8 @@ constexpr std::string_view kNotDecodable = "Это не 8, 16 или 18битн�
 constexpr std::string_view kSaveTitle = "Выбирете файл BMP для сохранения:";
 constexpr std::string_view kSaveFilter = "BitMap File (*.bmp)|*.bmp";
 constexpr std::string_view kDoneMessage = "Типа всё гуд";
+// Our own, as the PNG export says it: a bitmap of no pixel is no picture.
+constexpr std::string_view kEmpty = ": у картинки нулевая ширина или высота";
 
 }  // namespace
 
@@ -35,11 +37,15 @@ Outcome ConvertGpfToBmp(AppContext& ctx) {
       seam.ShowMessage(kNotDecodable);
       return Outcome::kStopped;
     }
+    if (picture->width == 0 || picture->height == 0) {
+      seam.ShowMessage("Файл " + PathText(*inputPath) + std::string(kEmpty));
+      return Outcome::kStopped;
+    }
 
     const auto bmpPath =
         seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, ProposedName(*inputPath, ".bmp"));
     if (!bmpPath) return Outcome::kCancelled;
-    return SaveConverted(seam, *bmpPath, kDoneMessage,
+    return SaveConverted(seam, *inputPath, *bmpPath, kDoneMessage,
                          [&](OutputFile& out) { WriteBmp(*picture, out); });
   });
 }

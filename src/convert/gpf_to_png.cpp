@@ -29,7 +29,7 @@ Outcome ConvertGpfToPng(AppContext& ctx) {
     const auto pngPath =
         seam.OSdialog(DialogType::kSave, kSaveTitle, kSaveFilter, ProposedName(*inputPath, ".png"));
     if (!pngPath) return Outcome::kCancelled;
-    return SaveConverted(seam, *pngPath, kDoneMessage, png);
+    return SaveConverted(seam, *inputPath, *pngPath, kDoneMessage, png);
   });
 }
 

@@ -85,7 +85,7 @@ Outcome ConvertImageToGpf(AppContext& ctx) {
     // The second pType byte of a replaced picture stays, whatever type is chosen.
     const Bytes file = EncodePictureFile(image, kPictureTypes[*choice], MagicFor(*output),
                                          replaced ? (*replaced)[1] : std::uint8_t{0});
-    return SaveConverted(ctx.seam, *output, kDone, file);
+    return SaveConverted(ctx.seam, *input, *output, kDone, file);
   });
 }
 

@@ -16,6 +16,8 @@ namespace {
 constexpr std::string_view kFilePrefix = "Файл ";
 constexpr std::string_view kTooShortSuffix = " слишком короткий для файла GPF";
 constexpr std::string_view kTooLongSuffix = " слишком длинный для файла GPF";
+constexpr std::string_view kOutputIsInput = "Результат нельзя записать поверх исходного файла ";
+constexpr std::string_view kChooseAnother = ": выберите другое имя.";
 
 }  // namespace
 
@@ -36,8 +38,18 @@ std::string ProposedName(const std::filesystem::path& input, std::string_view ex
   return PathText(input.stem()) + std::string(extension);
 }
 
-Outcome SaveConverted(UserSeam& seam, const std::filesystem::path& output, std::string_view done,
+std::string OutputIsInputMessage(const std::filesystem::path& input) {
+  return std::string(kOutputIsInput) + PathText(input) + std::string(kChooseAnother);
+}
+
+Outcome SaveConverted(UserSeam& seam, const std::filesystem::path& input,
+                      const std::filesystem::path& output, std::string_view done,
                       const std::function<void(OutputFile&)>& write) {
+  // The input is read whole by now, but replacing it would lose it.
+  if (IsSameFile(input, output)) {
+    seam.ShowMessage(OutputIsInputMessage(input));
+    return Outcome::kStopped;
+  }
   const auto out = OpenOutputFile(seam, output, PathText(output));
   if (!out) return Outcome::kCancelled;
   write(*out);
@@ -46,9 +58,10 @@ Outcome SaveConverted(UserSeam& seam, const std::filesystem::path& output, std::
   return Outcome::kDone;
 }
 
-Outcome SaveConverted(UserSeam& seam, const std::filesystem::path& output, std::string_view done,
+Outcome SaveConverted(UserSeam& seam, const std::filesystem::path& input,
+                      const std::filesystem::path& output, std::string_view done,
                       const Bytes& file) {
-  return SaveConverted(seam, output, done, [&file](OutputFile& out) { out.Write(file); });
+  return SaveConverted(seam, input, output, done, [&file](OutputFile& out) { out.Write(file); });
 }
 
 }  // namespace kestrel

@@ -33,6 +33,7 @@ constexpr std::string_view kFolderPrefix = "В папке ";
 constexpr std::string_view kNoPictures = " нет файлов GPF и GPF2";
 constexpr std::string_view kNoImages = " нет картинок PNG и BMP";
 constexpr std::string_view kSameOutput = ": в тот же файл уже пишется ";
+constexpr std::string_view kOntoItself = ": результат пришёлся бы на сам этот файл";
 constexpr std::string_view kTwoPictures = ": в папке вывода две картинки того же имени, ";
 constexpr std::string_view kAnd = " и ";
 constexpr std::string_view kNoTarget =
@@ -94,8 +95,17 @@ struct Job {
 // Runs each job, catching its failure, once one warning about the files the jobs replace has
 // been given and not refused.
 template <typename Make>
-void RunJobs(UserSeam& seam, const fs::path& outFolder, const std::vector<Job>& jobs,
+void RunJobs(UserSeam& seam, const fs::path& outFolder, const std::vector<Job>& all,
              FolderReport& report, Make make) {
+  // An output that is its own input (through a link) would lose the input: not written.
+  std::vector<Job> jobs;
+  for (const Job& job : all) {
+    if (IsSameFile(job.input, job.output)) {
+      report.failures.push_back(FileMessage(job.input, kOntoItself));
+    } else {
+      jobs.push_back(job);
+    }
+  }
   std::vector<std::string> replaced;
   for (const Job& job : jobs) {
     if (ExistsLongerThan2Bytes(job.output)) replaced.push_back(PathText(job.output.filename()));

@@ -21,6 +21,10 @@ std::optional<std::uint64_t> RegularFileSize(const std::filesystem::path& path);
 // The overwrite-warning rule: a file stands at `path` and is longer than 2 bytes.
 bool ExistsLongerThan2Bytes(const std::filesystem::path& path);
 
+// True when both paths name one file that exists (the same name, a link to it, a second name
+// of it): an output that would replace its own input.
+bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // A path as UTF-8 text, for messages.
 std::string PathText(const std::filesystem::path& path);
 

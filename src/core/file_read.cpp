@@ -66,6 +66,11 @@ bool ExistsLongerThan2Bytes(const fs::path& path) {
   return size && *size > 2;
 }
 
+bool IsSameFile(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error) && !error;
+}
+
 std::optional<Bytes> ReadRegularFile(const fs::path& path, std::uint64_t maxSize,
                                      std::string_view tooLong) {
   std::uint64_t size = 0;

@@ -11,8 +11,20 @@ constexpr std::string_view kWillBeOverwritten = " уже существует и
 constexpr std::string_view kInFolder = "В папке ";
 constexpr std::string_view kSeveral = " уже существуют и будут перезаписаны файлы: ";
 constexpr std::string_view kAndOthers = " и другие";
+constexpr std::string_view kLinkTo = " (ссылка на ";
 // Names shown in the warning about several files.
 constexpr std::size_t kNamesShown = 5;
+
+// The name as the warning shows it: a link names the file that will be replaced, its target.
+std::string ShownName(const std::filesystem::path& path, std::string_view shownName) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
+    return std::string(shownName);
+  }
+  std::filesystem::path target = std::filesystem::canonical(path, error);
+  if (error) target = std::filesystem::read_symlink(path, error);
+  return std::string(shownName) + std::string(kLinkTo) + PathText(target) + ")";
+}
 
 }  // namespace
 
@@ -23,12 +35,15 @@ std::string OverwriteMessage(std::string_view shownName) {
 bool ConfirmOverwrite(UserSeam& seam, const std::filesystem::path& folder,
                       const std::vector<std::string>& names) {
   if (names.empty()) return true;
-  if (names.size() == 1) return seam.WarnOverwrite(OverwriteMessage(names.front()));
+  auto shown = [&folder](const std::string& name) {
+    return ShownName(folder / PathFromText(name), name);
+  };
+  if (names.size() == 1) return seam.WarnOverwrite(OverwriteMessage(shown(names.front())));
   // One line, so kestrel-cli prints it as one.
   std::string text = std::string(kInFolder) + (folder.empty() ? "." : PathText(folder)) +
                      std::string(kSeveral) + std::to_string(names.size()) + " (";
   for (std::size_t i = 0; i < names.size() && i < kNamesShown; ++i) {
-    text += (i == 0 ? "" : ", ") + names[i];
+    text += (i == 0 ? "" : ", ") + shown(names[i]);
   }
   if (names.size() > kNamesShown) text += kAndOthers;
   text += ")";
@@ -47,7 +62,7 @@ std::vector<std::string> FilesToReplace(const std::filesystem::path& folder,
 bool WarnIfReplacing(UserSeam& seam, const std::filesystem::path& path,
                      std::string_view shownName) {
   if (!ExistsLongerThan2Bytes(path)) return true;
-  return seam.WarnOverwrite(OverwriteMessage(shownName));
+  return seam.WarnOverwrite(OverwriteMessage(ShownName(path, shownName)));
 }
 
 std::unique_ptr<OutputFile> OpenOutputFile(UserSeam& seam, const std::filesystem::path& path,

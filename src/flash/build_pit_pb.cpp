@@ -33,6 +33,9 @@ constexpr std::string_view kBeyondFirst = ", первая ";
 constexpr std::string_view kBeyondEnd =
     "). Это картинки добавленной таблицы картинок: в PIT и PB они не входят, в fullflash их "
     "записывает «Записать картинки в Fullflash...», а не сборка.";
+// Our own: an output would replace the opened fullflash.
+constexpr std::string_view kOntoFullflash =
+    "PIT и PB нельзя записать поверх открытого fullflash: выберите другую папку.";
 
 constexpr std::uint32_t kLow24 = 0xFFFFFF;
 constexpr std::size_t kPbChunk = 1 << 20;
@@ -85,6 +88,12 @@ Outcome Build(AppContext& ctx) {
   // One warning for both files, naming the folder when both are there.
   const std::string pbName = "0" + HexText(layout.startPB, 7) + ".bin";
   const std::string pitName = "0" + HexText(layout.startPIT, 7) + ".bin";
+  for (const std::string& name : {pbName, pitName}) {
+    if (IsSameFile(folder / PathFromText(name), ctx.settings.ffName)) {
+      seam.ShowMessage(kOntoFullflash);
+      return Outcome::kStopped;
+    }
+  }
   if (!ConfirmOverwrite(seam, folder, FilesToReplace(folder, {pbName, pitName}))) {
     return Outcome::kCancelled;
   }

@@ -150,6 +150,35 @@ std::vector<Case> OutputCases(const FileConverter& converter, const Bytes& goodI
   };
 }
 
+// The output chosen is the input itself, by its name or through a link to it: refused with
+// the input as it was (or, for a command that converts in place, done over the input).
+std::vector<Case> OntoInputCases(const FileConverter& converter, const Bytes& goodInput,
+                                 bool convertsInPlace) {
+  auto arrange = [converter, goodInput, convertsInPlace](bool throughLink) {
+    return [=](CommandRun& run) {
+      const fs::path in = run.Put("Входной файл", goodInput);
+      fs::path out = in;
+      if (throughLink) {
+        out = run.dir / converter.outputName;
+        std::error_code error;
+        fs::create_symlink(in, out, error);
+        if (error) return Expected{Outcome::kStopped, "", {}, true};  // no links here
+      }
+      run.seam.AnswerOpen(in);
+      run.seam.AnswerSave(out);
+      if (converter.asksOption) run.seam.AnswerOption(0);
+      // A link's snapshot is its target's bytes: both may change when the input does.
+      if (convertsInPlace) return Expected{Outcome::kDone, kDone, {in, out}};
+      return Expected{Outcome::kStopped,
+                      "Результат нельзя записать поверх исходного файла " + PathText(in) +
+                          ": выберите другое имя.",
+                      {}};
+    };
+  };
+  return {{"output is the input", arrange(false)},
+          {"output is a link to the input", arrange(true)}};
+}
+
 std::vector<Case> Join(std::vector<Case> a, const std::vector<Case>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -208,7 +237,8 @@ TEST(ConvertBadInput, GpfKind) {
     return Expected{Outcome::kDone, kDone, {out}};
   };
   RunCases(ConvertGpfKind,
-           Join(InputCases(converter, PictureRows(done, done)), OutputCases(converter, kGoodGpf)));
+           Join(Join(InputCases(converter, PictureRows(done, done)), OutputCases(converter, kGoodGpf)),
+                OntoInputCases(converter, kGoodGpf, true)));
 }
 
 TEST(ConvertBadInput, GpfToBmp) {
@@ -216,11 +246,15 @@ TEST(ConvertBadInput, GpfToBmp) {
   auto notDecodable = [](const fs::path&, const fs::path&) {
     return Expected{Outcome::kStopped, "Это не 8, 16 или 18битная GPF!", {}};
   };
-  auto done = [](const fs::path&, const fs::path& out) {
-    return Expected{Outcome::kDone, kDone, {out}};
+  // Refused as the PNG export refuses it: a bitmap of no pixel is no picture.
+  auto empty = [](const fs::path& in, const fs::path&) {
+    return Expected{
+        Outcome::kStopped, "Файл " + PathText(in) + ": у картинки нулевая ширина или высота", {}};
   };
-  RunCases(ConvertGpfToBmp, Join(InputCases(converter, PictureRows(notDecodable, done)),
-                                 OutputCases(converter, kGoodGpf)));
+  RunCases(ConvertGpfToBmp,
+           Join(Join(InputCases(converter, PictureRows(notDecodable, empty)),
+                     OutputCases(converter, kGoodGpf)),
+                OntoInputCases(converter, kGoodGpf, false)));
 }
 
 TEST(ConvertBadInput, GpfToPng) {
@@ -236,8 +270,10 @@ TEST(ConvertBadInput, GpfToPng) {
     return Expected{
         Outcome::kStopped, "Файл " + PathText(in) + ": у картинки нулевая ширина или высота", {}};
   };
-  RunCases(ConvertGpfToPng, Join(InputCases(converter, PictureRows(notDecodable, empty)),
-                                 OutputCases(converter, kGoodGpf)));
+  RunCases(ConvertGpfToPng,
+           Join(Join(InputCases(converter, PictureRows(notDecodable, empty)),
+                     OutputCases(converter, kGoodGpf)),
+                OntoInputCases(converter, kGoodGpf, false)));
 }
 
 TEST(ConvertBadInput, ImageToGpf) {
@@ -329,7 +365,8 @@ TEST(ConvertBadInput, ImageToGpf) {
       {"bitmap of height 0", InputForm::kFile, bmpFlat, unreadable},
       {"good bitmap", InputForm::kFile, bmp, done},
   };
-  RunCases(ConvertImageToGpf, Join(InputCases(converter, rows), OutputCases(converter, bmp)));
+  RunCases(ConvertImageToGpf, Join(Join(InputCases(converter, rows), OutputCases(converter, bmp)),
+                                   OntoInputCases(converter, bmp, false)));
 }
 
 TEST(ConvertBadInput, Spc3Patch) {

@@ -91,10 +91,8 @@ TEST(ConvertGpfToBmpTest, HeaderFieldsMatchTheFile) {
       {"8-bit", kGpfMagic, 3, 2, 0x85, Concat(Hex("06 25"), Zeros(14)), 0},
       {"16-bit", kGpfMagic, 2, 3, 0x88, Concat(Hex("06 34 12"), Zeros(13)), 0},
       {"32-bit", kGpf2Magic, 1, 2, 0x8A, Concat(Hex("02 12 34 56 78"), Zeros(11)), 5906},
-      {"width 0", kGpfMagic, 0, 5, 0x85, Concat(Hex("7F E0"), Zeros(14)), 0},
       {"fewer rows than the height", kGpfMagic, 4, 9, 0x88, Concat(Hex("05 00 F8"), Zeros(13)), 0},
       {"more rows than the height", kGpfMagic, 2, 1, 0x85, Concat(Hex("7F E0"), Zeros(14)), 0},
-      {"height 0", kGpfMagic, 7, 0, 0x8A, Concat(Hex("7F 00 00 00 00"), Zeros(11)), 5906},
       {"largest", kGpf2Magic, 255, 255, 0x85, Concat(Hex("7F E0"), Zeros(14)), 0},
   };
   for (const Case& c : cases) {
@@ -118,6 +116,35 @@ TEST(ConvertGpfToBmpTest, HeaderFieldsMatchTheFile) {
     EXPECT_EQ(Field32(file, 38), c.resolution);            // biXPelsPerMeter
     EXPECT_EQ(Field32(file, 42), c.resolution);            // biYPelsPerMeter
     EXPECT_EQ(Field32(file, 46) | Field32(file, 50), 0u);  // biClrUsed, biClrImportant
+  }
+}
+
+// A picture without pixels gives no bitmap, as it gives no PNG: refused before the save
+// dialog, nothing written.
+TEST(ConvertGpfToBmpTest, APictureWithoutPixelsIsRefused) {
+  struct Case {
+    const char* what;
+    std::uint8_t sX, sY, type;
+    Bytes data;
+  };
+  const Case cases[] = {
+      {"width 0", 0, 5, 0x85, Concat(Hex("7F E0"), Zeros(14))},
+      {"height 0", 7, 0, 0x8A, Concat(Hex("7F 00 00 00 00"), Zeros(11))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto input = dir / "Картинка.gpf";
+    WriteFile(input, PictureFile(kGpfMagic, c.sX, c.sY, c.type, c.data));
+    ScriptedSeam seam;
+    AppContext ctx(seam);
+    seam.AnswerOpen(input);
+    EXPECT_EQ(ConvertGpfToBmp(ctx), Outcome::kStopped);
+    EXPECT_EQ(seam.Messages(),
+              (std::vector<std::string>{
+                  kNotice, "Файл " + PathText(input) + ": у картинки нулевая ширина или высота"}));
+    EXPECT_TRUE(seam.EventsOf(Kind::kSaveDialog).empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   }
 }
 

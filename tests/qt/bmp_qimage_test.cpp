@@ -109,22 +109,5 @@ TEST(BmpInQImageTest, OpensWithTheHeadersSizeAndPixels) {
   }
 }
 
-// A picture without pixels is a bitmap of its 54-byte header alone. QImage has no image of
-// width or height 0 and refuses such a file, as it refuses every empty image; it must not
-// crash on it.
-TEST(BmpInQImageTest, APictureWithoutPixelsIsAHeaderThatQImageRefuses) {
-  const Case cases[] = {
-      {"width 0", kGpfMagic, 0, 4, 0x85, Filled("7F E0"), {}},
-      {"height 0", kGpf2Magic, 4, 0, 0x8A, Filled("7F 01 02 03 04"), {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    const auto bmp = ConvertToBmp(dir, c);
-    EXPECT_EQ(RegularFileSize(bmp), 54u);
-    EXPECT_TRUE(Load(bmp).isNull());
-  }
-}
-
 }  // namespace
 }  // namespace kestrel

@@ -39,7 +39,7 @@ void SkipCasesNotRun(const std::vector<std::string>& cases) {
   if (cases.empty()) return;
   std::string names;
   for (const std::string& name : cases) names += (names.empty() ? "" : ", ") + name;
-  GTEST_SKIP() << "cannot be set up here (no device node can be made): " << names;
+  GTEST_SKIP() << "cannot be set up here (no device node or link can be made): " << names;
 }
 
 std::string CannotCreateNoFolder(const fs::path& path) {
