@@ -16,6 +16,8 @@
 
 #include "bench_seam.h"
 #include "convert/convert_commands.h"
+#include "convert/image_codec.h"
+#include "convert/picture_encoder.h"
 #include "convert/picture_decoder.h"
 #include "convert/picture_folders.h"
 #include "core/app_context.h"
@@ -335,6 +337,38 @@ Case MovedExtractCase(const std::string& model, const fs::path& clean, const fs:
   return c;
 }
 
+// Extraction into the folder it extracted into before, against overwriting each file in place:
+// what keeping every name whole across a power cut costs when every file is replaced.
+Case ReExtractCase(const std::string& model, const fs::path& fullflash, const fs::path& work) {
+  auto s = std::make_shared<State>();
+  const fs::path out = work / ("повторное извлечение " + model);
+  const fs::path plain = work / ("повторное извлечение " + model + " база");
+  const std::string gpf(Profile(model).gpf);
+  Case c{"re-extract " + model, 1.5, {}, {}};
+  c.kestrel.prepare = [=](int sample) {
+    if (sample < 0) {
+      FreshFolder(out);
+      OpenedContext(*s, fullflash, model);
+      s->seam.AnswerPath(out / ("xxx" + gpf));
+      RunCommandChecked(c.name, ExtractPictures, *s->ctx, s->seam, kDoneFlash);
+      s->reference = ReadFolder(out);
+    }
+    OpenedContext(*s, fullflash, model);
+    s->seam.AnswerPath(out / ("xxx" + gpf));
+  };
+  c.kestrel.run = [=](int) {
+    RunCommandChecked(c.name, ExtractPictures, *s->ctx, s->seam, kDoneFlash);
+  };
+  c.baseline.prepare = [=](int sample) {
+    if (sample < 0) {
+      FreshFolder(plain);
+      WriteFolder(plain, s->reference);
+    }
+  };
+  c.baseline.run = [=](int) { WriteFolder(plain, s->reference); };
+  return c;
+}
+
 Case SavePitPbCase(const std::string& model, const fs::path& fullflash, const fs::path& work) {
   auto s = std::make_shared<State>();
   const fs::path out = work / ("PIT и PB " + model);
@@ -561,6 +595,42 @@ Case ImportFolderCase(const std::string& model, const fs::path& pictures, const 
   return c;
 }
 
+// Every PNG imported over the extracted pictures they came from, against the same decoding and
+// encoding with each picture file overwritten in place: what replacing the files costs.
+Case ImportOverCase(const std::string& model, const fs::path& pictures, const fs::path& work) {
+  auto s = std::make_shared<State>();
+  const fs::path pngs = work / ("PNG для импорта поверх " + model);
+  const fs::path out = work / ("импорт поверх " + model);
+  const fs::path plain = work / ("импорт поверх " + model + " база");
+  auto originals = std::make_shared<std::map<std::string, Bytes>>();
+  Case c{"import over extracted " + model, 1.5, {}, {}};
+  c.kestrel.prepare = [=](int sample) {
+    if (sample < 0) {
+      FreshFolder(pngs);
+      ExportFolderToPng(s->seam, pictures, pngs);
+      *originals = ReadFolder(pictures);
+      FreshFolder(out);
+      WriteFolder(out, *originals);
+      FreshFolder(plain);
+      WriteFolder(plain, *originals);
+    }
+  };
+  c.kestrel.run = [=](int) {
+    const FolderReport report = ImportFolder(s->seam, pngs, out, std::nullopt);
+    if (!report.failures.empty() || report.written != report.inputs) {
+      throw CaseFailed{c.name + ": " + std::to_string(report.failures.size()) + " files failed"};
+    }
+  };
+  c.baseline.run = [=](int) {
+    for (const auto& [name, picture] : *originals) {
+      const RgbaImage image = LoadImage(pngs / fs::path(name).replace_extension(".png"));
+      const Bytes file = EncodePictureFile(image, picture[24], kGpf2Magic, picture[25]);
+      PlainWriteFile(plain / name, file);
+    }
+  };
+  return c;
+}
+
 Case PatchCase(const fs::path& patch, const fs::path& work) {
   auto s = std::make_shared<State>();
   const fs::path out = work / "патч";
@@ -765,6 +835,7 @@ int Main(int argc, char** argv) {
   cases.push_back(ExtractCase("E71", f.e71, work, &extractUpdates));
   cases.push_back(ExtractCase("C75", f.c75, work, nullptr));
   cases.push_back(MovedExtractCase("C75", f.c75, f.c75MovedPictures, work));
+  cases.push_back(ReExtractCase("E71", f.e71, work));
   cases.push_back(BrowseCase("E71", f.e71, work));
   cases.push_back(SavePitPbCase("E71", f.e71, work));
   cases.push_back(SavePitPbCase("C75", f.c75, work));
@@ -775,6 +846,7 @@ int Main(int argc, char** argv) {
   cases.push_back(PngFolderCase("E71", f.e71Pictures, work));
   cases.push_back(ImportFolderCase("E71", f.e71Pictures, work, std::nullopt));
   cases.push_back(ImportFolderCase("E71", f.e71Pictures, work, kType16Bit));
+  cases.push_back(ImportOverCase("E71", f.e71Pictures, work));
   cases.push_back(PatchCase(f.patch, work));
   cases.push_back(ConvertCase("GPF -> GPF2 255x255 (x20)", 1.5, ConvertGpfKind, kDoneConvert, f.gpf,
                               ".gpf2", work, 20));

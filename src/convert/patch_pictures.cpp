@@ -253,7 +253,13 @@ class PatchReader {
       std::uint32_t number = numbers[k];
       WrittenPicture written;
       if (k < entries.size()) {
-        written = PictureAsWritten(entries[k]->newBytes, image_);
+        // Markers whose entries name the same picture read it once.
+        const Bytes& entry = entries[k]->newBytes;
+        auto known = written_.find(entry);
+        if (known == written_.end()) {
+          known = written_.emplace(entry, PictureAsWritten(entry, image_)).first;
+        }
+        written = known->second;
         if (const auto place = TableNumber(*entries[k]); place && place->number != number) {
           const Renumbered renamed{number, place->number};
           if (std::ranges::find(renumbered_, renamed) == renumbered_.end()) {
@@ -294,6 +300,7 @@ class PatchReader {
 
   std::vector<VkpLine> lines_;
   PatchImage image_;
+  std::map<Bytes, WrittenPicture> written_;  // by the entry's new bytes
   std::span<const NumberedTable> tables_;
   std::set<std::uint32_t> named_;  // pictures not read whole, named once each
   std::string notWhole_;

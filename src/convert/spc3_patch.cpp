@@ -15,6 +15,8 @@
 #include "core/overwrite_warning.h"
 #include "formats/gpf_header.h"
 #include "formats/pit_entry.h"
+#include "formats/vkp_patch.h"
+#include "formats/vkp_text.h"
 
 namespace kestrel {
 
@@ -85,6 +87,18 @@ std::string RenumberedText(std::string_view model, const std::vector<Renumbered>
 constexpr std::string_view kNoPictures = "В патче нет картинок";
 constexpr std::string_view kUtf16Prefix = "Патч ";
 constexpr std::string_view kUtf16Suffix = " записан в UTF-16, а не 8-битным текстом";
+constexpr std::string_view kLongNumberPrefix = "Номер картинки ";
+constexpr std::string_view kLongNumberSuffix = " в патче длиннее номеров картинок любой модели";
+constexpr std::size_t kNumberShown = 12;  // digits of such a number shown in the message
+
+// The first marker number too long for any model's pictures, empty when there is none: read,
+// it would be cut to the number of another picture.
+std::string_view OverlongNumber(std::string_view text) {
+  for (TextLines lines(text); const auto line = lines.Next();) {
+    if (const auto number = OverlongMarkerNumber(*line); !number.empty()) return number;
+  }
+  return {};
+}
 
 // Header and data in one buffer, added to the files that take their names together.
 void WritePictureFile(OutputGroup& outputs, const std::filesystem::path& path,
@@ -148,6 +162,12 @@ Outcome ConvertSpc3Patch(AppContext& ctx) {
       return Outcome::kStopped;
     }
     const std::string_view text(reinterpret_cast<const char*>(patch.data()), patch.size());
+    if (const std::string_view number = OverlongNumber(text); !number.empty()) {
+      std::string shown(number.substr(0, kNumberShown));
+      if (number.size() > kNumberShown) shown += "...";
+      seam.ShowMessage(std::string(kLongNumberPrefix) + shown + std::string(kLongNumberSuffix));
+      return Outcome::kStopped;
+    }
     const std::filesystem::path folder = FolderOf(*chosen);
     const std::vector<NumberedTable> tables = ModelTables(ctx.settings);
     const PatchPictures read = ReadPatchPictures(text, tables);

@@ -172,6 +172,24 @@ std::vector<std::uint32_t> MarkerNumbers(std::string_view markerLine, std::size_
   return numbers;
 }
 
+std::string_view OverlongMarkerNumber(std::string_view markerLine) {
+  const std::size_t start = NumberStart(markerLine);
+  if (start == std::string_view::npos) return {};
+  std::string_view rest = markerLine.substr(start);
+  while (true) {
+    std::size_t n = 0;
+    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
+    if (n > kNumberDigits) return rest.substr(0, n);
+    rest.remove_prefix(n);
+    const std::size_t next = rest.find_first_not_of(' ');
+    if (n == 0 || next == std::string_view::npos || (rest[next] != ',' && rest[next] != '-')) {
+      return {};
+    }
+    rest.remove_prefix(next + 1);
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(' ')));
+  }
+}
+
 GpfHeader EntryHeader(std::string_view entryLine) {
   const std::size_t end = std::min(entryLine.size(), kEntryEnd);
   const std::size_t start = end > kEntryLength ? end - kEntryLength : 0;

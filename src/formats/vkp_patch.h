@@ -69,6 +69,10 @@ bool IsMarkerLine(std::string_view line);
 // and ranges of numbers ("; ##### Picture 1347-1360 #####").
 std::vector<std::uint32_t> MarkerNumbers(std::string_view markerLine, std::size_t most);
 
+// The first number of a marker line with more digits than any model's picture numbers have
+// (MarkerNumbers would cut it to its first 4); empty when there is none.
+std::string_view OverlongMarkerNumber(std::string_view markerLine);
+
 // Width, height and type from the six characters ending at column 33 of an entry line (the
 // last six, or the whole line, for a shorter line).
 GpfHeader EntryHeader(std::string_view entryLine);

@@ -416,6 +416,11 @@ TEST(ConvertBadInput, Spc3Patch) {
   auto noPictures = [](const fs::path&, const fs::path&) {
     return std::string("В патче нет картинок");
   };
+  auto longNumber = [](std::string shown) {
+    return [shown](const fs::path&, const fs::path&) {
+      return "Номер картинки " + shown + " в патче длиннее номеров картинок любой модели";
+    };
+  };
   Bytes utf16 = {0xFF, 0xFE};
   for (const std::uint8_t c : good) utf16.insert(utf16.end(), {c, 0});
   const std::vector<Case> cases = {
@@ -451,6 +456,14 @@ TEST(ConvertBadInput, Spc3Patch) {
        arrange(Bytes(good.begin(), good.begin() + 25), intoOutput, Outcome::kStopped, noPictures,
                false)},
       {"good patch", arrange(good, intoOutput, Outcome::kDone, done, true)},
+      // Not cut to the number of another picture.
+      {"marker number of 5 digits",
+       arrange(ToBytes("; ##### Picture 12345 #####\r\n" + goodPatch.substr(25)), intoOutput,
+               Outcome::kStopped, longNumber("12345"), false)},
+      {"a long number after a comma",
+       arrange(ToBytes("; ##### Picture 0, " + std::string(30, '7') + " #####\r\n" +
+                       goodPatch.substr(25)),
+               intoOutput, Outcome::kStopped, longNumber("777777777777..."), false)},
       {"output folder missing", arrange(
                                     good, [](CommandRun& run) { return run.dir / "нет папки"; },
                                     Outcome::kStopped, noFolder, false)},

@@ -1,0 +1,149 @@
+// kestrel-cli on small or sparse files that claim gigabytes, run with its address space limited
+// to 256 MiB: each is refused with its message and status 1, nothing is written, and the run
+// stays within the limit (a reader that believed the file would fail to allocate or be killed).
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/file_io.h"
+#include "fullflash_builder.h"
+#include "picture_fixture.h"
+#include "temp_dir.h"
+
+namespace kestrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLimitKiB = 256 << 10;
+
+std::string Quoted(const fs::path& path) { return "'" + PathText(path) + "'"; }
+
+struct LimitedRun {
+  int status = -1;
+  std::string out;
+};
+
+// kestrel-cli with these arguments under `ulimit -v`, its stdout and stderr in one file.
+LimitedRun RunLimited(const std::vector<std::string>& arguments, const fs::path& log) {
+  std::string command = "ulimit -v " + std::to_string(kLimitKiB) + "; exec '" KESTREL_CLI_PATH "'";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  command += " </dev/null >" + Quoted(log) + " 2>&1";
+  const int status = std::system(command.c_str());
+  LimitedRun run;
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.out = ToText(ReadWholeFile(log));
+  return run;
+}
+
+void Append32(std::ofstream& out, std::uint32_t value) {
+  const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                         static_cast<char>(value >> 8), static_cast<char>(value)};
+  out.write(bytes, 4);
+}
+
+void Chunk(std::ofstream& out, const char* type, const Bytes& data) {
+  Append32(out, static_cast<std::uint32_t>(data.size()));
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+  out.write(type, 4);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  Append32(out, static_cast<std::uint32_t>(crc));
+}
+
+// A 255 x 255 RGBA PNG whose data inflate to `inflated` bytes of zeros, deflated as it is
+// written so that neither the zeros nor the whole file are ever held.
+void WritePngBomb(const fs::path& path, std::uint64_t inflated) {
+  std::ofstream out(path, std::ios::binary);
+  out.write("\x89PNG\r\n\x1a\n", 8);
+  Chunk(out, "IHDR", {0, 0, 0, 255, 0, 0, 0, 255, 8, 6, 0, 0, 0});
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  const Bytes zeros(1 << 20, 0);
+  Bytes chunk(1 << 16);
+  for (std::uint64_t left = inflated;;) {
+    const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+    left -= take;
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(take);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int result = Z_OK;
+    do {
+      z.next_out = chunk.data();
+      z.avail_out = static_cast<uInt>(chunk.size());
+      result = deflate(&z, flush);
+      const std::size_t made = chunk.size() - z.avail_out;
+      if (made > 0) Chunk(out, "IDAT", Bytes(chunk.begin(), chunk.begin() + made));
+    } while (z.avail_out == 0);
+    if (result == Z_STREAM_END) break;
+  }
+  deflateEnd(&z);
+  Chunk(out, "IEND", {});
+}
+
+// A file of `head` followed by zeros up to `size`, sparse: it takes no room on the disk.
+void WriteSparse(const fs::path& path, const Bytes& head, std::uint64_t size) {
+  WriteFile(path, head);
+  fs::resize_file(path, size);
+}
+
+TEST(CliMemoryLimits, FilesClaimingGigabytesAreRefusedWithinALimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+  TempDir dir;
+  const fs::path bomb = dir / "бомба.png";
+  WritePngBomb(bomb, std::uint64_t{1} << 30);
+  ASSERT_LT(fs::file_size(bomb), 4u << 20);
+  const FullflashBuilder ff("C75");
+  const fs::path bigGpf = dir / "большой.gpf";
+  WriteSparse(bigGpf, ff.PictureFile(1), std::uint64_t{4} << 30);
+  const fs::path bigPng = dir / "большой.png";
+  WriteSparse(bigPng, Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, std::uint64_t{4} << 30);
+  const fs::path out = dir / "Вывод";
+  fs::create_directory(out);
+
+  const std::string tooLongGpf = "Файл " + PathText(bigGpf) + " слишком длинный для файла GPF";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;  // the last line of the output
+  };
+  const Case cases[] = {
+      {{"import", PathText(bomb), PathText(out / "x.gpf"), "--type", "16"},
+       "Не удалось прочитать изображение " + PathText(bomb) +
+           ": данных в нём больше, чем умещается в его размер"},
+      {{"import", PathText(bigPng), PathText(out / "x.gpf"), "--type", "16"},
+       "Не удалось прочитать изображение " + PathText(bigPng) +
+           ": файл длиннее, чем бывает картинка 255 x 255 точек"},
+      {{"info", PathText(bigGpf)}, tooLongGpf},
+      {{"png", PathText(bigGpf), PathText(out / "x.png")}, tooLongGpf},
+      {{"bmp", PathText(bigGpf), PathText(out / "x.bmp")}, tooLongGpf},
+      {{"convert", PathText(bigGpf), PathText(out / "x.gpf2")}, tooLongGpf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    const LimitedRun run = RunLimited(c.arguments, dir / "вывод.txt");
+    EXPECT_EQ(run.status, 1) << run.out;
+    const auto end = run.out.find_last_not_of('\n');
+    const std::string last = run.out.substr(0, end + 1).substr(run.out.rfind('\n', end) + 1);
+    EXPECT_EQ(last, c.message) << run.out;
+    EXPECT_TRUE(fs::is_empty(out));
+  }
+  EXPECT_EQ(fs::file_size(bigGpf), std::uint64_t{4} << 30);
+#endif
+}
+
+}  // namespace
+}  // namespace kestrel::testing
+
+#endif
