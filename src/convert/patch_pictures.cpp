@@ -292,15 +292,22 @@ class PatchReader {
     notWhole_ += std::to_string(number) + " (" + stem + ")";
   }
 
-  static void Add(std::uint32_t number, const PatchPicture& picture,
-                  std::vector<PatchPicture>& pictures) {
-    pictures.push_back(picture);
-    pictures.back().stem = PictureFileStem(number);
+  // A picture named again replaces the one read before under its number, as its files would:
+  // markers that name one picture many times keep one copy of it.
+  void Add(std::uint32_t number, const PatchPicture& picture, std::vector<PatchPicture>& pictures) {
+    const auto [at, fresh] = placeOf_.emplace(number, pictures.size());
+    if (fresh) {
+      pictures.push_back(picture);
+    } else {
+      pictures[at->second] = picture;
+    }
+    pictures[at->second].stem = PictureFileStem(number);
   }
 
   std::vector<VkpLine> lines_;
   PatchImage image_;
   std::map<Bytes, WrittenPicture> written_;  // by the entry's new bytes
+  std::map<std::uint32_t, std::size_t> placeOf_;  // where each number's picture stands
   std::span<const NumberedTable> tables_;
   std::set<std::uint32_t> named_;  // pictures not read whole, named once each
   std::string notWhole_;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codecs.h"
 #include "core/file_io.h"
 #include "fullflash_builder.h"
 #include "picture_fixture.h"
@@ -140,6 +141,56 @@ TEST(CliMemoryLimits, FilesClaimingGigabytesAreRefusedWithinALimit) {
     EXPECT_TRUE(fs::is_empty(out));
   }
   EXPECT_EQ(fs::file_size(bigGpf), std::uint64_t{4} << 30);
+#endif
+}
+
+std::string Hex2(std::uint8_t byte) {
+  static const char* digits = "0123456789ABCDEF";
+  return {digits[byte >> 4], digits[byte & 15]};
+}
+
+// A patch that writes one 255 x 255 picture of 4-byte pixels (260 KB) once, then names it in
+// `markers` markers, each with the entry line that points at it.
+std::string OnePictureManyMarkers(int markers) {
+  const std::string entry = "A0F80024: 0000000000000000 FFFF8A006C2BF8A0\r\n";
+  std::string text = "; ##### Picture 0 #####\r\n" + entry + "; data\r\n";
+  Bytes data;
+  for (int packet = 0; packet < 508; ++packet) {
+    data.push_back(0x80);  // 128 literal pixels
+    data.insert(data.end(), 128 * 4, 0x11);
+  }
+  data.insert(data.end(), {0xFF, 0x22, 0x22, 0x22, 0x22, 0x0F, 0x0F});  // the last pixel, end
+  for (std::size_t at = 0; at < data.size(); at += 16) {
+    const std::size_t take = std::min<std::size_t>(16, data.size() - at);
+    std::string before, after;
+    for (std::size_t i = 0; i < take; ++i) {
+      before += "FF";
+      after += Hex2(data[at + i]);
+    }
+    text += HexText(0xA0F82B6Cu + static_cast<std::uint32_t>(at), 8) + ": " + before + " " +
+            after + "\r\n";
+  }
+  text += "\r\n";
+  for (int n = 0; n < markers; ++n) text += "; ##### Picture 0 #####\r\n" + entry + ";\r\n\r\n";
+  return text;
+}
+
+// 8,000 markers naming one picture of 260 KB: one copy of it is kept (8,000 would take 2 GB).
+TEST(CliMemoryLimits, MarkersNamingOnePictureKeepOneCopyOfIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+  TempDir dir;
+  const fs::path patch = dir / "патч.vkp";
+  WriteFile(patch, ToBytes(OnePictureManyMarkers(8000)));
+  const fs::path out = dir / "Вывод";
+  fs::create_directory(out);
+  const LimitedRun run =
+      RunLimited({"spc3", PathText(patch), PathText(out)}, dir / "вывод.txt");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "Типа всё гуд\n");
+  EXPECT_EQ(fs::file_size(out / "000.gpf"), 32u + 260624u);
+  EXPECT_TRUE(fs::exists(out / "000.gpf2"));
 #endif
 }
 
