@@ -46,7 +46,8 @@ TEST(MeasurePicture, TableOrderKeepsTheTablesLengthElsewhereTheOwnData) {
   Flash flash{Bytes(400, 0x11)};
   const Bytes packets = {0xFE, 1, 2, 0x02, 3};
   std::copy(packets.begin(), packets.end(), flash.bytes.begin() + 100);
-  std::copy(packets.begin(), packets.end(), flash.bytes.begin() + 396);  // cut by the end
+  // The same packets at 396, their last byte cut off by the end of the file.
+  std::copy(packets.begin(), packets.begin() + 4, flash.bytes.begin() + 396);
 
   struct Case {
     const char* what;

@@ -257,8 +257,10 @@ TEST(QtDialogs, FolderBrowserStartsWhereToldAndGivesTheChosenFolderOrNothing) {
       if (cancel) {
         dialog->reject();
       } else {
-        dialog->setDirectory(qt::PathToQString(folder.parent_path()));
-        dialog->findChild<QLineEdit*>("fileNameEdit")->setText("Картинки");
+        // Inside the folder with no name typed, as a user who opened it and pressed the
+        // button; a typed name can be cleared by the folder's listing arriving late.
+        dialog->setDirectory(qt::PathToQString(folder));
+        dialog->findChild<QLineEdit*>("fileNameEdit")->clear();
         static_cast<QDialog*>(dialog)->accept();  // as the Open or Save button does
       }
     });
