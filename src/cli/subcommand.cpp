@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kWrittenPrefix = "Записано файлов: ";
 constexpr std::string_view kWrittenOf = " из ";
+constexpr std::string_view kKept = ", оставлено как были (картинка та же): ";
 
 }  // namespace
 
@@ -103,8 +104,10 @@ int RunFolderCommand(CliSeam& seam, const std::function<FolderReport()>& run) {
   }
   if (report.refused) return 1;  // the warning is out, nothing was written
   for (const std::string& failure : report.failures) seam.ShowMessage(failure);
-  seam.ShowMessage(std::string(kWrittenPrefix) + std::to_string(report.written) +
-                   std::string(kWrittenOf) + std::to_string(report.inputs));
+  std::string summary = std::string(kWrittenPrefix) + std::to_string(report.written) +
+                        std::string(kWrittenOf) + std::to_string(report.inputs);
+  if (report.kept > 0) summary += std::string(kKept) + std::to_string(report.kept);
+  seam.ShowMessage(summary);
   return report.failures.empty() ? 0 : 1;
 }
 

@@ -36,6 +36,8 @@ constexpr std::string_view kSaveTitle = "Выберите файл GPF для с
 constexpr std::string_view kSaveFilter =
     "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2";
 constexpr std::string_view kDone = "Типа всё гуд";
+constexpr std::string_view kFilePrefix = "Файл ";
+constexpr std::string_view kKeptSuffix = " оставлен как был: картинка в нём та же";
 
 // The kind follows the extension of the chosen name: ".gpf2" in any letter case (Windows
 // names files without regard to it) is GPF2, anything else GPF.
@@ -51,6 +53,16 @@ std::size_t InitialType(const std::optional<std::array<std::uint8_t, 2>>& replac
   const auto* at = std::find(kPictureTypes.begin(), kPictureTypes.end(), (*replaced)[0]);
   return at == kPictureTypes.end() ? k16BitCompressed
                                    : static_cast<std::size_t>(at - kPictureTypes.begin());
+}
+
+// True when `output` is a picture file that shows what `file` shows: it then stays as it is.
+bool ShowsUnchanged(const std::filesystem::path& output, const Bytes& file) {
+  if (!RegularFileSize(output)) return false;
+  try {
+    return ShowsTheSame(ReadPictureFile(output), file);
+  } catch (const KestrelError&) {
+    return false;  // not a picture file: replaced as any other file
+  }
 }
 
 }  // namespace
@@ -85,6 +97,11 @@ Outcome ConvertImageToGpf(AppContext& ctx) {
     // The second pType byte of a replaced picture stays, whatever type is chosen.
     const Bytes file = EncodePictureFile(image, kPictureTypes[*choice], MagicFor(*output),
                                          replaced ? (*replaced)[1] : std::uint8_t{0});
+    if (ShowsUnchanged(*output, file)) {
+      ctx.seam.ShowMessage(std::string(kFilePrefix) + PathText(output->filename()) +
+                           std::string(kKeptSuffix));
+      return Outcome::kDone;
+    }
     return SaveConverted(ctx.seam, *input, *output, kDone, file);
   });
 }

@@ -1,8 +1,10 @@
 #include "convert/picture_encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdlib>
+#include <deque>
 #include <limits>
 #include <unordered_map>
 
@@ -104,27 +106,44 @@ void AppendPixel(Bytes& out, RawPixel pixel, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(pixel >> (8 * i)));
 }
 
-// Count-byte packets, each within one row.
-void AppendPackets(Bytes& out, std::size_t size, int width, const std::vector<RawPixel>& pixels) {
-  const std::size_t rowLength = static_cast<std::size_t>(width > 0 ? width : 1);
-  for (std::size_t rowStart = 0; rowStart < pixels.size(); rowStart += rowLength) {
-    const std::size_t rowEnd = std::min(pixels.size(), rowStart + rowLength);
-    std::size_t i = rowStart;
-    while (i < rowEnd) {
-      std::size_t run = 1;
-      while (i + run < rowEnd && run < kMaxRun && pixels[i + run] == pixels[i]) ++run;
-      if (run >= 2) {
-        out.push_back(static_cast<std::uint8_t>(run));
-        AppendPixel(out, pixels[i], size);
-        i += run;
-        continue;
-      }
-      // A literal takes pixels up to the next pair of equal pixels or the row's end.
-      std::size_t count = 1;
-      while (i + count < rowEnd && count < kMaxLiteral &&
-             !(i + count + 1 < rowEnd && pixels[i + count] == pixels[i + count + 1])) {
-        ++count;
-      }
+// Count-byte packets in the fewest bytes. They run on across rows, as the decoder reads them.
+// cost[i], the bytes that pixels i.. take, never grows with i (dropping a pixel from the first
+// packet never lengthens it), so of the runs at i the longest is best; of the literals, the one
+// that minimises its length plus cost[j] at its end j, kept in a sliding window. On a tie a run
+// of two or more wins, then the longest literal.
+void AppendPackets(Bytes& out, std::size_t size, const std::vector<RawPixel>& pixels) {
+  const std::size_t n = pixels.size();
+  std::vector<std::size_t> cost(n + 1, 0);
+  std::vector<std::int16_t> take(n, 0);      // > 0: a run of that many; < 0: a literal of minus it
+  std::vector<std::size_t> equal(n + 1, 0);  // how many pixels from i on equal pixel i
+  // Literal ends j in (i, i + kMaxLiteral], values cost[j] + j * size never rising from front
+  // (smallest j) to back: the back is the least, the largest j among equals.
+  std::deque<std::size_t> window;
+  const auto value = [&](std::size_t j) { return cost[j] + j * size; };
+  for (std::size_t i = n; i-- > 0;) {
+    equal[i] = i + 1 < n && pixels[i + 1] == pixels[i] ? equal[i + 1] + 1 : 1;
+    const std::size_t j = i + 1;
+    while (!window.empty() && value(window.front()) > value(j)) window.pop_front();
+    window.push_front(j);
+    if (window.back() > i + kMaxLiteral) window.pop_back();
+    const std::size_t end = window.back();
+    const std::size_t literal = 1 + (end - i) * size + cost[end];
+    const std::size_t run = std::min<std::size_t>(equal[i], kMaxRun);
+    if (run >= 2 && 1 + size + cost[i + run] <= literal) {
+      cost[i] = 1 + size + cost[i + run];
+      take[i] = static_cast<std::int16_t>(run);
+    } else {
+      cost[i] = literal;
+      take[i] = static_cast<std::int16_t>(-static_cast<int>(end - i));
+    }
+  }
+  for (std::size_t i = 0; i < n;) {
+    if (take[i] > 0) {
+      out.push_back(static_cast<std::uint8_t>(take[i]));
+      AppendPixel(out, pixels[i], size);
+      i += static_cast<std::size_t>(take[i]);
+    } else {
+      const auto count = static_cast<std::size_t>(-take[i]);
       out.push_back(static_cast<std::uint8_t>(256 - count));
       for (std::size_t k = 0; k < count; ++k) AppendPixel(out, pixels[i + k], size);
       i += count;
@@ -190,7 +209,7 @@ Bytes EncodePictureData(std::uint8_t type, int width, const std::vector<RawPixel
   Bytes out;
   if (IsCompressedType(type)) {
     out.reserve(pixels.size() * (size + 1) / 2 + kDataBlock);
-    AppendPackets(out, size, width, pixels);
+    AppendPackets(out, size, pixels);
   } else if (size == 0) {
     AppendBits(out, width, pixels);
   } else {
@@ -229,6 +248,32 @@ Bytes EncodePictureFile(const RgbaImage& image, std::uint8_t type, std::string_v
   const Bytes data = EncodePictureData(type, image.width, pixels);
   file.insert(file.end(), data.begin(), data.end());
   return file;
+}
+
+bool ShowsTheSame(std::span<const std::uint8_t> existing,
+                  std::span<const std::uint8_t> replacement) {
+  if (existing.size() < kGpfHeaderSize || replacement.size() < kGpfHeaderSize) return false;
+  const GpfHeader a = ParseGpfHeader(existing.data());
+  const GpfHeader b = ParseGpfHeader(replacement.data());
+  if (IsGpfMagic(a.gpfType) != IsGpfMagic(b.gpfType) || a.sX != b.sX || a.sY != b.sY ||
+      a.pType[0] != b.pType[0]) {
+    return false;
+  }
+  // Each as building keeps it: a pixel in the zero bytes at the end of the data is lost there.
+  const auto built = [](std::span<const std::uint8_t> file) {
+    const auto data = file.subspan(kGpfHeaderSize);
+    return DecodePictureRgba(file.first(kGpfHeaderSize + KeptLength(data.data(), data.size())));
+  };
+  const auto before = built(existing);
+  const auto after = built(replacement);
+  if (!before || !after || before->rgba.size() != after->rgba.size()) return false;
+  for (std::size_t at = 0; at + 3 < before->rgba.size(); at += 4) {
+    const std::uint8_t* p = before->rgba.data() + at;
+    const std::uint8_t* q = after->rgba.data() + at;
+    if (p[3] == 0 && q[3] == 0) continue;
+    if (!std::equal(p, p + 4, q)) return false;
+  }
+  return true;
 }
 
 }  // namespace kestrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,8 @@ RawPixel EncodePixel(std::uint8_t type, std::uint8_t red, std::uint8_t green, st
                      std::uint8_t alpha);
 
 // The data of a picture of a known type given row by row (width pixels each): count-byte
-// packets, each within one row, for a compressed type; the pixels one after the other else
+// packets in the fewest bytes, running on across rows, for a compressed type; the pixels one
+// after the other else
 // (0x01: rows of whole bytes). When the data ends in a zero byte, one byte 01 follows it, so the
 // data without its trailing zeros still holds every pixel; then zero bytes up to a multiple of
 // 16.
@@ -30,5 +32,13 @@ Bytes EncodePictureData(std::uint8_t type, int width, const std::vector<RawPixel
 // stands for transparent pixels.
 Bytes EncodePictureFile(const RgbaImage& image, std::uint8_t type, std::string_view magic,
                         std::uint8_t second = 0);
+
+// True when picture file `replacement` shows exactly what `existing` shows once built (each
+// without the zero bytes building cuts off its data): the same kind of header, width, height
+// and type code, and every pixel decoded to the same RGBA (fully transparent pixels alike
+// whatever their colour). An import then keeps the existing file as it is, so a picture put
+// back unedited keeps its bytes however they were packed.
+bool ShowsTheSame(std::span<const std::uint8_t> existing,
+                  std::span<const std::uint8_t> replacement);
 
 }  // namespace kestrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string_view>
 #include <system_error>
 
@@ -202,6 +203,7 @@ FolderReport ImportFolder(UserSeam& seam, const fs::path& folder, const fs::path
 
   FolderReport report;
   report.inputs = images.size();
+  std::set<fs::path> replacing;  // outputs that are picture files already
   std::vector<Job> jobs;
   std::map<fs::path, fs::path> claimed;
   for (const fs::path& image : images) {
@@ -215,6 +217,7 @@ FolderReport ImportFolder(UserSeam& seam, const fs::path& folder, const fs::path
       }
       if (found != targets.end()) {
         const fs::path& target = found->second.front();
+        replacing.insert(target);
         const GpfHeader header = ParseGpfHeader(ReadPictureFile(target).data());
         job.output = target;
         job.magic = IsGpfMagic(header.gpfType) ? kGpfMagic : kGpf2Magic;
@@ -235,9 +238,22 @@ FolderReport ImportFolder(UserSeam& seam, const fs::path& folder, const fs::path
       report.failures.emplace_back(e.what());
     }
   }
-  RunJobs(seam, outFolder, jobs, report, [](const Job& job) {
+  const auto encode = [](const Job& job) {
     return EncodePictureFile(LoadImage(job.input), job.type, job.magic, job.second);
+  };
+  // A picture whose image shows what it shows already stays as it is, byte for byte, and is
+  // neither warned about nor written.
+  std::erase_if(jobs, [&](const Job& job) {
+    if (!replacing.contains(job.output)) return false;
+    try {
+      if (!ShowsTheSame(ReadPictureFile(job.output), encode(job))) return false;
+      ++report.kept;
+    } catch (const KestrelError& e) {
+      report.failures.emplace_back(e.what());
+    }
+    return true;
   });
+  RunJobs(seam, outFolder, jobs, report, encode);
   return report;
 }
 

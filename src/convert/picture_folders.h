@@ -20,12 +20,13 @@ std::string LowerExtension(const std::filesystem::path& path);
 // does not know or a picture of width or height 0.
 Bytes PictureToPng(const Bytes& file, const std::filesystem::path& path);
 
-// What a folder command did: how many inputs it found and files it wrote, and a message naming
-// the file for each that failed. `refused`: the overwrite warning was refused and nothing
-// was written.
+// What a folder command did: how many inputs it found, files it wrote and files it kept as they
+// were, and a message naming the file for each that failed. `refused`: the overwrite warning
+// was refused and nothing was written.
 struct FolderReport {
   std::size_t inputs = 0;
   std::size_t written = 0;
+  std::size_t kept = 0;
   std::vector<std::string> failures;
   bool refused = false;
 };
@@ -41,6 +42,7 @@ FolderReport ExportFolderToPng(UserSeam& seam, const std::filesystem::path& fold
 // of the same stem stands in `outFolder`, it is replaced by a picture of its kind, of its type
 // (or `type` when given) and with the second byte of its pType; else, with `type`, the picture
 // is written as STEM.gpf2 when every picture file of `outFolder` is GPF2, else as STEM.gpf.
+// A picture file the new picture would show no differently (ShowsTheSame) is kept as it is.
 // Warns and throws as ExportFolderToPng.
 FolderReport ImportFolder(UserSeam& seam, const std::filesystem::path& folder,
                           const std::filesystem::path& outFolder, std::optional<std::uint8_t> type);

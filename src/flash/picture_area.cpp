@@ -11,14 +11,6 @@ constexpr std::uint32_t kLow24 = 0xFFFFFF;
 
 }  // namespace
 
-std::size_t KeptLength(const std::uint8_t* data, std::size_t n) {
-  if (n == 0) return 0;
-  const std::size_t lastBlock = (n - 1) / kDataBlock * kDataBlock;
-  std::size_t kept = n;
-  while (kept > lastBlock && data[kept - 1] == 0) --kept;
-  return kept;
-}
-
 RunningAddress::RunningAddress(const PictureLayout& layout)
     : startPB_(layout.startPB),
       limit_(layout.endPB),

@@ -5,12 +5,9 @@
 #include <cstdint>
 
 #include "core/work_settings.h"
+#include "formats/gpf_header.h"  // KeptLength
 
 namespace kestrel {
-
-// How many of `n` data bytes building keeps: all but the zero bytes at the end of the last
-// 16-byte block (the one that reaches the end); zero bytes of earlier blocks stay.
-std::size_t KeptLength(const std::uint8_t* data, std::size_t n);
 
 // The running address of building: the fullflash offset of the next picture's data, from
 // startPB on, and the top byte of its address (0xA0 when startPIT lies below 0x1000000, its

@@ -54,4 +54,14 @@ inline std::size_t DataAreaLength(std::size_t pictureLength) {
   return (pictureLength + kDataBlock - 1) / kDataBlock * kDataBlock;
 }
 
+// How many of `n` data bytes building keeps: all but the zero bytes at the end of the last
+// 16-byte block (the one that reaches the end); zero bytes of earlier blocks stay.
+inline std::size_t KeptLength(const std::uint8_t* data, std::size_t n) {
+  if (n == 0) return 0;
+  const std::size_t lastBlock = (n - 1) / kDataBlock * kDataBlock;
+  std::size_t kept = n;
+  while (kept > lastBlock && data[kept - 1] == 0) --kept;
+  return kept;
+}
+
 }  // namespace kestrel

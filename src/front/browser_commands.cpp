@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "convert/picture_encoder.h"
 #include "core/app_context.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -35,6 +36,7 @@ constexpr std::string_view kExported = "Сохранено PNG: ";
 constexpr std::string_view kSkipped = ", пропущено (не раскодированы или пустые): ";
 constexpr std::string_view kInFolder = " в ";
 constexpr std::string_view kReplacedCount = "Заменено картинок: ";
+constexpr std::string_view kKeptCount = ", оставлено как были (картинка та же): ";
 constexpr std::string_view kRevertedCount = "Возвращено картинок: ";
 constexpr std::string_view kNoPngs = "В папке нет PNG с именами картинок: ";
 constexpr std::string_view kNoPictures = "Нет картинок для этого действия";
@@ -86,12 +88,21 @@ Outcome ReplaceEach(PictureBrowser& browser,
                     const std::vector<std::pair<std::size_t, std::filesystem::path>>& replacements,
                     UserSeam& seam) {
   const auto progress = StatusProgress(seam, kReplacing);
+  std::size_t kept = 0;
   for (std::size_t done = 0; done < replacements.size(); ++done) {
     const auto& [i, file] = replacements[done];
-    browser.Replace(i, ImportAs(file, browser[i]));
+    Bytes picture = ImportAs(file, browser[i]);
+    // A picture that would show what it shows already keeps its bytes.
+    if (ShowsTheSame(browser.FileBytes(i), picture)) {
+      ++kept;
+    } else {
+      browser.Replace(i, std::move(picture));
+    }
     if ((done + 1) % 128 == 0) progress(done + 1, replacements.size());
   }
-  seam.SetStatus(std::string(kReplacedCount) + std::to_string(replacements.size()));
+  std::string result = std::string(kReplacedCount) + std::to_string(replacements.size() - kept);
+  if (kept > 0) result += std::string(kKeptCount) + std::to_string(kept);
+  seam.SetStatus(result);
   return Outcome::kDone;
 }
 
@@ -261,7 +272,7 @@ Outcome ReplaceAllFromFolder(PictureBrowser& browser, UserSeam& seam) {
     }
     if (!EnsurePictureFolder(browser, seam)) return Outcome::kCancelled;
     // A file that cannot be imported is named in the summary and the rest go on, as folder
-    // import does. A picture whose file comes out as it stands is left as it is.
+    // import does. A picture that would show no differently is left as it is.
     const auto progress = StatusProgress(seam, kReplacing);
     std::size_t replaced = 0;
     std::vector<std::string> errors;
@@ -269,7 +280,8 @@ Outcome ReplaceAllFromFolder(PictureBrowser& browser, UserSeam& seam) {
       const auto& [i, file] = replacements[done];
       try {
         Bytes picture = ImportAs(file, browser[i]);
-        if (picture != browser.FileBytes(i)) {
+        // A picture that would show what it shows already keeps its bytes.
+        if (!ShowsTheSame(browser.FileBytes(i), picture)) {
           browser.Replace(i, std::move(picture));
           ++replaced;
         }

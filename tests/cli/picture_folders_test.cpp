@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "built_blocks.h"
 #include "cli_process.h"
@@ -34,9 +35,6 @@ struct HandMade {
 TEST(CliPictureFolders, ExtractedFullflashOutAsPngsAndBackBuilds) {
   TempDir dir;
   FullflashBuilder ff("E71");
-  // Imported packets never cross a row, so they may come out a few bytes longer: a shorter
-  // picture 0 leaves the picture block room for them.
-  ff.PictureLength(0, 200);
   const auto flash = dir / "E71.bin";
   ff.Write(flash);
   const auto pictures = dir / "Картинки";
@@ -65,12 +63,29 @@ TEST(CliPictureFolders, ExtractedFullflashOutAsPngsAndBackBuilds) {
   EXPECT_EQ(run.out, "Записано файлов: 1701 из 1701\n");
   EXPECT_EQ(FileNames(pngs).size(), 1701u);
 
+  // One picture edited: one pixel made blue.
+  RgbaImage edited = LoadImage(pngs / "00A.png");
+  edited.rgba[0] = 0;
+  edited.rgba[1] = 0;
+  edited.rgba[2] = 255;
+  edited.rgba[3] = 255;
+  WriteFile(pngs / "00A.png", EncodePng(edited));
+  std::map<std::string, Bytes> before;
+  for (const std::string& name : FileNames(pictures)) before[name] = ReadWholeFile(pictures / name);
+
   run = RunCli({"import", PathText(pngs), PathText(pictures)});
   ASSERT_EQ(run.status, 0) << run.out;
+  // The edited picture is written anew, and the one whose last pixels lie in zero bytes (which
+  // building cuts off); every other shows what its PNG shows and stays byte for byte.
   EXPECT_EQ(run.out, "В папке " + PathText(pictures) +
-                         " уже существуют и будут перезаписаны файлы: 1701 (000.gpf2, 001.gpf2, "
-                         "002.gpf2, 003.gpf2, 004.gpf2 и другие)\nЗаписано файлов: 1701 из 1701\n");
+                         " уже существуют и будут перезаписаны файлы: 2 (002.gpf2, 00A.gpf2)\n"
+                         "Записано файлов: 2 из 1701, оставлено как были (картинка та же): 1699\n");
   EXPECT_EQ(FileNames(pictures).size(), 1701u);
+  for (const auto& [name, bytes] : before) {
+    if (name != "002.gpf2" && name != "00A.gpf2") {
+      ASSERT_EQ(ReadWholeFile(pictures / name), bytes) << name;
+    }
+  }
 
   const auto blocks = dir / "Блоки";
   fs::create_directory(blocks);
@@ -159,13 +174,13 @@ TEST(CliPictureFolders, ImportTakesTypeAndKindFromThePictureItReplaces) {
   Bytes gpf2Of0A = PictureFile(kGpf2Magic, 1, 1, 0x0A, Hex("01 02 03 04"));
   gpf2Of0A[25] = 0x42;
   const Case cases[] = {
-      {"type, kind and second byte of the picture replaced",
+      {"type, kind and second byte of the picture replaced; one showing the same kept",
        {{"000.gpf2", gpf2Of0A}, {"001.gpf", PictureFile(kGpfMagic, 1, 1, 0x01, Hex("80"))}},
        {},
        0,
-       {"В папке {out} уже существуют и будут перезаписаны файлы: 2 (000.gpf2, 001.gpf)",
-        "Записано файлов: 2 из 2"},
-       {{"000.gpf2", kGpf2Magic, 0x0A, 0x42}, {"001.gpf", kGpfMagic, 0x01, 0}}},
+       {"Файл 000.gpf2 уже существует и будет перезаписан",
+        "Записано файлов: 1 из 2, оставлено как были (картинка та же): 1"},
+       {{"000.gpf2", kGpf2Magic, 0x0A, 0x42}}},
       {"--type over the picture's type; a new picture beside both kinds is GPF",
        {{"000.gpf2", gpf2Of0A}, {"002.gpf", PictureFile(kGpfMagic, 1, 1, 0x85, Hex("01 E0"))}},
        {"--type", "0x87"},

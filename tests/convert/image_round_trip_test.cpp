@@ -270,6 +270,39 @@ TEST(ImageImportTest, TheKindFollowsTheExtensionInAnyLetterCase) {
   }
 }
 
+// An image over a picture file that it would show no differently leaves the file as it is,
+// however its bytes were packed; another type writes it anew.
+TEST(ImageImportTest, OverAPictureShowingTheSameKeepsItsBytes) {
+  TempDir dir;
+  unsigned seed = 7;
+  for (const TypeCase& t : kTypes) {
+    SCOPED_TRACE(int(t.type));
+    const auto picture = dir / "Картинка.gpf2";
+    // Packed as the encoder packs it, then a block of zero fill more: other bytes.
+    const Bytes original =
+        testing::Concat(RandomPictureFile(t.type, kGpf2Magic, 19, 7, seed++), Bytes(16, 0));
+    WriteFile(picture, original);
+    const auto png = dir / "Картинка.png";
+    std::filesystem::remove(png);  // no overwrite warning for the PNG of the last round
+    ScriptedSeam seam;
+    ASSERT_EQ(ToPng(picture, png, seam), Outcome::kDone);
+    ASSERT_EQ(Import(png, t.option, picture, seam), Outcome::kDone);
+    EXPECT_EQ(seam.Messages().back(), "Файл Картинка.gpf2 оставлен как был: картинка в нём та же");
+    EXPECT_EQ(ReadWholeFile(picture), original);
+    EXPECT_TRUE(seam.EventsOf(ScriptedSeam::Kind::kQuestion).empty());
+
+    const TypeCase& other = kTypes[(t.option + 1) % kTypes.size()];
+    AppContext ctx(seam);
+    seam.AnswerOpen(png);
+    seam.AnswerSave(picture);
+    seam.AnswerOption(other.option);
+    seam.AnswerQuestion(true);  // the warning that the file will be overwritten
+    ASSERT_EQ(ConvertImageToGpf(ctx), Outcome::kDone);
+    EXPECT_EQ(seam.Messages().back(), "Типа всё гуд");
+    EXPECT_EQ(ParseGpfHeader(ReadWholeFile(picture).data()).pType[0], other.type);
+  }
+}
+
 TEST(ImageImportTest, RefusesUnreadableAndOversizedImages) {
   TempDir dir;
   const auto garbage = dir / "Не картинка.png";

@@ -15,11 +15,15 @@ namespace {
 using testing::Concat;
 using testing::Hex;
 
-// Packets of one row of 8-bit pixels, without the zero fill.
-Bytes Packets(const std::vector<RawPixel>& row) {
-  Bytes data = EncodePictureData(kType8Bit, static_cast<int>(row.size()), row);
+// Packets of 8-bit pixels in rows of `width`, without the zero fill.
+Bytes Packets(int width, const std::vector<RawPixel>& pixels) {
+  Bytes data = EncodePictureData(kType8Bit, width, pixels);
   while (!data.empty() && data.back() == 0) data.pop_back();
   return data;
+}
+
+Bytes Packets(const std::vector<RawPixel>& row) {
+  return Packets(static_cast<int>(row.size()), row);
 }
 
 std::vector<RawPixel> Repeat(RawPixel pixel, std::size_t count) {
@@ -58,18 +62,35 @@ TEST(EncodePictureDataTest, PacketsOfHandMadeRows) {
       {"literal of 1 then a run", Join({5}, Repeat(7, 3)), {0xFF, 5, 3, 7}},
       {"literal of 128", Distinct(128), Literal(128)},
       {"literal of 129", Distinct(129), Concat({Literal(128), {0xFF, 129}})},
-      {"literal stops before a pair", Join(Distinct(3), Repeat(9, 2)),
-       Concat({Literal(3), {2, 9}})},
+      {"a pair at the end joins the literal (as short as a run)",
+       Join(Distinct(3), Repeat(9, 2)),
+       {0xFB, 1, 2, 3, 9, 9}},
       {"run of 128 then another pixel", Join(Repeat(7, 128), {8}), {127, 7, 0xFE, 7, 8}},
   };
   for (const Case& c : cases) EXPECT_EQ(Packets(c.row), c.packets) << c.name;
 }
 
-TEST(EncodePictureDataTest, PacketsNeverCrossARow) {
-  // Two rows of width 3: six equal pixels give one run per row.
-  const Bytes data = EncodePictureData(kType8Bit, 3, Repeat(7, 6));
-  EXPECT_EQ(Bytes(data.begin(), data.begin() + 4), (Bytes{3, 7, 3, 7}));
-  EXPECT_EQ(data.size(), 16u);
+TEST(EncodePictureDataTest, PacketsRunOnAcrossRowsInTheFewestBytes) {
+  struct Case {
+    const char* name;
+    int width;
+    std::vector<RawPixel> pixels;
+    Bytes packets;
+  };
+  const Case cases[] = {
+      {"one run over two rows", 3, Repeat(7, 6), {6, 7}},
+      {"one literal over two rows", 2, Distinct(4), Literal(4)},
+      // Greedy packing cuts the literal at the pair (4 + 2 + 3 bytes); one literal is 8.
+      {"a pair inside a literal",
+       7,
+       Join(Join(Distinct(3), Repeat(9, 2)), Distinct(2, 20)),
+       {0xF9, 1, 2, 3, 9, 9, 20, 21}},
+      {"a run of four breaks a literal",
+       6,
+       Join(Join(Distinct(1), Repeat(9, 4)), Distinct(1, 20)),
+       {0xFF, 1, 4, 9, 0xFF, 20}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Packets(c.width, c.pixels), c.packets) << c.name;
 }
 
 TEST(EncodePictureDataTest, WidePixelsAndZeroFill) {
@@ -260,6 +281,53 @@ TEST(EncodePictureDataTest, PixelsOneAfterTheOther) {
               c.data);
     EXPECT_EQ(std::count(data.begin() + static_cast<std::ptrdiff_t>(c.data.size()), data.end(), 0),
               static_cast<std::ptrdiff_t>(data.size() - c.data.size()));
+  }
+}
+
+// Whether an import keeps the picture file it would replace.
+TEST(ShowsTheSameTest, SamePixelsAndHeaderOnlyOnceBuilt) {
+  using testing::PictureFile;
+  // 8-bit 3 x 2, red red red / green green blue, packed in three ways.
+  const Bytes byRows = PictureFile(kGpfMagic, 3, 2, kType8Bit, Hex("03 E0 02 1C FF 03"));
+  const Bytes split = PictureFile(kGpfMagic, 3, 2, kType8Bit, Hex("01 E0 02 E0 02 1C FF 03"));
+  const Bytes filled = PictureFile(kGpfMagic, 3, 2, kType8Bit, Hex("03 E0 02 1C FF 03 00 00"));
+  Bytes otherSecond = byRows;
+  otherSecond[19] = 0x42;  // GPF layout: pType at 18
+  struct Case {
+    const char* name;
+    Bytes existing, replacement;
+    bool same;
+  };
+  const Case cases[] = {
+      {"other packing", byRows, split, true},
+      {"zero fill", byRows, filled, true},
+      {"other second pType byte", byRows, otherSecond, true},
+      {"one pixel other", byRows, PictureFile(kGpfMagic, 3, 2, kType8Bit, Hex("03 E0 02 1C FF 02")),
+       false},
+      {"other kind", byRows, PictureFile(kGpf2Magic, 3, 2, kType8Bit, Hex("03 E0 02 1C FF 03")),
+       false},
+      {"other type, same colours", byRows,
+       PictureFile(kGpfMagic, 3, 2, kType8BitRaw, Hex("E0 E0 E0 1C 1C 03")), false},
+      {"other size", byRows, PictureFile(kGpfMagic, 2, 3, kType8Bit, Hex("03 E0 02 1C FF 03")),
+       false},
+      // 4444 alpha 0: invisible whatever the colour under it.
+      {"transparent pixels of other colours",
+       PictureFile(kGpfMagic, 1, 1, kType4444Raw, Hex("34 02")),
+       PictureFile(kGpfMagic, 1, 1, kType4444Raw, Hex("00 00")), true},
+      {"transparent and nearly so", PictureFile(kGpfMagic, 1, 1, kType4444Raw, Hex("34 02")),
+       PictureFile(kGpfMagic, 1, 1, kType4444Raw, Hex("34 12")), false},
+      // Black last pixels in zero bytes: building cuts them off the existing file, so the
+      // encoded one (which keeps them) is not the same.
+      {"last pixels in zero bytes", PictureFile(kGpfMagic, 2, 1, kType8BitRaw, Hex("E0 00")),
+       EncodePictureFile(RgbaImage{2, 1, {255, 0, 0, 255, 0, 0, 0, 255}, true}, kType8BitRaw,
+                         kGpfMagic),
+       false},
+      {"an undecodable type", PictureFile(kGpfMagic, 1, 1, 0x03, Hex("E0")),
+       PictureFile(kGpfMagic, 1, 1, 0x03, Hex("E0")), false},
+      {"a file shorter than a header", Hex("47 72"), byRows, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShowsTheSame(c.existing, c.replacement), c.same) << c.name;
   }
 }
 

@@ -4,6 +4,7 @@
 #include "convert/convert_commands.h"
 #include "convert/image_codec.h"
 #include "convert/picture_decoder.h"
+#include "convert/picture_encoder.h"
 #include "flash/flash_commands.h"
 #include "flash_test_support.h"
 
@@ -15,10 +16,7 @@ namespace {
 class ImageLoopTest : public FlashCommandTest {};
 
 TEST_F(ImageLoopTest, EveryPictureExportedAndImportedBuildsAndKeepsItsPixels) {
-  // The imported packets never cross a row, so they may come out a few bytes longer than the
-  // fullflash's own: a shorter picture 0 leaves the picture block that much room.
   FullflashBuilder ff("CX70");
-  ff.PictureLength(0, 200);
   for (int n = 0; n <= ff.picnum(); ++n) ff.PictureType(n, n % 2 == 0 ? 0x85 : 0x88);
   Open(ff);
   const auto extracted = Folder("Извлечённые");
@@ -69,6 +67,25 @@ TEST_F(ImageLoopTest, EveryPictureExportedAndImportedBuildsAndKeepsItsPixels) {
     const auto fromPb = DecodeRawPicture(*inPb);
     ASSERT_TRUE(fromPb) << name;
     ASSERT_EQ(fromPb->pixels, before->pixels) << name;
+  }
+}
+
+// The encoder packs as tightly as any packing of the same pixels: every picture of each
+// model's fullflash, encoded again from its own pixels, fits the place it had.
+TEST(ImageLoopFitTest, EveryPictureEncodedFromItsPixelsFitsItsPlace) {
+  for (const char* model : {"C75", "CX70", "CX75", "E71", "EL71", "S65", "S75"}) {
+    SCOPED_TRACE(model);
+    const FullflashBuilder ff(model);
+    for (int n = 0; n <= ff.picnum(); ++n) {
+      const auto& picture = ff.picture(n);
+      if (picture.sX == 0 || picture.sY == 0) continue;
+      const auto image = DecodePictureRgba(ff.PictureFile(n));
+      ASSERT_TRUE(image) << n;
+      const Bytes file = EncodePictureFile(*image, picture.pType[0], ff.magic(), picture.pType[1]);
+      const std::size_t kept =
+          KeptLength(file.data() + kGpfHeaderSize, file.size() - kGpfHeaderSize);
+      ASSERT_LE(kept, picture.data.size()) << n;
+    }
   }
 }
 
