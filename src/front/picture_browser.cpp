@@ -214,7 +214,8 @@ void PictureBrowser::Replace(std::size_t i, Bytes pictureFile) {
   entry.file = std::move(pictureFile);
   WriteFile(entry);
   entry.shown.dataLength = static_cast<std::int64_t>(entry.file.size() - kGpfHeaderSize);
-  entry.shown.replaced = true;
+  // Marked by what it shows: other bytes of the same pixels change nothing on the phone.
+  entry.shown.replaced = !ShowsTheSame(*entry.original, entry.file);
   Decode(entry);
 }
 

@@ -29,7 +29,9 @@ struct BrowserPicture {
   std::filesystem::path file;            // its picture file (folder view, or once extracted)
   bool decoded = false;                  // false: its type or its file cannot be decoded
   RgbaImage image;                       // sX x sY pixels; alpha 0 where transparent
-  bool replaced = false;                 // differs from what was read; Revert undoes it
+  // Replaced by a picture whose pixels (or size, or type) differ from what was read; Revert
+  // undoes a replacement, marked or not.
+  bool replaced = false;
 };
 
 // The pictures of a fullflash or of a folder of picture files, each decoded to RGBA. A

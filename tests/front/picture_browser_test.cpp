@@ -216,8 +216,15 @@ TEST_F(PictureBrowserTest, ReplaceAndRevertInAFolder) {
   EXPECT_EQ(browser[i].dataLength, static_cast<std::int64_t>(written.size()) - 32);
   EXPECT_NE(SelectionText(browser, {i}).find(" — заменена"), std::string::npos);
 
-  // A second replace still reverts to what was read first.
+  // Other bytes that show what was read take the mark away; a second replace still reverts
+  // to what was read first.
+  Bytes samePixels = original;
+  samePixels.resize(original.size() + 16, 0);
+  browser.Replace(i, samePixels);
+  EXPECT_FALSE(browser[i].replaced);
+  EXPECT_EQ(ReadWholeFile(folder / "002.gpf"), samePixels);
   browser.Replace(i, ImportAs(source / "half.png", browser[i]));
+  EXPECT_TRUE(browser[i].replaced);
   browser.Revert(i);
   EXPECT_EQ(ReadWholeFile(folder / "002.gpf"), original);
   EXPECT_FALSE(browser[i].replaced);
