@@ -54,9 +54,10 @@ std::string Synopsis(const Subcommand& subcommand) {
   text += ' ';
   text += subcommand.operands;
   for (const OptionSpec& option : subcommand.options) {
-    const std::string spelled =
-        "--" + std::string(option.name) + " " + std::string(option.valueName);
+    std::string spelled = "--" + std::string(option.name);
+    if (!option.valueName.empty()) spelled += " " + std::string(option.valueName);
     text += option.required ? " " + spelled : " [" + spelled + "]";
+    if (option.repeatable) text += "...";
   }
   return text;
 }
@@ -157,6 +158,14 @@ std::string HelpText() {
        "не заменять ни одного файла: если хоть один файл результата уже есть, команда "
        "печатает предупреждение, ничего не пишет и выходит с кодом 1"},
       {"--progress", "ход работы («% completed») на stderr"},
+      {"--free START-END",
+       "для write: картинка, которой мало своего места, идёт в эту область фулфлеша (смещения "
+       "шестнадцатеричные, END включительно; можно несколько раз) вместо свободных областей "
+       "модели; 0xFD0000-0xFDFFFF не занимается никогда"},
+      {"--relayout",
+       "для write: когда картинке нет места ни на своём, ни в свободной памяти, построить блок "
+       "картинок заново, как «Слепить GPFки» (без него ничего не пишется)"},
+      {"--list", "для write: по строке на каждую изменённую картинку: куда она записана"},
       {"--", "дальше только аргументы, даже начинающиеся с «-»"},
   };
   for (const auto& [name, description] : options) {
@@ -213,20 +222,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         throw UsageError("неизвестный параметр " + Quoted(optionName) +
                          " (параметры команды пишутся после её имени)");
       }
-      if (!FindOption(*subcommand, optionName.substr(2))) {
+      const OptionSpec* spec = FindOption(*subcommand, optionName.substr(2));
+      if (!spec) {
         throw UsageError(
             "у команды " + std::string(subcommand->name) + " нет параметра " + optionName,
             subcommand);
       }
       std::string value;
-      if (equals != std::string::npos) {
+      if (spec->valueName.empty()) {
+        if (equals != std::string::npos)
+          throw UsageError("у параметра " + optionName + " не бывает значения", subcommand);
+      } else if (equals != std::string::npos) {
         value = argument.substr(equals + 1);
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
         throw UsageError("у параметра " + optionName + " нет значения", subcommand);
       }
-      if (!invocation.options.emplace(optionName.substr(2), std::move(value)).second) {
+      if (spec->repeatable) {
+        invocation.repeated[optionName.substr(2)].push_back(value);
+      }
+      if (!invocation.options.emplace(optionName.substr(2), std::move(value)).second &&
+          !spec->repeatable) {
         throw UsageError("параметр " + optionName + " указан дважды", subcommand);
       }
     }

@@ -19,11 +19,13 @@ namespace kestrel::cli {
 class CliSeam;
 struct Subcommand;
 
-// An option of a subcommand, written "--name VALUE" or "--name=VALUE".
+// An option of a subcommand, written "--name VALUE" or "--name=VALUE"; a switch (no value
+// name) is written "--name" alone.
 struct OptionSpec {
   std::string_view name;       // without the leading "--"
-  std::string_view valueName;  // as the usage shows it
+  std::string_view valueName;  // as the usage shows it; empty for a switch
   bool required;
+  bool repeatable = false;  // may be given more than once
 };
 
 inline constexpr OptionSpec kModelOption[] = {{"model", "NAME", false}};
@@ -33,7 +35,9 @@ inline constexpr OptionSpec kRequiredModelOption[] = {{"model", "NAME", true}};
 struct Invocation {
   const Subcommand* subcommand = nullptr;
   std::vector<std::filesystem::path> operands;
-  std::map<std::string, std::string, std::less<>> options;  // by name without "--"
+  std::map<std::string, std::string, std::less<>> options;  // by name without "--"; "" for a switch
+  // The values of each repeatable option, in the order given.
+  std::map<std::string, std::vector<std::string>, std::less<>> repeated;
   bool progress = false;
   bool noOverwrite = false;
 };

@@ -40,7 +40,30 @@ constexpr std::array<AddedTableStart, 6> kAddedTableStarts = {{
     {"M75", 1346},
 }};
 
+struct ModelAreas {
+  std::string_view model;
+  std::array<FlashArea, 2> areas;
+  std::size_t count;
+};
+
+constexpr std::array<ModelAreas, kModelCount> kFreeAreas = {{
+    {"C75", {{{0x0EE0000, 0x0F28BB2}, {0x10CB000, 0x10FA3D5}}}, 2},
+    {"CX70", {{{0x0D96838, 0x0D9FEB2}, {0x0F0D962, 0x0F310AB}}}, 2},
+    {"CX75", {{{0x0FA1193, 0x0FEFC88}, {0x121A100, 0x1236300}}}, 2},
+    {"E71", {{{0x12EDB30, 0x12F3024}}}, 1},
+    {"EL71", {{{0x12FA0A0, 0x130131E}}}, 1},
+    {"S65", {{{0x0D25F54, 0x0D411BA}, {0x00548B0, 0x0070B4D}}}, 2},
+    {"S75", {{{0x13BEA20, 0x13E3380}, {0x1BB40E0, 0x1BC55A9}}}, 2},
+}};
+
 }  // namespace
+
+std::span<const FlashArea> ModelFreeAreas(std::string_view model) {
+  for (const ModelAreas& row : kFreeAreas) {
+    if (row.model == model) return std::span(row.areas).first(row.count);
+  }
+  return {};
+}
 
 const std::array<ModelProfile, kModelCount>& ModelTable() { return kModels; }
 

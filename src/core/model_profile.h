@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,21 @@ std::optional<std::uint32_t> AddedTableFirstNumber(std::string_view model);
 // assumption, its first number there not being known.
 std::string AssumedAddedNumberingText(std::string_view model, std::uint64_t offset,
                                       std::uint32_t first);
+
+// Fullflash offsets from `first` to `last`, both included.
+struct FlashArea {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+
+  bool operator==(const FlashArea&) const = default;
+};
+
+// The areas of a model's firmware that no code or data uses, known from patches published for
+// it: where a picture grown past its place may go, wherever they still hold 0xFF. None for a
+// name that is not a model's.
+std::span<const FlashArea> ModelFreeAreas(std::string_view model);
+
+// Where picture patches keep the tables of pictures they add: never free flash.
+inline constexpr FlashArea kAddedTablesArea{0xFD0000, 0xFDFFFF};
 
 }  // namespace kestrel

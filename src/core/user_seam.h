@@ -43,6 +43,13 @@ class UserSeam {
     return true;
   }
 
+  // A question titled Kestrel with OK and "Отмена"; true for OK. A seam without a two-button
+  // box shows the text and answers "Отмена".
+  virtual bool AskOkCancel(std::string_view text) {
+    ShowMessage(text);
+    return false;
+  }
+
   // The status outputs: the text is visible at once, before the caller goes on.
   virtual void SetStatus(std::string_view text) = 0;
   virtual void SetStatus2(std::string_view text) = 0;

@@ -32,9 +32,10 @@ std::optional<FolderPicture> BuildStep::Read(const std::filesystem::path& folder
   const GpfHeader header = ParseGpfHeader(file->data());
   const std::size_t kept = KeptLength(file->data() + kGpfHeaderSize, file->size() - kGpfHeaderSize);
   // The data stays in the buffer read: the header's bytes go, and the zero bytes at the end.
+  const std::size_t dataLength = file->size() - kGpfHeaderSize;
   file->erase(file->begin(), file->begin() + kGpfHeaderSize);
   file->resize(kept);
-  return FolderPicture{std::move(name), header, std::move(*file)};
+  return FolderPicture{std::move(name), header, std::move(*file), dataLength};
 }
 
 BuildStep::Placed BuildStep::Place(const GpfHeader& header, std::size_t kept) {

@@ -18,7 +18,8 @@ namespace kestrel {
 struct FolderPicture {
   std::string name;
   GpfHeader header;
-  Bytes kept;  // its data less the zero bytes at the end of its last block
+  Bytes kept;                  // its data less the zero bytes at the end of its last block
+  std::size_t dataLength = 0;  // the bytes of its data, those zero bytes included
 };
 
 // Building, one picture at a time, for "Слепить GPFки" and for writing pictures back: the

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "core/command.h"
+#include "core/model_profile.h"
 
 namespace kestrel {
 
@@ -14,7 +17,22 @@ Outcome OpenFullflashFile(AppContext& ctx, const std::filesystem::path& fullflas
 Outcome ExtractPictures(AppContext& ctx);  // "Сохранить GPFки"
 Outcome SavePitAndPb(AppContext& ctx);     // "Сохранить  PIT и PB"
 Outcome BuildPitAndPb(AppContext& ctx);    // "Слепить GPFки"
-// "Записать картинки в Fullflash..."
+// "Записать картинки в Fullflash...", with the window's choices: the model's free areas, a
+// question before the picture block is laid out anew.
 Outcome WritePicturesToFullflash(AppContext& ctx);
+
+// What writing back does when changed pictures fit neither their places nor free flash.
+enum class Relayout {
+  kAsk,  // asks, OK / "Отмена"
+  kYes,  // lays the picture block out anew, as building does
+  kNo,   // stops, nothing written
+};
+struct WriteOptions {
+  // Where grown pictures may go instead of the model's free areas.
+  std::optional<std::vector<FlashArea>> freeAreas;
+  Relayout relayout = Relayout::kAsk;
+  bool list = false;  // the closing message names each changed picture and where it went
+};
+Outcome WritePicturesToFullflash(AppContext& ctx, const WriteOptions& options);
 
 }  // namespace kestrel

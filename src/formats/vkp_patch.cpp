@@ -88,6 +88,34 @@ std::vector<PatchLine> DataLines(std::uint64_t offset, std::span<const std::uint
   return lines;
 }
 
+void AppendDataLinesText(std::string& text, std::uint64_t offset,
+                         std::span<const std::uint8_t> before,
+                         std::span<const std::uint8_t> after) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const std::size_t n = std::min(before.size(), after.size());
+  for (std::size_t at = 0; at < n; at += kPatchLineBytes) {
+    const std::size_t take = std::min(kPatchLineBytes, n - at);
+    const std::size_t start = text.size();
+    text.resize(start + 8 + 2 + 4 * take + 1 + kCrLf.size());
+    char* out = text.data() + start;
+    const std::uint64_t address = offset + at;
+    for (int shift = 28; shift >= 0; shift -= 4) *out++ = kDigits[(address >> shift) & 0x0F];
+    *out++ = ':';
+    *out++ = ' ';
+    auto pairs = [&](std::span<const std::uint8_t> bytes) {
+      for (std::size_t k = at; k < at + take; ++k) {
+        *out++ = kDigits[bytes[k] >> 4];
+        *out++ = kDigits[bytes[k] & 0x0F];
+      }
+    };
+    pairs(before);
+    *out++ = ' ';
+    pairs(after);
+    *out++ = '\r';
+    *out++ = '\n';
+  }
+}
+
 std::string PatchLineText(const PatchLine& line) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text = HexText(line.offset, 8) + ": ";
@@ -103,22 +131,34 @@ std::string PatchLineText(const PatchLine& line) {
   return text;
 }
 
-std::string PicturePatchText(std::span<const std::string> comments,
-                             std::span<const PictureChange> changes) {
+std::string PatchHeaderText(std::span<const std::string> comments) {
+  std::string text;
+  for (const std::string& comment : comments) {
+    text += Utf8ToCp1251(comment);
+    text += kCrLf;
+  }
+  text += kCrLf;
+  return text;
+}
+
+std::string PictureChangeText(const PictureChange& change) {
   std::string text;
   auto line = [&](std::string_view content) {
     text += content;
     text += kCrLf;
   };
-  for (const std::string& comment : comments) line(Utf8ToCp1251(comment));
+  line(MarkerLine(change.n));
+  line(PatchLineText(change.entry));
   line("");
-  for (const PictureChange& change : changes) {
-    line(MarkerLine(change.n));
-    line(PatchLineText(change.entry));
-    line("");
-    for (const PatchLine& data : change.data) line(PatchLineText(data));
-    line("");
-  }
+  for (const PatchLine& data : change.data) line(PatchLineText(data));
+  line("");
+  return text;
+}
+
+std::string PicturePatchText(std::span<const std::string> comments,
+                             std::span<const PictureChange> changes) {
+  std::string text = PatchHeaderText(comments);
+  for (const PictureChange& change : changes) text += PictureChangeText(change);
   return text;
 }
 

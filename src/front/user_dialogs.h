@@ -57,6 +57,7 @@ class DialogSeam : public UserSeam {
   bool WarnOverwrite(std::string_view text) override {
     return dialogs_.AskOkCancel(text, kAppTitle);
   }
+  bool AskOkCancel(std::string_view text) override { return dialogs_.AskOkCancel(text, kAppTitle); }
   std::optional<std::size_t> ChooseOption(std::string_view title,
                                           const std::vector<std::string_view>& options,
                                           std::size_t initial) override {

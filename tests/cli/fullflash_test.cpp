@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "cli_process.h"
+#include "core/codecs.h"
 #include "core/file_io.h"
 #include "fullflash_builder.h"
 #include "picture_fixture.h"
@@ -377,38 +379,101 @@ TEST(CliSavePitPb, SavesBothAreasAndSaysWhetherTheLayoutIsClean) {
   }
 }
 
-TEST(CliWrite, WritesTheNewFullflashAndItsPatchOrSaysThatNothingChanged) {
+TEST(CliWrite, WritesTheNewFullflashAndItsPatchOrSaysWhyNot) {
   struct Case {
     const char* what;
-    bool change;  // picture 12 replaced by one of the same length with other bytes
+    int grow;  // picture 12 this many bytes longer; 0: the same length, other bytes; -1: as it is
+    std::vector<std::string> options;
     int status;
-    std::string out;
+    std::vector<std::string> lines;  // whole lines of the output, "{out}": the new fullflash,
+                                     // "{old}", "{slot}": picture 12's offset and
+    // length, "{grown}": its grown length
+    bool written;
   };
+  const std::string noRoom =
+      "Картинка 00C.gpf: {grown} байт, место {slot} байт, свободного места не найдено "
+      "(наибольшее 0 байт).";
   const Case cases[] = {
-      {"a changed picture", true, 0, "Типа всё гуд;)\n"},
-      {"nothing changed", false, 1,
-       "Картинки папки не отличаются от картинок fullflash: ничего не записано.\n"},
+      {"a changed picture",
+       0,
+       {},
+       0,
+       {"Типа всё гуд;)", "Новый fullflash: {out}", "Картинок изменено на своих местах: 1",
+        "Перенесено в свободную память: 0"},
+       true},
+      {"nothing changed",
+       -1,
+       {},
+       1,
+       {"Картинки папки не отличаются от картинок fullflash: ничего не записано."},
+       false},
+      {"grown, no room",
+       112,
+       {},
+       1,
+       {noRoom,
+        "Ничего не записано. Блок картинок можно построить заново: kestrel-cli write --relayout."},
+       false},
+      {"grown, laid out anew",
+       112,
+       {"--relayout"},
+       0,
+       {"Блок картинок построен заново, картинок изменено: 1229"},
+       true},
+      {"grown, into an area given, listed",
+       112,
+       {"--free", "1F00000-1F00FFF", "--free=0x1F80000-1F8FFFF", "--list"},
+       0,
+       {"Картинок изменено на своих местах: 0",
+        "Перенесено в свободную память: 1 (00C.gpf - 1F00000)",
+        "00C.gpf: перенесена в 1F00000 (была {old}), байт: {grown}"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FlashFixture fixture("S65");
+    fixture.ff.PictureLength(0, 100);
     const std::string flash = fixture.Write();
+    {
+      // Free flash where --free names it.
+      std::fstream file(fixture.flash, std::ios::in | std::ios::out | std::ios::binary);
+      const std::string ff(0x1000, '\xFF');
+      file.seekp(0x1F00000);
+      file.write(ff.data(), static_cast<std::streamsize>(ff.size()));
+    }
     fixture.ff.WritePictureFiles(fixture.out);
     Bytes file = fixture.ff.PictureFile(12);
-    if (c.change) std::reverse(file.begin() + 32, file.begin() + 32 + 16);
+    if (c.grow == 0) std::reverse(file.begin() + 32, file.begin() + 32 + 16);
+    if (c.grow > 0) file.resize(file.size() + static_cast<std::size_t>(c.grow), 0x11);
     WriteFile(fixture.out / "00C.gpf", file);
     const fs::path output = fixture.dir / "Новый фулл.bin";
-    const CliRun run = RunCli({"write", flash, PathText(fixture.out), PathText(output)});
+    std::vector<std::string> arguments = {"write", flash, PathText(fixture.out), PathText(output)};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const CliRun run = RunCli(arguments);
     EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(fs::exists(output), c.change);
-    EXPECT_EQ(fs::exists(fixture.dir / "Новый фулл.vkp"), c.change);
-    if (c.change) {
-      const Bytes written = ReadWholeFile(output);
-      const auto at = written.begin() + static_cast<std::ptrdiff_t>(fixture.ff.picture(12).offset);
-      EXPECT_TRUE(std::equal(file.begin() + 32, file.begin() + 48, at));
+    for (std::string line : c.lines) {
+      if (const auto at = line.find("{out}"); at != std::string::npos)
+        line.replace(at, 5, PathText(output));
+      const std::size_t slot = fixture.ff.picture(12).data.size();
+      for (const auto& [key, value] :
+           {std::pair{"{old}", HexText(fixture.ff.picture(12).offset, 7)},
+            std::pair{"{slot}", std::to_string(slot)},
+            std::pair{"{grown}", std::to_string(DataAreaLength(slot) + 112)}}) {
+        if (const auto at = line.find(key); at != std::string::npos)
+          line.replace(at, std::string_view(key).size(), value);
+      }
+      EXPECT_NE(("\n" + run.out).find("\n" + line + "\n"), std::string::npos) << line << "\n"
+                                                                              << run.out;
     }
+    EXPECT_EQ(fs::exists(output), c.written);
+    EXPECT_EQ(fs::exists(fixture.dir / "Новый фулл.vkp"), c.written);
   }
+  // An area that is not START-END of hexadecimal offsets is wrong usage.
+  FlashFixture fixture("S65");
+  const CliRun run = RunCli({"write", fixture.Write(), PathText(fixture.out),
+                             PathText(fixture.dir / "x.bin"), "--free", "1F00000"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("неверная область --free «1F00000»"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -354,8 +354,8 @@ TEST_F(PictureTableCheckTest, WritingBackAMovedTableKeepsToTheLayoutFound) {
             "Картинки папки не отличаются от картинок fullflash: ничего не записано.");
   EXPECT_EQ(FileCount(out), 0u);
 
-  // Picture 3 grown by 32 bytes, picture 10 cut by 96 to make room: the block is laid out
-  // anew, as building lays it out.
+  // Picture 3 grown by 32 bytes, picture 10 cut by 96 to make room, no free flash: the block is
+  // laid out anew when asked, as building lays it out.
   Bytes grown = ReadWholeFile(pictures / ff.PictureFileName(3));
   grown.insert(grown.end(), 32, 0x11);
   WriteBytes(pictures / ff.PictureFileName(3), grown);
@@ -364,6 +364,7 @@ TEST_F(PictureTableCheckTest, WritingBackAMovedTableKeepsToTheLayoutFound) {
   WriteBytes(pictures / ff.PictureFileName(10), cut);
   seam.AnswerFolder(pictures);
   seam.AnswerSave(out / "новый.bin");
+  seam.AnswerQuestion(true);
   ASSERT_EQ(WritePicturesToFullflash(ctx), Outcome::kDone);
   const auto built = Folder("Сборка");
   seam.AnswerFolder(pictures);

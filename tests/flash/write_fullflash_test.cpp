@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "convert/convert_commands.h"
 #include "convert/image_codec.h"
 #include "convert/picture_decoder.h"
+#include "convert/picture_encoder.h"
+#include "convert/picture_folders.h"
 #include "core/code_page.h"
 #include "core/codecs.h"
 #include "flash/flash_commands.h"
 #include "flash_test_support.h"
+#include "formats/pit_entry.h"
+#include "formats/vkp_patch.h"
 #include "picture_fixture.h"
 #include "vkp_applier.h"
 
@@ -46,6 +51,89 @@ Bytes ChangedPictureFile(const FullflashBuilder& ff, int n, std::size_t length) 
                      static_cast<std::uint8_t>(own.sY + 2), own.pType[0], data);
 }
 
+// The model's free areas filled with 0xFF in the written fullflash, as a phone's free flash is.
+void FillFreeAreas(const fs::path& flash, std::string_view model) {
+  std::fstream file(flash, std::ios::in | std::ios::out | std::ios::binary);
+  for (const FlashArea& area : ModelFreeAreas(model)) {
+    const std::string ff(area.last - area.first + 1, '\xFF');
+    file.seekp(static_cast<std::streamoff>(area.first));
+    file.write(ff.data(), static_cast<std::streamsize>(ff.size()));
+  }
+}
+
+// `bytes` written over the file at `offset`.
+void Overwrite(const fs::path& path, std::uint64_t offset, const Bytes& bytes) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+WriteOptions WithRelayout(Relayout relayout,
+                          std::optional<std::vector<FlashArea>> freeAreas = std::nullopt) {
+  WriteOptions options;
+  options.relayout = relayout;
+  options.freeAreas = std::move(freeAreas);
+  return options;
+}
+
+// A picture file of `type` whose data, less the zero bytes at its end, takes at least `target`
+// bytes, and as few more as noise allows: rows of `width` pixels, as many noise pixels as that
+// takes, the rest black.
+Bytes PictureOfAtLeast(std::string_view magic, std::uint8_t type, std::uint8_t second, int width,
+                       std::size_t target) {
+  for (int height = 1; height <= 255; ++height) {
+    const auto pixels = static_cast<std::size_t>(width * height);
+    auto encode = [&](std::size_t noisy) {
+      RgbaImage image{width, height, Bytes(pixels * 4, 0)};
+      std::uint32_t state = 12345;
+      for (std::size_t i = 0; i < pixels; ++i) {
+        for (std::size_t c = 0; c < 3 && i < noisy; ++c) {
+          state = state * 1103515245 + 12345;
+          image.rgba[4 * i + c] = static_cast<std::uint8_t>(state >> 16);
+        }
+        image.rgba[4 * i + 3] = 255;
+      }
+      return EncodePictureFile(image, type, magic, second);
+    };
+    auto kept = [](const Bytes& file) {
+      return KeptLength(file.data() + kGpfHeaderSize, file.size() - kGpfHeaderSize);
+    };
+    if (kept(encode(pixels)) < target) continue;
+    std::size_t low = 0;
+    std::size_t high = pixels;
+    while (low < high) {
+      const std::size_t mid = (low + high) / 2;
+      if (kept(encode(mid)) < target) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    return encode(low);
+  }
+  ADD_FAILURE() << "no picture of " << target << " bytes";
+  return {};
+}
+
+// The pictures a patch names by its markers, in order.
+std::vector<std::uint32_t> Markers(const std::string& patch) {
+  std::vector<std::uint32_t> numbers;
+  for (const std::string& line : Lines(patch)) {
+    if (IsMarkerLine(line)) numbers.push_back(MarkerNumbers(line, 1).front());
+  }
+  return numbers;
+}
+
+// The data lines of a patch (address lines), in order.
+std::vector<std::string> DataLinesOf(const std::string& patch) {
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(patch)) {
+    if (!line.empty() && line[0] != ';') lines.push_back(line);
+  }
+  return lines;
+}
+
 class WriteFullflashTest : public FlashCommandTest {
  protected:
   // Every picture of the open fullflash into a new folder.
@@ -59,10 +147,34 @@ class WriteFullflashTest : public FlashCommandTest {
     return folder;
   }
 
-  Outcome Write(const fs::path& pictures, const fs::path& output) {
+  Outcome Write(const fs::path& pictures, const fs::path& output,
+                const WriteOptions& options = {}) {
     seam.AnswerFolder(pictures);
     seam.AnswerSave(output);
+    return WritePicturesToFullflash(ctx, options);
+  }
+
+  // The same, the question whether to lay the picture block out anew answered with `ok`.
+  Outcome WriteAnswering(const fs::path& pictures, const fs::path& output, bool ok) {
+    seam.AnswerFolder(pictures);
+    seam.AnswerSave(output);
+    seam.AnswerQuestion(ok);
     return WritePicturesToFullflash(ctx);
+  }
+
+  // The closing message of a write into `output`, up to the count of bytes changed.
+  static std::string Closing(const fs::path& output, std::string_view counts) {
+    fs::path patch = output;
+    patch.replace_extension(".vkp");
+    return std::string(kDone) + "\rНовый fullflash: " + PathText(output) +
+           "\rПатч: " + PathText(patch) + "\r" + std::string(counts) + "\rПатч меняет байт: ";
+  }
+
+  // The bytes in which two files differ.
+  static std::size_t Differing(const Bytes& a, const Bytes& b) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) count += a[i] != b[i];
+    return count;
   }
 
   // The offsets of the PIT and PB areas, where alone the new fullflash may differ.
@@ -73,26 +185,59 @@ class WriteFullflashTest : public FlashCommandTest {
   }
 };
 
-// The whole loop of a user, for every model: extract, export one picture as PNG, change it,
-// import it, write, and read the change back from the new fullflash and from the patch.
-class WriteLoopTest : public WriteFullflashTest,
-                      public ::testing::WithParamInterface<const char*> {};
+// The patch beside `output` applied to the old fullflash `before` as a flasher applies it, old
+// bytes checked, gives `output`; the two differ only at picture n's entry and in `data`.
+void ExpectPatchGivesOutput(const Bytes& before, const fs::path& output, const FullflashBuilder& ff,
+                            int n, std::uint64_t dataAt, std::size_t dataLength) {
+  fs::path patchPath = output;
+  patchPath.replace_extension(".vkp");
+  const Bytes after = ReadWholeFile(output);
+  Bytes patched = before;
+  const PatchApplied applied = ApplyPatchText(ToText(ReadWholeFile(patchPath)), patched);
+  EXPECT_GT(applied.dataLines, 1u);
+  EXPECT_EQ(applied.mismatched, 0u);
+  EXPECT_EQ(applied.outside, 0u);
+  EXPECT_EQ(applied.otherLines, std::vector<std::string>{});
+  EXPECT_TRUE(patched == after);
+  ASSERT_EQ(after.size(), before.size());
+  const std::uint64_t entry = ff.startPIT() + ff.entrySize() * static_cast<std::uint64_t>(n);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    const bool inEntry = i >= entry && i < entry + ff.entrySize();
+    const bool inData = i >= dataAt && i < dataAt + dataLength;
+    ASSERT_TRUE(inEntry || inData) << "offset " << i;
+  }
+}
 
-TEST_P(WriteLoopTest, ChangedPictureComesBackFromTheNewFullflashAndFromThePatch) {
-  // A shorter picture 0 leaves the PB room in case the imported picture comes out larger.
-  FullflashBuilder ff(GetParam());
-  ff.PictureLength(0, 200);
+// The whole loop of a modder, for every model: extract, export every picture as PNG, change
+// one, import every PNG back, write. The patch holds that picture alone; grown past its place,
+// it goes into the model's first free area with one entry line beside its data (old bytes
+// FF). Either patch applied to the old fullflash gives the new one, and the patch converter
+// gives the picture back from it.
+struct LoopCase {
+  const char* model;
+  std::size_t grow;  // bytes the picture grows by at least in the second round
+};
+
+void PrintTo(const LoopCase& c, std::ostream* out) { *out << c.model; }
+
+class WriteLoopTest : public WriteFullflashTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(WriteLoopTest, OneChangedPictureGivesAPatchOfThatPictureAlone) {
+  const FullflashBuilder ff(GetParam().model);
   const int n = 4;  // a 16-bit picture
   const fs::path flash = Open(ff);
+  FillFreeAreas(flash, ff.model());
+  const Bytes before = ReadWholeFile(flash);
   const fs::path pictures = Extract("Картинки");
   const std::string name = ff.PictureFileName(n);
 
   ScriptedSeam user;
   AppContext run(user);
-  const fs::path png = dir / "картинка.png";
-  user.AnswerOpen(pictures / name);
-  user.AnswerSave(png);
-  ASSERT_EQ(ConvertGpfToPng(run), Outcome::kDone);
+  const fs::path pngs = dir / "PNG";
+  const FolderReport exported = ExportFolderToPng(user, pictures, pngs);
+  ASSERT_EQ(exported.failures, std::vector<std::string>{});
+  const fs::path png = pngs / (PictureFileStem(n) + ".png");
   RgbaImage image = LoadImage(png);
   for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
     for (std::size_t c = 0; c < 3; ++c)
@@ -100,65 +245,97 @@ TEST_P(WriteLoopTest, ChangedPictureComesBackFromTheNewFullflashAndFromThePatch)
     image.rgba[i + 3] = 255;
   }
   WriteBytes(png, EncodePng(image));
-  user.AnswerOpen(png);
-  user.AnswerSave(pictures / name);
-  user.AnswerOption(1);  // 16 bit
-  ASSERT_EQ(ConvertImageToGpf(run), Outcome::kDone);
+  const FolderReport imported = ImportFolder(user, pngs, pictures, std::nullopt);
+  ASSERT_EQ(imported.failures, std::vector<std::string>{});
+  EXPECT_EQ(imported.written, 1u);
+  EXPECT_EQ(imported.kept, exported.written - 1);
   const Bytes changedFile = ReadWholeFile(pictures / name);
 
+  // In place.
   const fs::path output = dir / "новый.bin";
   ASSERT_EQ(Write(pictures, output), Outcome::kDone) << ::testing::PrintToString(seam.Messages());
-  EXPECT_EQ(seam.Messages().back(), kDone);
-
-  // The patch applied to the old fullflash gives the new one, and its old bytes are the old
-  // fullflash's.
-  const Bytes before = ReadWholeFile(flash);
-  const Bytes after = ReadWholeFile(output);
   const std::string patch = ToText(ReadWholeFile(dir / "новый.vkp"));
-  Bytes patched = before;
-  const PatchApplied applied = ApplyPatchText(patch, patched);
-  EXPECT_GT(applied.dataLines, 0u);
-  EXPECT_EQ(applied.mismatched, 0u);
-  EXPECT_EQ(applied.outside, 0u);
-  EXPECT_EQ(applied.otherLines, std::vector<std::string>{});
-  EXPECT_TRUE(patched == after);
-  ASSERT_EQ(after.size(), before.size());
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i] != after[i]) {
-      ASSERT_TRUE(InPictureAreas(ff, i)) << "offset " << i;
-    }
-  }
-
-  // Extracting the new fullflash: the changed picture, every other one as it was.
+  EXPECT_EQ(Markers(patch), std::vector<std::uint32_t>{n});
+  ExpectPatchGivesOutput(before, output, ff, n, ff.picture(n).offset,
+                         changedFile.size() - kGpfHeaderSize);
+  ASSERT_EQ(seam.Messages().size(), 1u);
+  EXPECT_TRUE(seam.Messages()[0].starts_with(std::string(kDone) +
+                                             "\rНовый fullflash: " + PathText(output) +
+                                             "\rПатч: " + PathText(dir / "новый.vkp") +
+                                             "\rКартинок изменено на своих местах: 1\r"
+                                             "Перенесено в свободную память: 0\r"
+                                             "Патч меняет байт: "))
+      << seam.Messages()[0];
   const auto changed = DecodeRawPicture(changedFile);
   ASSERT_TRUE(changed);
   ctx.settings.ffName = output;
   const fs::path again = Extract("Снова");
-  for (int m = 0; m <= ff.picnum(); ++m) {
-    const std::string other = ff.PictureFileName(m);
-    if (m != n) {
-      ASSERT_EQ(ReadWholeFile(again / other), ReadWholeFile(pictures / other)) << other;
-      continue;
-    }
-    const auto back = DecodeRawPicture(ReadWholeFile(again / other));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->header, changed->header);
-    EXPECT_EQ(back->pixels, changed->pixels);
-  }
+  ctx.settings.ffName = flash;
+  const auto back = DecodeRawPicture(ReadWholeFile(again / name));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->header, changed->header);
+  EXPECT_EQ(back->pixels, changed->pixels);
 
-  // The patch converter gives the changed picture from the patch alone.
+  // Grown: into free flash, at the first multiple of 4 of the model's first free area.
+  const std::size_t slot = ff.picture(n).data.size();
+  const Bytes grownFile =
+      PictureOfAtLeast(ff.magic(), ff.picture(n).pType[0], ff.picture(n).pType[1], ff.picture(n).sX,
+                       slot + GetParam().grow);
+  WriteBytes(pictures / name, grownFile);
+  seam = ScriptedSeam();
+  const fs::path grownOutput = dir / "больше.bin";
+  ASSERT_EQ(Write(pictures, grownOutput), Outcome::kDone)
+      << ::testing::PrintToString(seam.Messages());
+  const std::uint64_t at = (ModelFreeAreas(ff.model())[0].first + 3) / 4 * 4;
+  const std::size_t written = grownFile.size() - kGpfHeaderSize;
+  ASSERT_GE(written, slot + 1);
+  ASSERT_LE(written, slot + 2000);
+  const std::string grownPatch = ToText(ReadWholeFile(dir / "больше.vkp"));
+  EXPECT_EQ(Markers(grownPatch), std::vector<std::uint32_t>{n});
+  const std::vector<std::string> lines = DataLinesOf(grownPatch);
+  ASSERT_EQ(lines.size(), 1 + (written + 15) / 16);
+  // The entry line: the new header fields and the address in free flash.
+  const std::uint64_t entryAt = ff.startPIT() + ff.entrySize() * n;
+  EXPECT_TRUE(lines[0].starts_with(HexText(entryAt, 8) + ": ")) << lines[0];
+  const Bytes after = ReadWholeFile(grownOutput);
+  const PitEntry entry = ParsePitEntry(after.data() + entryAt, ff.magic());
+  const GpfHeader header = ParseGpfHeader(grownFile.data());
+  EXPECT_EQ(entry.sX, header.sX);
+  EXPECT_EQ(entry.sY, header.sY);
+  EXPECT_EQ(entry.pType, header.pType);
+  EXPECT_EQ(FullflashOffset(entry.pAdr), at);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::size_t bytes = std::min<std::size_t>(16, written - 16 * (i - 1));
+    EXPECT_TRUE(lines[i].starts_with(HexText(at + 16 * (i - 1), 8) + ": " +
+                                     std::string(2 * bytes, 'F') + " "))
+        << lines[i];
+  }
+  ExpectPatchGivesOutput(before, grownOutput, ff, n, at, written);
+  ASSERT_EQ(seam.Messages().size(), 1u);
+  EXPECT_NE(seam.Messages()[0].find("\rКартинок изменено на своих местах: 0\r"
+                                    "Перенесено в свободную память: 1 (" +
+                                    name + " - " + HexText(at, 7) + ")\r"),
+            std::string::npos)
+      << seam.Messages()[0];
+
+  // The patch converter gives the grown picture from the patch alone.
   const fs::path converted = Folder("Из патча");
-  user.AnswerOpen(dir / "новый.vkp");
+  user.AnswerOpen(dir / "больше.vkp");
   user.AnswerSave(converted / "xxx.gpf");
   ASSERT_EQ(ConvertSpc3Patch(run), Outcome::kDone);
   const auto fromPatch = DecodeRawPicture(ReadWholeFile(converted / name));
+  const auto grownPicture = DecodeRawPicture(grownFile);
   ASSERT_TRUE(fromPatch);
-  EXPECT_EQ(fromPatch->header, changed->header);
-  EXPECT_EQ(fromPatch->pixels, changed->pixels);
+  ASSERT_TRUE(grownPicture);
+  EXPECT_EQ(fromPatch->header, grownPicture->header);
+  EXPECT_EQ(fromPatch->pixels, grownPicture->pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, WriteLoopTest,
-                         ::testing::Values("C75", "CX70", "CX75", "E71", "EL71", "S65", "S75"));
+                         ::testing::Values(LoopCase{"C75", 1}, LoopCase{"CX70", 17},
+                                           LoopCase{"CX75", 500}, LoopCase{"E71", 1980},
+                                           LoopCase{"EL71", 999}, LoopCase{"S65", 64},
+                                           LoopCase{"S75", 1234}));
 
 TEST_F(WriteFullflashTest, SmallerPictureChangesOnlyItsEntryFieldsAndItsOwnBytes) {
   // Reserved entry bytes that are not zero stay as they are.
@@ -167,8 +344,12 @@ TEST_F(WriteFullflashTest, SmallerPictureChangesOnlyItsEntryFieldsAndItsOwnBytes
   const fs::path flash = Open(ff, "Прошивка.bin");
   const fs::path pictures = Extract("Картинки");
   const int n = 12;
-  const std::size_t length = ff.picture(n).data.size() / 2;
+  const std::size_t length = ff.picture(n).data.size() / 2 + 3;
   const Bytes file = ChangedPictureFile(ff, n, length);
+  // The zero bytes that end the file's data go too: the phone reads the picture until it has
+  // all its pixels, and the old bytes behind it are no zeros.
+  const std::size_t written = DataAreaLength(length);
+  ASSERT_LT(written, ff.picture(n).data.size());
   WriteBytes(pictures / ff.PictureFileName(n), file);
   // Earlier outputs of those names are replaced after one warning that may be declined.
   const fs::path output = dir / "Прошивка_new.bin";
@@ -188,7 +369,10 @@ TEST_F(WriteFullflashTest, SmallerPictureChangesOnlyItsEntryFieldsAndItsOwnBytes
   seam.AnswerSave(output);
   seam.AnswerQuestion(true);
   ASSERT_EQ(WritePicturesToFullflash(ctx), Outcome::kDone);
-  EXPECT_EQ(seam.Messages(), (std::vector<std::string>{warning, std::string(kDone)}));
+  const std::string closing =
+      Closing(output, "Картинок изменено на своих местах: 1\rПеренесено в свободную память: 0") +
+      std::to_string(Differing(ReadWholeFile(flash), ReadWholeFile(output)));
+  EXPECT_EQ(seam.Messages(), (std::vector<std::string>{warning, closing}));
   // The save dialog proposes the opened file's stem with "_new.bin" in its folder.
   const auto dialogs = seam.EventsOf(ScriptedSeam::Kind::kSaveDialog);
   ASSERT_EQ(dialogs.size(), 1u);
@@ -198,7 +382,7 @@ TEST_F(WriteFullflashTest, SmallerPictureChangesOnlyItsEntryFieldsAndItsOwnBytes
   const std::size_t entry = ff.startPIT() + 12 * n;
   expected[entry] = file[20];      // sX
   expected[entry + 2] = file[22];  // sY
-  std::copy(file.begin() + kGpfHeaderSize, file.begin() + kGpfHeaderSize + length,
+  std::copy(file.begin() + kGpfHeaderSize, file.begin() + kGpfHeaderSize + written,
             expected.begin() + static_cast<std::ptrdiff_t>(ff.picture(n).offset));
   EXPECT_TRUE(ReadWholeFile(output) == expected);
 
@@ -228,12 +412,12 @@ TEST_F(WriteFullflashTest, SmallerPictureChangesOnlyItsEntryFieldsAndItsOwnBytes
   EXPECT_EQ(lines[6], HexText(entry, 8) + ": " + hex(entryBytes, entryBytes + 12) + " " +
                           hex(newEntry.begin(), newEntry.end()));
   EXPECT_EQ(lines[7], "");
-  const std::size_t dataLines = (length + 15) / 16;
+  const std::size_t dataLines = (written + 15) / 16;
   ASSERT_EQ(lines.size(), 8 + dataLines + 1);
   const auto old = ff.picture(n).data.begin();
   for (std::size_t i = 0; i < dataLines; ++i) {
     const std::size_t from = 16 * i;
-    const std::size_t to = std::min(length, from + 16);
+    const std::size_t to = std::min(written, from + 16);
     const auto at = file.begin() + kGpfHeaderSize;
     EXPECT_EQ(lines[8 + i], HexText(ff.picture(n).offset + from, 8) + ": " +
                                 hex(old + from, old + to) + " " + hex(at + from, at + to));
@@ -241,8 +425,8 @@ TEST_F(WriteFullflashTest, SmallerPictureChangesOnlyItsEntryFieldsAndItsOwnBytes
   EXPECT_EQ(lines.back(), "");
 }
 
-TEST_F(WriteFullflashTest, LargerPictureLaysTheBlockOutAsBuildingDoes) {
-  // A shorter picture 0 leaves the PB room for a larger picture.
+TEST_F(WriteFullflashTest, LargerPictureWithoutFreeFlashLaysTheBlockOutAnewWhenAsked) {
+  // A shorter picture 0 leaves the PB room for a larger picture; the free areas hold no 0xFF.
   FullflashBuilder ff("C75");
   ff.PictureLength(0, 100);
   const fs::path flash = Open(ff);
@@ -250,15 +434,39 @@ TEST_F(WriteFullflashTest, LargerPictureLaysTheBlockOutAsBuildingDoes) {
   const int n = 12;
   const std::size_t slot = ff.picture(n).data.size();
   WriteBytes(pictures / "00C.gpf", ChangedPictureFile(ff, n, slot + 40));
+  const std::string misfit = "Картинка 00C.gpf: " + std::to_string(DataAreaLength(slot + 40)) +
+                             " байт, место " + std::to_string(slot) +
+                             " байт, свободного места не найдено (наибольшее 0 байт).";
 
+  // The window asks; "Отмена" writes nothing.
   const fs::path output = dir / "новый.bin";
-  ASSERT_EQ(Write(pictures, output), Outcome::kDone);
+  const std::size_t entries = FileCount(dir.path());
+  ASSERT_EQ(WriteAnswering(pictures, output, false), Outcome::kCancelled);
+  const std::string question = misfit +
+                               "\rПостроить блок картинок заново, как при «Слепить GPFки»? "
+                               "Патч тогда перепишет весь блок картинок.";
+  EXPECT_EQ(seam.Messages(), std::vector<std::string>{question});
+  EXPECT_EQ(seam.LastText(ScriptedSeam::Kind::kStatus), "Ничего не записано");
+  EXPECT_EQ(FileCount(dir.path()), entries);
+
+  // kestrel-cli without --relayout says so and writes nothing.
+  seam = ScriptedSeam();
+  ASSERT_EQ(Write(pictures, output, WithRelayout(Relayout::kNo)), Outcome::kStopped);
   EXPECT_EQ(seam.Messages(),
-            (std::vector<std::string>{
-                "Блок картинок построен заново, как при «Слепить GPFки»: картинка 00C.gpf (" +
-                    std::to_string(slot + 40) + " байт) не помещается на своё место (" +
-                    std::to_string(slot) + " байт).",
-                std::string(kDone)}));
+            std::vector<std::string>{misfit +
+                                     "\rНичего не записано. Блок картинок можно построить заново: "
+                                     "kestrel-cli write --relayout."});
+  EXPECT_EQ(FileCount(dir.path()), entries);
+
+  // OK: laid out anew.
+  seam = ScriptedSeam();
+  ASSERT_EQ(WriteAnswering(pictures, output, true), Outcome::kDone);
+  ASSERT_EQ(seam.Messages().size(), 2u);
+  EXPECT_EQ(seam.Messages()[0], question);
+  EXPECT_TRUE(seam.Messages()[1].starts_with(Closing(
+      output,
+      "Блок картинок построен заново, картинок изменено: " + std::to_string(ff.picnum() - n + 1))))
+      << seam.Messages()[1];
 
   const fs::path blocks = Folder("Блоки");
   seam.AnswerFolder(pictures);
@@ -288,12 +496,10 @@ TEST_F(WriteFullflashTest, PictureThatWouldCoverAnotherOnesDataLaysTheBlockOutAn
   const fs::path pictures = Extract("Картинки");
   WriteBytes(pictures / "007.gpf", ChangedPictureFile(ff, 7, 20));
 
-  ASSERT_EQ(Write(pictures, dir / "новый.bin"), Outcome::kDone);
-  EXPECT_EQ(seam.Messages(),
-            (std::vector<std::string>{"Блок картинок построен заново, как при «Слепить GPFки»: "
-                                      "картинка 007.gpf (20 байт) заняла бы данные картинки "
-                                      "003.gpf.",
-                                      std::string(kDone)}));
+  ASSERT_EQ(WriteAnswering(pictures, dir / "новый.bin", true), Outcome::kDone);
+  const auto questions = seam.Texts(ScriptedSeam::Kind::kQuestion);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].starts_with("Картинка 007.gpf: 32 байт, место ")) << questions[0];
   ctx.settings.ffName = dir / "новый.bin";
   const fs::path again = Extract("Снова");
   for (const char* name : {"003.gpf", "006.gpf", "007.gpf"}) {
@@ -334,6 +540,7 @@ TEST_F(WriteFullflashTest, AMovedTableIsWrittenBackInTheLayoutFound) {
 
     user.AnswerFolder(pictures);
     user.AnswerSave(folder / "новый.bin");
+    if (c.grow > 0) user.AnswerQuestion(true);  // no free flash: laid out anew
     ASSERT_EQ(WritePicturesToFullflash(run), Outcome::kDone)
         << ::testing::PrintToString(user.Messages());
     Bytes expected = ReadWholeFile(flash);
@@ -343,7 +550,8 @@ TEST_F(WriteFullflashTest, AMovedTableIsWrittenBackInTheLayoutFound) {
       const GpfHeader header = ParseGpfHeader(file.data());
       expected[entry] = header.sX;
       expected[entry + (ff.entrySize() == 8 ? 1 : 2)] = header.sY;
-      std::copy(file.begin() + kGpfHeaderSize, file.begin() + kGpfHeaderSize + length,
+      // With the zero bytes that end the file's data.
+      std::copy(file.begin() + kGpfHeaderSize, file.end(),
                 expected.begin() + static_cast<std::ptrdiff_t>(ff.picture(12).offset));
     } else {
       // Laid out as building lays it out with this fullflash open.
@@ -366,6 +574,110 @@ TEST_F(WriteFullflashTest, AMovedTableIsWrittenBackInTheLayoutFound) {
   }
 }
 
+// Where a grown picture goes: the first run of 0xFF bytes that holds it, starting at a multiple
+// of 4, in the free areas in their order (the model's, or those given instead), never in the
+// added picture tables' area.
+struct RoomCase {
+  const char* what;
+  const char* model;
+  // Bytes written over the fullflash after the model's free areas were filled with 0xFF.
+  std::vector<std::pair<std::uint64_t, Bytes>> writes;
+  std::optional<std::vector<FlashArea>> freeAreas;
+  std::uint64_t expected;  // where the grown picture's data goes
+};
+
+void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.what; }
+
+class WriteRoomTest : public WriteFullflashTest, public ::testing::WithParamInterface<RoomCase> {};
+
+TEST_P(WriteRoomTest, GrownPictureGoesIntoTheFirstRunThatHoldsIt) {
+  const RoomCase& c = GetParam();
+  const FullflashBuilder ff(c.model);
+  const fs::path flash = Open(ff);
+  FillFreeAreas(flash, c.model);
+  for (const auto& [offset, bytes] : c.writes) Overwrite(flash, offset, bytes);
+  const Bytes before = ReadWholeFile(flash);
+  const fs::path pictures = Extract("Картинки");
+  const int n = 12;
+  const std::size_t grown = DataAreaLength(ff.picture(n).data.size() + 300);
+  const Bytes file = ChangedPictureFile(ff, n, grown);
+  WriteBytes(pictures / ff.PictureFileName(n), file);
+
+  const fs::path output = dir / "новый.bin";
+  ASSERT_EQ(Write(pictures, output, WithRelayout(Relayout::kNo, c.freeAreas)), Outcome::kDone)
+      << ::testing::PrintToString(seam.Messages());
+  ExpectPatchGivesOutput(before, output, ff, n, c.expected, grown);
+  const Bytes after = ReadWholeFile(output);
+  EXPECT_TRUE(std::equal(file.begin() + kGpfHeaderSize, file.end(),
+                         after.begin() + static_cast<std::ptrdiff_t>(c.expected)));
+}
+
+const FlashArea kC75First = ModelFreeAreas("C75")[0];
+const std::size_t kC75Grown = DataAreaLength(FullflashBuilder("C75").picture(12).data.size() + 300);
+const FlashArea kC75Second = ModelFreeAreas("C75")[1];
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteRoomTest,
+    ::testing::Values(
+        RoomCase{"the first area", "C75", {}, std::nullopt, kC75First.first},
+        // An earlier patch took the first area.
+        RoomCase{"the first area taken",
+                 "C75",
+                 {{kC75First.first, Bytes(kC75First.last - kC75First.first + 1, 0x5A)}},
+                 std::nullopt,
+                 kC75Second.first},
+        // What is left of the first area is a byte too short.
+        RoomCase{
+            "a run too short",
+            "C75",
+            {{kC75First.first, Bytes(kC75First.last - kC75First.first + 1 - kC75Grown + 1, 0x00)}},
+            std::nullopt,
+            kC75Second.first},
+        // The run starts a byte past a multiple of 4.
+        RoomCase{"an unaligned run",
+                 "C75",
+                 {{kC75First.first, Bytes(1, 0)}},
+                 std::nullopt,
+                 kC75First.first + 4},
+        RoomCase{"an area given instead",
+                 "E71",
+                 {{0x1800000, Bytes(0x1000, 0xFF)}},
+                 std::vector<FlashArea>{{0x1800000, 0x1800FFF}},
+                 0x1800000},
+        // The added tables' area stays out, although its bytes are 0xFF.
+        RoomCase{"around the added tables",
+                 "E71",
+                 {{0xFCFF00, Bytes(0x11100, 0xFF)}},
+                 std::vector<FlashArea>{{0xFCFF00, 0xFE0FFF}},
+                 0xFE0000}));
+
+// No room in place nor in free flash, for two pictures: a line for each with its size, its
+// place and the largest run of free flash left for it.
+TEST_F(WriteFullflashTest, PicturesWithoutRoomAreNamedEachAndNothingIsWritten) {
+  const FullflashBuilder ff("E71");
+  const fs::path flash = Open(ff);
+  const FlashArea area = ModelFreeAreas("E71")[0];
+  Overwrite(flash, area.first, Bytes(1200, 0xFF));
+  const fs::path pictures = Extract("Картинки");
+  for (const int n : {12, 13}) {
+    WriteBytes(pictures / ff.PictureFileName(n),
+               ChangedPictureFile(ff, n, ff.picture(n).data.size() + 1500));
+  }
+  const std::size_t entries = FileCount(dir.path());
+  ASSERT_EQ(Write(pictures, dir / "новый.bin", WithRelayout(Relayout::kNo)), Outcome::kStopped);
+  auto line = [&](int n) {
+    return "Картинка " + ff.PictureFileName(n) + ": " +
+           std::to_string(DataAreaLength(ff.picture(n).data.size() + 1500)) + " байт, место " +
+           std::to_string(ff.picture(n).data.size()) +
+           " байт, свободного места не найдено (наибольшее 1200 байт).";
+  };
+  EXPECT_EQ(seam.Messages(),
+            std::vector<std::string>{line(12) + "\r" + line(13) +
+                                     "\rНичего не записано. Блок картинок можно построить "
+                                     "заново: kestrel-cli write --relayout."});
+  EXPECT_EQ(FileCount(dir.path()), entries);
+}
+
 // Each way the command stops before writing: its message, and neither output nor patch.
 struct StopCase {
   const char* what;
@@ -373,6 +685,7 @@ struct StopCase {
   fs::path (*prepare)(const FullflashBuilder& ff, const fs::path& dir, const fs::path& pictures,
                       const fs::path& flash);
   const char* message;
+  Relayout relayout = Relayout::kNo;
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) { *out << c.what; }
@@ -385,7 +698,7 @@ TEST_P(WriteStopTest, StopsWithItsMessageAndWritesNothing) {
   const fs::path pictures = Extract("Картинки");
   const fs::path output = GetParam().prepare(ff, dir.path(), pictures, flash);
   const std::size_t entries = FileCount(dir.path());
-  EXPECT_EQ(Write(pictures, output), Outcome::kStopped);
+  EXPECT_EQ(Write(pictures, output, WithRelayout(GetParam().relayout)), Outcome::kStopped);
   EXPECT_EQ(seam.Messages(), std::vector<std::string>{GetParam().message});
   EXPECT_EQ(FileCount(dir.path()), entries);  // no output, no patch, no temporary file
   EXPECT_TRUE(ReadWholeFile(flash) == ff.Read(0, ff.fileSize()));
@@ -430,7 +743,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ChangePicture12(ff, pictures, 5000);
                    return dir / "новый.bin";
                  },
-                 "Слишком большой размер всех файлов GPF!"}));
+                 "Слишком большой размер всех файлов GPF!", Relayout::kYes}));
 
 }  // namespace
 }  // namespace kestrel::testing

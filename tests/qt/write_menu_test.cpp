@@ -30,7 +30,12 @@ TEST(WriteMenuTest, WritesTheChangedPictureIntoANewFullflashAndItsPatch) {
   w.script.AnswerSave(fixture.output);
   write->trigger();
   EXPECT_TRUE(w.script.AllAnswered());
-  EXPECT_EQ(w.script.Messages(), std::vector<std::string>{"Типа всё гуд;)"});
+  ASSERT_EQ(w.script.Messages().size(), 1u);
+  EXPECT_TRUE(w.script.Messages()[0].starts_with(
+      "Типа всё гуд;)\rНовый fullflash: " + PathText(fixture.output) +
+      "\rПатч: " + PathText(fixture.dir / "Прошивка_new.vkp") +
+      "\rКартинок изменено на своих местах: 1\rПеренесено в свободную память: 0\r"))
+      << w.script.Messages()[0];
   const auto saves = w.script.EventsOf(ScriptedSeam::Kind::kSaveDialog);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(saves[0].text, "Выберите имя нового fullflash:");

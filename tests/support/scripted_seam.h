@@ -72,6 +72,7 @@ class ScriptedSeam : public UserSeam {
   using UserSeam::ShowMessage;
   void ShowMessage(std::string_view text, std::string_view title) override;
   bool WarnOverwrite(std::string_view text) override;
+  bool AskOkCancel(std::string_view text) override { return WarnOverwrite(text); }
   void SetStatus(std::string_view text) override;
   void SetStatus2(std::string_view text) override;
   void SetMobile(std::string_view text) override;

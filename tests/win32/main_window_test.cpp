@@ -15,6 +15,7 @@
 #include "core/model_profile.h"
 #include "front/forms.h"
 #include "fullflash_builder.h"
+#include "numbered_patch_fixture.h"
 #include "temp_dir.h"
 #include "win32/form_controls.h"
 #include "win32/layout.h"
@@ -22,7 +23,6 @@
 #include "win32/win32_text.h"
 #include "win32/window_util.h"
 #include "win32_test_support.h"
-#include "numbered_patch_fixture.h"
 #include "write_back_fixture.h"
 
 namespace kestrel::testing {
@@ -506,7 +506,12 @@ TEST(MainWindow, WritePicturesMenuItemWritesTheNewFullflashAndItsPatch) {
   w.script.AnswerSave(fixture.output);
   w.Click("mnuFileWritePictures");
   EXPECT_TRUE(w.script.AllAnswered());
-  EXPECT_EQ(w.script.Messages(), std::vector<std::string>{"Типа всё гуд;)"});
+  ASSERT_EQ(w.script.Messages().size(), 1u);
+  EXPECT_TRUE(w.script.Messages()[0].starts_with(
+      "Типа всё гуд;)\rНовый fullflash: " + PathText(fixture.output) +
+      "\rПатч: " + PathText(fixture.dir / "Прошивка_new.vkp") +
+      "\rКартинок изменено на своих местах: 1\rПеренесено в свободную память: 0\r"))
+      << w.script.Messages()[0];
   const auto saves = w.script.EventsOf(Kind::kSaveDialog);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(saves[0].fileName, PathText(fixture.output));
