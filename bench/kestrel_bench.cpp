@@ -157,6 +157,8 @@ struct Fixtures {
   fs::path gpf2;              // the same picture as a GPF2 file
   fs::path s75Moved;          // an S75 fullflash of another firmware version: its table 0x20 later
   fs::path c75MovedPictures;  // C75 with 200 pictures moved by patches into free flash
+  fs::path e71Room;           // an E71 fullflash whose picture 0 is short, leaving room in the PB
+  fs::path e71Grown;          // its pictures with picture 12 grown past its place
 };
 
 constexpr std::uint8_t kBigPictureSide = 255;
@@ -236,6 +238,16 @@ Fixtures MakeFixtures(const fs::path& work) {
   fs::create_directories(f.c75Pictures);
   e71.WritePictureFiles(f.e71Pictures);
   c75.WritePictureFiles(f.c75Pictures);
+  testing::FullflashBuilder room("E71");
+  room.PictureLength(0, 100);
+  f.e71Room = work / "E71 место.bin";
+  room.Write(f.e71Room);
+  f.e71Grown = work / "Картинки E71 больше";
+  fs::create_directories(f.e71Grown);
+  room.WritePictureFiles(f.e71Grown);
+  Bytes grown = room.PictureFile(12);
+  grown.resize(grown.size() + 160, 0x11);
+  PlainWriteFile(f.e71Grown / room.PictureFileName(12), grown);
 
   const std::string patch = MakePatch(c75, kPatchPictures);
   PlainWriteFile(f.patch, reinterpret_cast<const std::uint8_t*>(patch.data()), patch.size());
@@ -654,6 +666,65 @@ Case PatchCase(const fs::path& patch, const fs::path& work) {
   return c;
 }
 
+// The file written with one call and flushed to the disk before it is closed.
+void PlainWriteFlushed(const fs::path& path, const Bytes& bytes) {
+#ifndef _WIN32
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      ::fsync(fd) != 0 || ::close(fd) != 0) {
+    std::fprintf(stderr, "kestrel-bench: cannot write %s\n", path.string().c_str());
+    std::abort();
+  }
+#else
+  PlainWriteFile(path, bytes);
+#endif
+}
+
+// Writing pictures back with the picture block laid out anew (kestrel-cli write --relayout):
+// picture 12 of the E71 pictures grown past its place, no free flash. The baseline copies the
+// fullflash: the least a command that writes a new fullflash does; `flushed`: and flushes the
+// copy to the disk, as the command flushes its outputs.
+Case RelayoutCase(const fs::path& fullflash, const fs::path& pictures, const fs::path& work,
+                  bool flushed) {
+  auto s = std::make_shared<State>();
+  const fs::path out = work / "новый E71.bin";
+  const fs::path plain = work / "копия E71.bin";
+  Case c{flushed ? "write --relayout E71 (flushed copy)" : "write --relayout E71", 2.0, {}, {}};
+  c.kestrel.prepare = [=](int) {
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    fs::path patch = out;
+    fs::remove(patch.replace_extension(".vkp"), ignored);
+    OpenedContext(*s, fullflash, "E71");
+    s->seam.AnswerPath(pictures);
+    s->seam.AnswerPath(out);
+  };
+  c.kestrel.run = [=](int) {
+    s->seam.Reset();
+    WriteOptions options;
+    options.relayout = Relayout::kYes;
+    const Outcome outcome = WritePicturesToFullflash(*s->ctx, options);
+    if (outcome != Outcome::kDone || s->seam.messages().empty() ||
+        !s->seam.messages().back().starts_with(kDoneFlash)) {
+      std::string text = c.name + ": the command did not end as expected";
+      for (const auto& message : s->seam.messages()) text += "; message: " + message;
+      throw CaseFailed{text};
+    }
+  };
+  c.baseline.prepare = [=](int) {
+    std::error_code ignored;
+    fs::remove(plain, ignored);
+  };
+  c.baseline.run = [=](int) {
+    if (flushed) {
+      PlainWriteFlushed(plain, PlainReadWhole(fullflash));
+    } else {
+      PlainWriteFile(plain, PlainReadWhole(fullflash));
+    }
+  };
+  return c;
+}
+
 // --- kestrel-cli as a process -------------------------------------------------------------
 
 struct ProcessResult {
@@ -697,6 +768,34 @@ std::optional<std::pair<double, double>> RunProcess(std::vector<std::string> arg
   return std::pair{std::chrono::duration<double, std::milli>(stop - start).count(), peakMiB};
 }
 #endif
+
+// kestrel-cli write --relayout, as RelayoutCase runs it.
+std::optional<ProcessResult> TimeCliRelayout(const fs::path& cli, const Fixtures& f,
+                                             const fs::path& work, const Options& options) {
+#ifdef _WIN32
+  (void)cli, (void)f, (void)work, (void)options;
+  return std::nullopt;
+#else
+  const fs::path out = work / "kestrel-cli write.bin";
+  std::vector<double> times;
+  ProcessResult result;
+  for (int run = -1; run < options.runs; ++run) {
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    fs::path patch = out;
+    fs::remove(patch.replace_extension(".vkp"), ignored);
+    if (options.flush) FlushFileSystem();
+    const auto measured = RunProcess({cli.string(), "write", f.e71Room.string(),
+                                      f.e71Grown.string(), out.string(), "--relayout"},
+                                     work / "peak.txt");
+    if (!measured) return std::nullopt;
+    if (run >= 0) times.push_back(measured->first);
+    result.peakMiB = std::max(result.peakMiB, measured->second);
+  }
+  result.medianMs = Median(times);
+  return result;
+#endif
+}
 
 std::optional<ProcessResult> TimeCliExtract(const fs::path& cli, const fs::path& fullflash,
                                             const fs::path& work, const Options& options) {
@@ -848,6 +947,8 @@ int Main(int argc, char** argv) {
   cases.push_back(ImportFolderCase("E71", f.e71Pictures, work, kType16Bit));
   cases.push_back(ImportOverCase("E71", f.e71Pictures, work));
   cases.push_back(PatchCase(f.patch, work));
+  cases.push_back(RelayoutCase(f.e71Room, f.e71Grown, work, false));
+  cases.push_back(RelayoutCase(f.e71Room, f.e71Grown, work, true));
   cases.push_back(ConvertCase("GPF -> GPF2 255x255 (x20)", 1.5, ConvertGpfKind, kDoneConvert, f.gpf,
                               ".gpf2", work, 20));
   cases.push_back(ConvertCase("GPF2 -> GPF 255x255 (x20)", 1.5, ConvertGpfKind, kDoneConvert,
@@ -878,6 +979,18 @@ int Main(int argc, char** argv) {
       }
     } else {
       std::printf("kestrel-cli extract E71 as a process: failed\n");
+    }
+    std::fprintf(stderr, "kestrel-cli write --relayout E71 ...\n");
+    const auto relayout = TimeCliRelayout(options.cli, f, work, options);
+    const double flashMiB = static_cast<double>(fs::file_size(f.e71Room)) / (1024.0 * 1024.0);
+    if (relayout && relayout->peakMiB > 0) {
+      std::printf(
+          "kestrel-cli write --relayout E71 as a process: median %.3f ms, peak resident %.1f MiB "
+          "(goal under %.1f, twice the fullflash)\n",
+          relayout->medianMs, relayout->peakMiB, 2 * flashMiB);
+    } else {
+      std::printf("kestrel-cli write --relayout E71 as a process: %s\n",
+                  relayout ? "peak not measured (no /usr/bin/time)" : "failed");
     }
   }
   return 0;
