@@ -42,9 +42,9 @@ std::string Quoted(std::string_view text) { return "Â«" + std::string(text) + "Â
 
 std::string ModelNames() {
   std::string names;
-  for (const ModelProfile& profile : ModelTable()) {
+  for (std::size_t row = 0; row < kAllModelCount; ++row) {
     names += names.empty() ? "" : ", ";
-    names += profile.name;
+    names += ModelRow(row).name;
   }
   return names;
 }

@@ -7,7 +7,6 @@
 #include "core/codecs.h"
 #include "core/errors.h"
 #include "core/file_io.h"
-#include "core/model_profile.h"
 #include "flash/flash_commands.h"
 #include "flash/fullflash_pictures.h"
 #include "flash/picture_table.h"
@@ -16,6 +15,9 @@
 namespace kestrel::cli {
 
 namespace {
+
+// What the profile of a model measured in its fullflash gives for the fields measured there.
+const std::string kFromFullflash = "из fullflash";
 
 // The tag as it may stand on a line: control characters and bytes that are not UTF-8 are
 // written as \xHH, so the line stays one line of UTF-8.
@@ -85,6 +87,16 @@ int DescribePicture(const std::filesystem::path& path, CliSeam& seam, AppContext
   return outcome == Outcome::kDone && decodes ? 0 : 1;
 }
 
+// The layout the commands work in, found or measured in the fullflash.
+void PrintLayout(CliSeam& seam, const std::string& how, const PictureLayout& layout) {
+  seam.PrintLine("table: " + how);
+  seam.PrintLine(how + " startPIT: " + HexText(layout.startPIT, 7));
+  seam.PrintLine(how + " startPB: " + HexText(layout.startPB, 7));
+  seam.PrintLine(how + " endPB: " + HexText(layout.endPB, 7));
+  seam.PrintLine(how + " picnum: " + std::to_string(layout.picnum));
+  seam.PrintLine(how + " lastplen: " + std::to_string(layout.lastplen));
+}
+
 // How many pictures lie outside table order (moved by patches, or in front of a moved one), and
 // which are cut at the next picture or at the end of the file, read as extraction reads them;
 // the added table, when the fullflash holds one.
@@ -126,16 +138,12 @@ void PrintTable(CliSeam& seam, AppContext& ctx) {
       case TableVerdict::Kind::kNotThere:
         seam.PrintLine("table: not there");
         break;
-      case TableVerdict::Kind::kFound: {
-        const PictureLayout& found = verdict.layout;
-        seam.PrintLine("table: found");
-        seam.PrintLine("found startPIT: " + HexText(found.startPIT, 7));
-        seam.PrintLine("found startPB: " + HexText(found.startPB, 7));
-        seam.PrintLine("found endPB: " + HexText(found.endPB, 7));
-        seam.PrintLine("found picnum: " + std::to_string(found.picnum));
-        seam.PrintLine("found lastplen: " + std::to_string(found.lastplen));
+      case TableVerdict::Kind::kFound:
+        PrintLayout(seam, "found", verdict.layout);
         break;
-      }
+      case TableVerdict::Kind::kMeasured:
+        PrintLayout(seam, "measured", verdict.layout);
+        break;
     }
     if (verdict.kind != TableVerdict::Kind::kNotThere) PrintPictures(seam, ctx, verdict.layout);
     return Outcome::kDone;
@@ -155,14 +163,18 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
   if (settings.HasProfile()) {
     seam.PrintLine("model: " + settings.mn);
     seam.PrintLine("startPIT: " + settings.startPIT);
-    seam.PrintLine("startPB: " + settings.startPB);
-    seam.PrintLine("endPB: " + settings.endPB);
-    seam.PrintLine("picnum: " + std::to_string(settings.layout.picnum));
+    // A measured model's profile knows its table's place alone.
+    const bool measured = settings.layout.fromFullflash;
+    auto known = [&](const std::string& value) { return measured ? kFromFullflash : value; };
+    seam.PrintLine("startPB: " + known(settings.startPB));
+    seam.PrintLine("endPB: " + known(settings.endPB));
+    seam.PrintLine("picnum: " + known(std::to_string(settings.layout.picnum)));
     seam.PrintLine("gpf: " + settings.gpf);
-    seam.PrintLine("lastplen: " + std::to_string(settings.layout.lastplen));
+    seam.PrintLine("lastplen: " + known(std::to_string(settings.layout.lastplen)));
     PrintTable(seam, ctx);
   }
-  const bool recognised = FindModelRow(tag).has_value() && settings.mn == tag;
+  // A model of the table, or a family's layout taken under the tag.
+  const bool recognised = settings.HasProfile() && settings.mn == tag;
   return recognised ? 0 : 1;
 }
 

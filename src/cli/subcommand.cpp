@@ -50,14 +50,14 @@ std::optional<std::size_t> ModelOption(const Invocation& invocation) {
     return out;
   };
   std::optional<std::size_t> row;
-  for (std::size_t i = 0; i < ModelTable().size() && !row; ++i) {
-    if (lower(ModelTable()[i].name) == lower(found->second)) row = i;
+  for (std::size_t i = 0; i < kAllModelCount && !row; ++i) {
+    if (lower(ModelRow(i).name) == lower(found->second)) row = i;
   }
   if (!row) {
     std::string names;
-    for (const ModelProfile& profile : ModelTable()) {
+    for (std::size_t i = 0; i < kAllModelCount; ++i) {
       names += names.empty() ? "" : ", ";
-      names += profile.name;
+      names += ModelRow(i).name;
     }
     throw UsageError("неизвестная модель «" + found->second + "»; модели: " + names);
   }

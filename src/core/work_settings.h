@@ -25,6 +25,9 @@ struct PictureLayout {
   PictureKind kind = PictureKind::kGpf;
   int picnum = 0;    // number of the last picture (pictures 0..picnum)
   int lastplen = 0;  // length in bytes of picture picnum
+  // Only startPIT, the entry size and the kind are known: the table is measured in the opened
+  // fullflash, and picnum is the number of the last picture it holds at least.
+  bool fromFullflash = false;
 
   bool operator==(const PictureLayout&) const = default;
 

@@ -74,7 +74,9 @@ Outcome Build(AppContext& ctx) {
   if (pictures.empty()) return Outcome::kCancelled;
   seam.ShowModelDialog(ctx);
   // The layout of the model chosen, or the one found for it in the opened fullflash.
-  const PictureLayout layout = BuildingLayout(ctx);
+  const std::optional<PictureLayout> found = BuildingLayout(ctx);
+  if (!found) return Outcome::kStopped;
+  const PictureLayout& layout = *found;
   const auto chosen = seam.OSdialog(DialogType::kSave, kDialogTitle, kFilter, kFileName);
   if (!chosen) return Outcome::kCancelled;
   if (!ctx.settings.HasProfile()) {
@@ -130,8 +132,8 @@ Outcome Build(AppContext& ctx) {
   if (const auto beyond = NumbersBeyond(pictures, layout.extension(), picnum); !beyond.empty()) {
     seam.ShowMessage(std::string(kBeyondPicnum) + std::to_string(picnum) +
                      std::string(kBeyondCount) + std::to_string(beyond.size()) +
-                     std::string(kBeyondFirst) + PictureFileStem(beyond.front()) + std::string(layout.extension()) +
-                     std::string(kBeyondEnd));
+                     std::string(kBeyondFirst) + PictureFileStem(beyond.front()) +
+                     std::string(layout.extension()) + std::string(kBeyondEnd));
   }
   seam.ShowMessage(kDone);
   return Outcome::kDone;

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "core/file_io.h"
 #include "core/model_profile.h"
 #include "flash/flash_commands.h"
+#include "flash/picture_table.h"
 
 namespace kestrel {
 
@@ -16,6 +18,11 @@ constexpr std::string_view kDialogTitle = "Выбирете файл fullflash:"
 constexpr std::string_view kFilter = "Fullflash files (*.bin)|*.bin";
 constexpr std::string_view kDefaultName = "fullflash.bin";
 constexpr std::string_view kNotSupported = "FullFlash от этого телефона пока не поддерживается";
+constexpr std::string_view kFamilyModel = "Модели ";
+constexpr std::string_view kFamilyRows =
+    " Kestrel не знает, но таблица картинок её fullflash стоит там же, где у моделей ";
+constexpr std::string_view kFamilyPit = " (startPIT ";
+constexpr std::string_view kFamilyEnd = "): команды работают с ней, измерив её в fullflash.";
 constexpr std::string_view kTooShortPrefix = "Файл ";
 constexpr std::string_view kTooShortSuffix = " слишком короткий: в нём нет метки модели";
 
@@ -38,6 +45,17 @@ std::string ReadModelTag(const std::filesystem::path& path) {
 // The tag is not a model that Kestrel knows.
 void FindNewMobile(UserSeam& seam, const std::string& /*tag*/) { seam.ShowMessage(kNotSupported); }
 
+// Names the tag and the family whose layout it takes.
+std::string FamilyText(const std::string& shownTag, const ModelFamily& family) {
+  std::string names;
+  for (const std::size_t row : family.rows) {
+    names += names.empty() ? "" : ", ";
+    names += ModelRow(row).name;
+  }
+  return std::string(kFamilyModel) + shownTag + std::string(kFamilyRows) + names +
+         std::string(kFamilyPit) + std::string(family.startPIT) + std::string(kFamilyEnd);
+}
+
 // Opening from the chosen path on: `chosen` comes from the open dialog or was dropped on the
 // window.
 Outcome OpenChosen(AppContext& ctx, const std::filesystem::path& chosen) {
@@ -53,10 +71,23 @@ Outcome OpenChosen(AppContext& ctx, const std::filesystem::path& chosen) {
     ctx.seam.SetMobile("");
     throw;
   }
-  if (const auto row = FindModelRow(tag)) ctx.selection.Select(*row, ctx.settings, ctx.seam);
   // Each byte of the tag is one character of the Cyrillic Windows code page.
-  ctx.seam.SetMobile(Cp1251ToUtf8(tag));
-  if (tag != ctx.settings.mn) FindNewMobile(ctx.seam, tag);
+  const std::string shown = Cp1251ToUtf8(tag);
+  std::optional<ModelFamily> family;
+  if (const auto row = FindModelRow(tag)) {
+    ctx.selection.Select(*row, ctx.settings, ctx.seam);
+  } else if (!tag.empty()) {
+    // A model Kestrel does not know may keep its table where a family of known ones does.
+    InputFile flash(ctx.settings.ffName);
+    family = FamilyOfFullflash(flash);
+    if (family) ctx.selection.SelectFamily(*family, shown, ctx.settings, ctx.seam);
+  }
+  ctx.seam.SetMobile(shown);
+  if (family) {
+    ctx.seam.ShowMessage(FamilyText(shown, *family));
+  } else if (tag != ctx.settings.mn) {
+    FindNewMobile(ctx.seam, tag);
+  }
   return Outcome::kDone;
 }
 

@@ -30,6 +30,10 @@ constexpr std::string_view kFoundEnd = "; команда работает с н�
 constexpr std::string_view kStatusPit = "PIT ";
 constexpr std::string_view kStatusInstead = " вместо ";
 constexpr std::string_view kStatusCount = ", картинок: ";
+constexpr std::string_view kStatusMeasured = " из fullflash";
+constexpr std::string_view kFromFullflash = "Разметку картинок модели ";
+constexpr std::string_view kFromFullflashEnd =
+    " Kestrel берёт из её fullflash: сначала откройте fullflash этой модели.";
 
 constexpr std::uint64_t kStep = 4;
 
@@ -188,6 +192,16 @@ PictureLayout LayoutOfRun(InputFile& flash, const PictureLayout& model, const Pi
 
 TableVerdict JudgePictureTable(InputFile& flash, const PictureLayout& model) {
   const PictureTableSearch search = FindPictureTable(flash, model);
+  if (model.fromFullflash) {
+    const auto least = static_cast<std::size_t>(std::max(model.picnum, 0)) + 1;
+    if (search.own.length >= least) {
+      return {TableVerdict::Kind::kMeasured, LayoutOfRun(flash, model, search.own), search};
+    }
+    if (search.longest.length >= least) {
+      return {TableVerdict::Kind::kFound, LayoutOfRun(flash, model, search.longest), search};
+    }
+    return {TableVerdict::Kind::kNotThere, model, search};
+  }
   const auto picnum = static_cast<std::size_t>(std::max(model.picnum, 0));
   const std::size_t entrySize = model.entrySize;
   const std::size_t entries = static_cast<std::size_t>(model.picnum) + 1;
@@ -208,6 +222,25 @@ TableVerdict JudgePictureTable(InputFile& flash, const PictureLayout& model) {
   return {inside ? TableVerdict::Kind::kModel : TableVerdict::Kind::kNotThere, model, search};
 }
 
+std::optional<ModelFamily> FamilyOfFullflash(InputFile& flash) {
+  std::optional<ModelFamily> found;
+  for (const ModelFamily& family : ModelFamilies()) {
+    const PictureLayout layout =
+        LayoutOfTexts(family.startPIT, "", "", family.leastPictures - 1, family.gpf, 0);
+    if (layout.startPIT >= flash.size()) continue;
+    const std::size_t run = FindPictureTable(flash, layout).own.length;
+    if (run < static_cast<std::size_t>(family.leastPictures)) continue;
+    const bool ownTable = std::any_of(family.rows.begin(), family.rows.end(), [&](std::size_t row) {
+      const ModelProfile& profile = ModelRow(row);
+      return !profile.Measured() && run == static_cast<std::size_t>(profile.picnum) + 1;
+    });
+    if (ownTable) continue;
+    if (found) return std::nullopt;
+    found = family;
+  }
+  return found;
+}
+
 std::optional<PictureLayout> CheckedPictureLayout(AppContext& ctx) {
   if (!HaveFullflashAndModel(ctx)) return std::nullopt;
   const WorkSettings& s = ctx.settings;
@@ -219,6 +252,10 @@ std::optional<PictureLayout> CheckedPictureLayout(AppContext& ctx) {
     case TableVerdict::Kind::kFound:
       Announce(ctx, verdict);
       return verdict.layout;
+    case TableVerdict::Kind::kMeasured:
+      ctx.seam.SetStatus2(std::string(kStatusPit) + s.startPIT + std::string(kStatusMeasured) +
+                          std::string(kStatusCount) + std::to_string(verdict.layout.picnum + 1));
+      return verdict.layout;
     case TableVerdict::Kind::kNotThere:
       break;
   }
@@ -227,8 +264,13 @@ std::optional<PictureLayout> CheckedPictureLayout(AppContext& ctx) {
   return std::nullopt;
 }
 
-PictureLayout BuildingLayout(AppContext& ctx) {
+std::optional<PictureLayout> BuildingLayout(AppContext& ctx) {
   const WorkSettings& s = ctx.settings;
+  if (s.HasProfile() && s.layout.fromFullflash) {
+    if (!s.ffName.empty()) return CheckedPictureLayout(ctx);
+    ctx.seam.ShowMessage(std::string(kFromFullflash) + s.mn + std::string(kFromFullflashEnd));
+    return std::nullopt;
+  }
   if (s.ffName.empty() || !s.HasProfile()) return s.layout;
   try {
     InputFile flash(s.ffName);

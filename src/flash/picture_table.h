@@ -7,6 +7,7 @@
 #include "core/app_context.h"
 #include "core/bytes.h"
 #include "core/file_io.h"
+#include "core/model_profile.h"
 #include "core/work_settings.h"
 #include "formats/pit_entry.h"
 
@@ -62,24 +63,37 @@ struct TableVerdict {
                 // end where the model's table ends (that is the own table, its first entries
                 // odd): the layout found
     kNotThere,  // neither: fewer than half the model's entries point inside the file
+    kMeasured,  // a model measured in its fullflash: the run at its startPIT, holding at least
+                // the pictures its table holds, measured (a longer run nearby is kFound)
   };
   Kind kind;
   PictureLayout layout;  // the one in force; the model's for kNotThere
   PictureTableSearch search;
 };
+// For a model measured in its fullflash (fromFullflash; its picnum the number of the last
+// picture its table holds at least): kMeasured for the run at its startPIT when it is that
+// long, else kFound for the longest run nearby when that one is, else kNotThere.
 TableVerdict JudgePictureTable(InputFile& flash, const PictureLayout& model);
+
+// For a tag that names no model: the one family of rows at whose startPIT the fullflash holds
+// a run of at least as many plausible entries as the family's tables hold. A run of exactly
+// the entries of one of the seven rows of that family is that model's own table under another
+// tag, and counts for no family. nullopt when no family or more than one has such a run.
+std::optional<ModelFamily> FamilyOfFullflash(InputFile& flash);
 
 // The layout in which the commands that read the pictures of the opened fullflash (extracting,
 // saving the PIT and PB, writing pictures back) work; called before their first dialog. Says
 // so when no fullflash is open or no model is in force; refuses a fullflash whose picture table
 // is not where the model keeps it (kNotThere); for a table found elsewhere it says where it is
-// and how many pictures it holds, on Status2 too, and gives the layout found. nullopt when a
-// message ended the command.
+// and how many pictures it holds, on Status2 too, and gives the layout found; a measured one
+// it gives with Status2 saying so. nullopt when a message ended the command.
 std::optional<PictureLayout> CheckedPictureLayout(AppContext& ctx);
 
 // The layout building writes in: the layout found in the opened fullflash when it has one for
 // the model in force (said as CheckedPictureLayout says it), else the model's own. A fullflash
-// that is gone or unreadable leaves the model's own.
-PictureLayout BuildingLayout(AppContext& ctx);
+// that is gone or unreadable leaves the model's own. A model measured in its fullflash needs
+// one open, and takes the layout as CheckedPictureLayout gives it. nullopt when a message ended
+// the command.
+std::optional<PictureLayout> BuildingLayout(AppContext& ctx);
 
 }  // namespace kestrel

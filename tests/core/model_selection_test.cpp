@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -244,6 +245,55 @@ TEST(ModelSelectionTest, UnloadKeepsTheSettingsAndTheNextUseKeepsTheModel) {
   selection.Select(kC75Row, settings, seam);
   EXPECT_EQ(seam.Texts(Kind::kMobile), (std::vector<std::string>{"E71", "C75"}));
   EXPECT_EQ(ProfileOf(settings), kC75);
+}
+
+// The rows beyond the seven and a family's layout: only the table's place is known, the rest is
+// measured in the fullflash; the dialog's extra row follows them.
+TEST(ModelSelectionTest, AMeasuredRowOrAFamilyIsTheExtraRow) {
+  WorkSettings settings;
+  ScriptedSeam seam;
+  ModelSelection selection;
+  const std::size_t c81 = *FindModelRow("C81");
+  selection.Select(c81, settings, seam);
+  EXPECT_EQ(ProfileOf(settings), (Profile{"C81", "1B017EC", "", "", 1521, ".gpf", 0}));
+  EXPECT_TRUE(settings.layout.fromFullflash);
+  EXPECT_EQ(settings.layout.startPIT, 0x1B017ECu);
+  EXPECT_EQ(settings.layout.entrySize, 8u);
+  EXPECT_EQ(selection.extra(), c81);
+
+  selection.Select(kC75Row, settings, seam);
+  EXPECT_EQ(ProfileOf(settings), kC75);
+  EXPECT_FALSE(settings.layout.fromFullflash);
+  EXPECT_EQ(selection.extra(), c81);
+
+  const auto families = ModelFamilies();
+  const auto family = std::find_if(families.begin(), families.end(),
+                                   [](const ModelFamily& f) { return f.startPIT == "0DA0024"; });
+  ASSERT_NE(family, families.end());
+  EXPECT_EQ(family->rows,
+            (std::vector<std::size_t>{1, 5, *FindModelRow("C65"), *FindModelRow("CX65"),
+                                      *FindModelRow("M65"), *FindModelRow("SL65")}));
+  EXPECT_EQ(family->leastPictures, 1148);  // SL65's
+  selection.SelectFamily(*family, "C66", settings, seam);
+  EXPECT_EQ(ProfileOf(settings), (Profile{"C66", "0DA0024", "", "", 1147, ".gpf", 0}));
+  EXPECT_TRUE(settings.layout.fromFullflash);
+  EXPECT_EQ(selection.selected(), ModelSelection::kFamilyRow);
+  EXPECT_EQ(selection.extra(), ModelSelection::kFamilyRow);
+
+  // Picked again after another row, the family's layout comes back under its name.
+  selection.Select(kS65Row, settings, seam);
+  selection.Select(ModelSelection::kFamilyRow, settings, seam);
+  EXPECT_EQ(settings.mn, "C66");
+  EXPECT_EQ(seam.Texts(Kind::kMobile),
+            (std::vector<std::string>{"E71", "C81", "C75", "C66", "S65", "C66"}));
+
+  // Loading again keeps the family's layout in force, and the dialog's extra row with it.
+  selection.Unload();
+  const std::size_t mobiles = seam.Texts(Kind::kMobile).size();
+  selection.Load(settings, seam);
+  EXPECT_EQ(selection.selected(), ModelSelection::kFamilyRow);
+  EXPECT_EQ(selection.extra(), ModelSelection::kFamilyRow);
+  EXPECT_EQ(seam.Texts(Kind::kMobile).size(), mobiles);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class FlashCommandTest : public ::testing::Test {
   // anything on the test's seam (so the S75 notice does not show up there).
   static void PutInForce(AppContext& context, std::string_view model) {
     ScriptedSeam quiet;
-    ApplyProfile(ModelTable()[*FindModelRow(model)], context.settings, quiet);
+    ApplyProfile(ModelRow(*FindModelRow(model)), context.settings, quiet);
   }
   void PutInForce(std::string_view model) { PutInForce(ctx, model); }
 

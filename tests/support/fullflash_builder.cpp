@@ -14,13 +14,34 @@ namespace kestrel::testing {
 
 namespace {
 
-const ModelProfile& RowNamed(std::string_view model) {
+std::uint64_t HexValue(std::string_view text) { return static_cast<std::uint64_t>(valHEX(text)); }
+
+// A model measured in its fullflash gets a clean firmware of this shape: as many pictures as
+// its table holds at least, the first one where picture data have been seen, about this many
+// bytes each, the last one this long.
+constexpr std::uint64_t kMeasuredPictureBytes = 400;
+constexpr int kMeasuredLastplen = 131;
+
+ModelProfile RowNamed(std::string_view model) {
   const auto row = FindModelRow(model);
   if (!row) throw std::invalid_argument("no such model: " + std::string(model));
-  return ModelTable()[*row];
+  ModelProfile profile = ModelRow(*row);
+  if (profile.Measured()) {
+    profile.picnum = profile.leastPictures - 1;
+    profile.lastplen = kMeasuredLastplen;
+  }
+  return profile;
 }
 
-std::uint64_t HexValue(std::string_view text) { return static_cast<std::uint64_t>(valHEX(text)); }
+std::uint64_t StartPB(const ModelProfile& profile) {
+  return profile.Measured() ? profile.dataSeenFrom : HexValue(profile.startPB);
+}
+
+std::uint64_t EndPB(const ModelProfile& profile) {
+  if (!profile.Measured()) return HexValue(profile.endPB);
+  return profile.dataSeenFrom + static_cast<std::uint64_t>(profile.picnum) * kMeasuredPictureBytes +
+         static_cast<std::uint64_t>(profile.lastplen) + 1;
+}
 
 std::size_t PixelSize(std::uint8_t code) {
   switch (code) {
@@ -164,8 +185,8 @@ void MakeData(FullflashBuilder::Picture& pic, std::uint64_t length, bool sizeGiv
 FullflashBuilder::FullflashBuilder(std::string_view model)
     : profile_(RowNamed(model)),
       startPIT_(HexValue(profile_.startPIT)),
-      startPB_(HexValue(profile_.startPB)),
-      endPB_(HexValue(profile_.endPB)) {
+      startPB_(StartPB(profile_)),
+      endPB_(EndPB(profile_)) {
   Tag(profile_.name);
 }
 

@@ -18,7 +18,7 @@
 
 namespace kestrel::testing {
 
-// A synthetic fullflash of one of the seven models, built in memory and written as a sparse
+// A synthetic fullflash of one of the models, built in memory and written as a sparse
 // file. By default it is clean: 32 MiB, the model's name as tag at 0x8FC70, a PIT of
 // picnum + 1 entries in the model's layout, and a PB whose pictures lie one behind another
 // from startPB on, the last one lastplen bytes long and ending so that
@@ -49,8 +49,10 @@ class FullflashBuilder {
     std::uint64_t offset = 0;  // fullflash offset where the data was placed
   };
 
-  // `model` is a row name of the model table ("C75" .. "S75"); throws std::invalid_argument
-  // for any other.
+  // `model` is a row name of the model table ("C75" .. "S75", "C65" .. "C81"); throws
+  // std::invalid_argument for any other. A model measured in its fullflash gets as many
+  // pictures as its table holds at least, the first one where picture data have been seen;
+  // profile() then gives that picnum and lastplen.
   explicit FullflashBuilder(std::string_view model);
 
   // --- Changes (each returns *this) ---
@@ -178,7 +180,7 @@ class FullflashBuilder {
   Bytes FileOf(const Picture& pic, const PitEntry& entry) const;
   void LayOutAdded() const;
 
-  const ModelProfile& profile_;
+  ModelProfile profile_;
   std::uint64_t startPIT_;
   std::uint64_t startPB_;
   std::uint64_t endPB_;
