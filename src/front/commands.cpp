@@ -12,19 +12,19 @@ namespace kestrel::front {
 namespace {
 
 constexpr MenuItem kMenuBar[] = {
-    {kBar, "mnuFile", "Файл", {}},
-    {"mnuFile", "mnuFileOpen", "Открыть Fullflash", Command(&OpenFullflash), "Ctrl+O"},
-    {"mnuFile", "mnuFilePictures", "Просмотр картинок...", Command(&OpenPictureBrowser)},
-    {"mnuFile", "mnuFileWritePictures", "Записать картинки в Fullflash...",
+    {kBar, "mnuFile", "Файл", "Ф", {}},
+    {"mnuFile", "mnuFileOpen", "Открыть Fullflash", "О", Command(&OpenFullflash), "Ctrl+O"},
+    {"mnuFile", "mnuFilePictures", "Просмотр картинок...", "П", Command(&OpenPictureBrowser)},
+    {"mnuFile", "mnuFileWritePictures", "Записать картинки в Fullflash...", "З",
      Command(&WritePicturesToFullflash)},
-    {"mnuFile", "mnuFileExit", "Выход", Action(WindowAction::kClose)},
-    {kBar, "mnuConvert", "Конвертер", {}},
-    {"mnuConvert", "mnuConvertSPC3patch", "SPC3патч в GPFки", Command(&ConvertSpc3Patch)},
-    {"mnuConvert", "mnuConvertGPF2", "GPF<->GPF2", Command(&ConvertGpfKind)},
-    {"mnuConvert", "mnuConvertBMP", "GPF-->BMP", Command(&ConvertGpfToBmp)},
-    {"mnuConvert", "mnuConvertPNG", "GPF-->PNG", Command(&ConvertGpfToPng)},
-    {"mnuConvert", "mnuConvertImage", "PNG/BMP-->GPF", Command(&ConvertImageToGpf)},
-    {kBar, "mnuAbout", "О проге..", Command(&ShowAbout)},
+    {"mnuFile", "mnuFileExit", "Выход", "В", Action(WindowAction::kClose)},
+    {kBar, "mnuConvert", "Конвертер", "К", {}},
+    {"mnuConvert", "mnuConvertSPC3patch", "SPC3патч в GPFки", "S", Command(&ConvertSpc3Patch)},
+    {"mnuConvert", "mnuConvertGPF2", "GPF<->GPF2", "G", Command(&ConvertGpfKind)},
+    {"mnuConvert", "mnuConvertBMP", "GPF-->BMP", "B", Command(&ConvertGpfToBmp)},
+    {"mnuConvert", "mnuConvertPNG", "GPF-->PNG", "N", Command(&ConvertGpfToPng)},
+    {"mnuConvert", "mnuConvertImage", "PNG/BMP-->GPF", "P", Command(&ConvertImageToGpf)},
+    {kBar, "mnuAbout", "О проге..", "О", Command(&ShowAbout)},
 };
 
 }  // namespace

@@ -35,6 +35,9 @@ struct MenuItem {
   std::string_view menu;  // object name of its submenu; "" for an entry of the bar itself
   std::string_view name;  // object name
   std::string_view caption;
+  // The letter of the caption that Alt (in the bar) or the letter alone (in an open menu)
+  // chooses it by, underlined; unique within its menu (WithAccessKey).
+  std::string_view accessKey;
   Runs runs;
   // Its shortcut key in the portable form "Ctrl+O" (none: ""); the caption stays as it is.
   std::string_view shortcut = "";

@@ -18,6 +18,17 @@ std::string MessageText(std::string_view text) {
   return lines;
 }
 
+std::string WithAccessKey(std::string_view caption, std::string_view accessKey) {
+  const std::size_t at = accessKey.empty() ? std::string_view::npos : caption.find(accessKey);
+  std::string marked;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (i == at) marked += '&';
+    if (caption[i] == '&') marked += '&';
+    marked += caption[i];
+  }
+  return marked;
+}
+
 }  // namespace kestrel::front
 
 namespace kestrel::front {

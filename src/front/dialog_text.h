@@ -14,6 +14,11 @@ inline constexpr std::string_view kCancelText = "Отмена";
 // feed, starts a new line.
 std::string MessageText(std::string_view text);
 
+// A caption as menus and buttons take it: "&" before the first `accessKey` in it (a letter
+// in UTF-8), which the toolkit underlines and Alt with that letter presses; an "&" of the
+// caption itself doubled. A key the caption does not hold adds nothing.
+std::string WithAccessKey(std::string_view caption, std::string_view accessKey);
+
 // One choice of a file dialog's filter.
 struct FilterChoice {
   std::string description;  // as given, blanks around it dropped

@@ -1,5 +1,6 @@
 #include "front/forms.h"
 
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -52,6 +53,15 @@ constexpr int kBrowserGap = 40;
 constexpr int kBrowserWidth = 7280;
 constexpr int kBrowserHeight = 6000;
 
+void GiveAccessKeys(Form& form,
+                    std::initializer_list<std::pair<std::string_view, std::string_view>> keys) {
+  for (const auto& [name, key] : keys) {
+    for (Control& control : form.controls) {
+      if (control.name == name) control.accessKey = key;
+    }
+  }
+}
+
 std::vector<std::string> ModelNames() {
   std::vector<std::string> names;
   for (const ModelProfile& model : ModelTable()) names.emplace_back(model.name);
@@ -84,6 +94,8 @@ Form MakeMainForm() {
        Action(WindowAction::kShowStatus2),
        kStatus2Samples},
   };
+  // Unique in the window together with the menu bar's ("Файл", "Конвертер", "О проге..").
+  GiveAccessKeys(form, {{"Make", "С"}, {"SaveGPFs", "G"}, {"PITextact", "P"}});
   return form;
 }
 
@@ -95,7 +107,7 @@ Form MakeModelForm() {
             .clientWidth = 1170,
             .clientHeight = 1650,
             .controls = {},
-            .focusOrder = {"OKButton", "CancelButton"},
+            .focusOrder = {},
             .menuBar = false};
   using enum ControlKind;
   form.controls.push_back(
@@ -179,6 +191,13 @@ Form MakeBrowserForm() {
                            {},
                            true,
                            Anchor::kBottomRow});
+  GiveAccessKeys(form, {{"BrowseFolder", "П"},
+                        {"Export", "Э"},
+                        {"Replace", "З"},
+                        {"Revert", "В"},
+                        {"ExportAll", "е"},
+                        {"ReplaceAll", "и"},
+                        {kGoToButtonName, "й"}});
   // Tab goes along the rows as they stand on screen, the grid last.
   form.focusOrder = {std::string(buttons[0].name), std::string(kZoomName), std::string(kGoToName),
                      std::string(kGoToButtonName)};

@@ -48,6 +48,9 @@ struct Control {
   std::vector<std::string> fitTexts = {};
   bool seen = true;  // false: lies outside the client area on purpose; its caption is not checked
   Anchor anchor = Anchor::kNone;
+  // A button's access key: a letter of its caption, which Alt with that letter presses and
+  // which the caption underlines (none: ""). The caption itself stays as it is.
+  std::string accessKey = {};
 };
 
 // What a window's title bar holds besides its title: the window's icon at the left (not on a
@@ -75,8 +78,9 @@ struct Form {
 const Form& MainForm();
 
 // The model selection dialog "frmSelModel": Ok along the left edge, one option per row of the
-// model table (Option1..Option7), and two buttons outside the client area that hold the
-// focus at first and do nothing.
+// model table (Option1..Option7), and two buttons outside the client area that do nothing and
+// take no focus. The focus goes through the options and Ok; the checked option has it when the
+// dialog opens, and Enter is Ok.
 const Form& ModelForm();
 inline constexpr std::string_view kModelOkName = "Ok";
 

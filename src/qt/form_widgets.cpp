@@ -11,13 +11,15 @@
 #include <QStylePainter>
 #include <algorithm>
 
+#include "front/dialog_text.h"
 #include "qt/qt_text.h"
 
 namespace kestrel::qt {
 
 namespace {
 
-constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
+// A caption's access key is underlined, its "&" not drawn.
+constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
 
 bool CaptionFitsRoom(const QFontMetrics& metrics, const QString& text, const QRect& room) {
   return room.contains(metrics.boundingRect(room, kCaptionFlags, text));
@@ -52,7 +54,8 @@ QWidget* NewWidget(const front::Control& control, QWidget* parent) {
     case front::ControlKind::kLabel:
       return NewLabel(control, parent);
     case front::ControlKind::kButton: {
-      auto* button = new CaptionButton(ToQString(control.caption), parent);
+      auto* button = new CaptionButton(
+          ToQString(front::WithAccessKey(control.caption, control.accessKey)), parent);
       // A button that runs something is not pressed by Enter on another control.
       if (!control.runs.Empty()) button->setAutoDefault(false);
       return button;
@@ -180,6 +183,10 @@ void FormWidgets::Place(double scale, QSize client) const {
 }
 
 void FormWidgets::SetFocusOrder() const {
+  // A control outside the client area is never seen, so it takes no focus.
+  for (const auto& [control, widget] : widgets_) {
+    if (!control->seen) widget->setFocusPolicy(Qt::NoFocus);
+  }
   QWidget* previous = nullptr;
   for (const std::string& name : form_.focusOrder) {
     QWidget* widget = Find(name);

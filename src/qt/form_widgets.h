@@ -93,7 +93,8 @@ class FormWidgets {
   void Place(double scale) const;
   // The same in a client area of this size, each control as its anchor follows it.
   void Place(double scale, QSize client) const;
-  // The focus order of the form; the first one takes the focus.
+  // The focus order of the form; the first one takes the focus. Controls that are not seen
+  // take none.
   void SetFocusOrder() const;
   // Whether a text is drawn whole on the widget of `control` with this room.
   bool Fits(const front::Control& control, std::string_view text, QSize room) const;

@@ -15,6 +15,7 @@
 
 #include "flash/flash_commands.h"
 #include "front/commands.h"
+#include "front/dialog_text.h"
 #include "front/forms.h"
 #include "qt/model_dialog.h"
 #include "qt/picture_browser_window.h"
@@ -103,15 +104,16 @@ void MainWindow::BuildMenus() {
   std::map<std::string_view, QMenu*> menus;
   for (const front::MenuItem& item : front::MenuBar()) {
     QAction* action = nullptr;
+    const QString caption = ToQString(front::WithAccessKey(item.caption, item.accessKey));
     if (item.menu == front::kBar && item.runs.Empty()) {
-      QMenu* menu = menuBar()->addMenu(ToQString(item.caption));
+      QMenu* menu = menuBar()->addMenu(caption);
       menu->setObjectName(ToQString(item.name));
       menus[item.name] = menu;
       action = menu->menuAction();
     } else if (item.menu == front::kBar) {
-      action = menuBar()->addAction(ToQString(item.caption));
+      action = menuBar()->addAction(caption);
     } else if (QMenu* menu = menus[item.menu]) {
-      action = menu->addAction(ToQString(item.caption));
+      action = menu->addAction(caption);
     } else {
       continue;  // a menu that is not on the bar (yet)
     }

@@ -25,12 +25,21 @@ ModelDialog::ModelDialog(QWidget* owner, double scale)
     });
   }
   options_[kDefaultModelRow]->setChecked(true);
-  connect(widgets_.Get<QPushButton>(front::kModelOkName), &QPushButton::clicked, this,
-          &QDialog::accept);
+  auto* ok = widgets_.Get<QPushButton>(front::kModelOkName);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  // Enter anywhere in the dialog is Ok.
+  ok->setDefault(true);
 
   widgets_.Place(scale);
   setFixedSize(FittedClientSize(form, scale));
   widgets_.SetFocusOrder();
+}
+
+void ModelDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  for (QRadioButton* option : options_) {
+    if (option->isChecked()) option->setFocus();
+  }
 }
 
 void ModelDialog::ShowSelected(std::size_t row) {

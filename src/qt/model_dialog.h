@@ -26,6 +26,10 @@ class ModelDialog : public QDialog {
   void ShowSelected(std::size_t row);
   QRadioButton* option(std::size_t row) const { return options_[row]; }
 
+ protected:
+  // The checked option has the focus when the dialog opens.
+  void showEvent(QShowEvent* event) override;
+
  signals:
   // The user picked the option of this row (0-based).
   void picked(std::size_t row);

@@ -134,6 +134,8 @@ std::optional<std::size_t> QtDialogs::ChooseOption(std::string_view title,
   }
   buttons->setGeometry(okRect.united(cancelRect));
   widgets.SetFocusOrder();
+  // The checked option has the focus; the arrow keys move it within the options.
+  if (QAbstractButton* checked = group.checkedButton()) checked->setFocus();
   dialog.setFixedSize(FittedClientSize(form, scale));
   if (dialog.exec() != QDialog::Accepted || group.checkedId() < 0) return std::nullopt;
   return static_cast<std::size_t>(group.checkedId());

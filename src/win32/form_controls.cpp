@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "front/dialog_text.h"
 #include "win32/layout.h"
 #include "win32/win32_text.h"
 #include "win32/window_util.h"
@@ -82,10 +83,16 @@ void FormControls::Create(const front::Form& form, HWND parent, int firstId,
       windows_.push_back(makeOwn ? makeOwn(control, id) : nullptr);
       continue;
     }
-    const std::wstring caption = Widen(control.caption);
-    windows_.push_back(CreateWindowExW(
-        0, kind.className, caption.c_str(), WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr));
+    const std::wstring caption =
+        Widen(control.kind == ControlKind::kButton
+                  ? front::WithAccessKey(control.caption, control.accessKey)
+                  : control.caption);
+    // A control outside the client area is never seen: disabled, it takes no focus.
+    const DWORD unseen = control.seen ? 0 : WS_DISABLED;
+    windows_.push_back(CreateWindowExW(0, kind.className, caption.c_str(),
+                                       WS_CHILD | WS_VISIBLE | unseen | kind.style, 0, 0, 0, 0,
+                                       parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                       GetModuleHandleW(nullptr), nullptr));
   }
   // Tab and the arrow keys follow the order of the windows: the focus order goes first, each
   // control a tab stop, the options one group (the first of them, and the first control after

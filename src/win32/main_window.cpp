@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flash/flash_commands.h"
+#include "front/dialog_text.h"
 #include "front/forms.h"
 #include "win32/layout.h"
 #include "win32/model_dialog.h"
@@ -56,6 +57,14 @@ std::optional<ACCEL> Accelerator(std::string_view shortcut) {
     return std::nullopt;
   }
   return key;
+}
+
+// An item's caption with its access key, and its shortcut after a tab, which the menu shows
+// at the item's right.
+std::wstring MenuCaption(const front::MenuItem& item) {
+  std::wstring caption = Widen(front::WithAccessKey(item.caption, item.accessKey));
+  if (!item.shortcut.empty()) caption += L"\t" + Widen(item.shortcut);
+  return caption;
 }
 
 }  // namespace
@@ -133,7 +142,7 @@ void MainWindow::BuildMenu() {
   for (std::size_t i = 0; i < items.size(); ++i) {
     const front::MenuItem& entry = items[i];
     if (entry.menu != front::kBar) continue;
-    const std::wstring caption = Widen(entry.caption);
+    const std::wstring caption = MenuCaption(entry);
     if (!entry.runs.Empty()) {
       AppendMenuW(menu_, MF_STRING, kFirstMenuId + i, caption.c_str());
       continue;
@@ -141,7 +150,7 @@ void MainWindow::BuildMenu() {
     const HMENU popup = CreatePopupMenu();
     for (std::size_t j = 0; j < items.size(); ++j) {
       if (items[j].menu != entry.name) continue;
-      AppendMenuW(popup, MF_STRING, kFirstMenuId + j, Widen(items[j].caption).c_str());
+      AppendMenuW(popup, MF_STRING, kFirstMenuId + j, MenuCaption(items[j]).c_str());
     }
     AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), caption.c_str());
   }

@@ -30,8 +30,11 @@ void ModelDialog::Make() {
                   owner_, nullptr, GetModuleHandleW(nullptr), this);
   controls_.Create(form, hwnd_, kFirstId);
   Relayout();
-  // The first control in the focus order holds the focus when the dialog opens.
-  SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(controls_.FirstFocus()), TRUE);
+  // Enter is Ok.
+  const int ok = controls_.IdOf(front::kModelOkName);
+  SendMessageW(controls_.Find(front::kModelOkName), BM_SETSTYLE, BS_DEFPUSHBUTTON | BS_MULTILINE,
+               FALSE);
+  SendMessageW(hwnd_, DM_SETDEFID, ok, 0);
 }
 
 void ModelDialog::Destroy() {
@@ -57,6 +60,13 @@ void ModelDialog::ShowSelected(std::size_t row) {
 void ModelDialog::RunModal() {
   if (!hwnd_) return;
   CenterWindow(hwnd_, owner_);
+  // The checked option has the focus when the dialog opens.
+  HWND focus = controls_.FirstFocus();
+  for (std::size_t row = 0; row < kModelCount; ++row) {
+    const HWND option = controls_.Find(front::OptionName(row));
+    if (SendMessageW(option, BM_GETCHECK, 0, 0) == BST_CHECKED) focus = option;
+  }
+  SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), TRUE);
   win32::RunModal(hwnd_, owner_);
 }
 
@@ -83,8 +93,9 @@ LRESULT CALLBACK ModelDialog::Proc(HWND window, UINT message, WPARAM wParam, LPA
 LRESULT ModelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
-      // Escape reaches the dialog as IDCANCEL.
-      if (LOWORD(wParam) == IDCANCEL) {
+      // Escape reaches the dialog as IDCANCEL; Enter as its default button, Ok (IDOK where a
+      // control sends it).
+      if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) {
         Closed();
         return 0;
       }

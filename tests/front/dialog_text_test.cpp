@@ -58,5 +58,23 @@ TEST(ParseFilterTest, TheExtensionASaveDialogAdds) {
   }
 }
 
+TEST(WithAccessKeyTest, MarksTheFirstOfItsLetterAndDoublesAnAmpersand) {
+  const struct {
+    const char* caption;
+    const char* key;
+    const char* marked;
+  } cases[] = {
+      {"Файл", "Ф", "&Файл"},
+      {"GPF-->PNG", "N", "GPF-->P&NG"},
+      {"Сохранить  PIT и PB", "P", "Сохранить  &PIT и PB"},
+      {"A&B", "B", "A&&&B"},
+      {"Выход", "", "Выход"},
+      {"Выход", "Z", "Выход"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithAccessKey(c.caption, c.key), c.marked) << c.caption;
+  }
+}
+
 }  // namespace
 }  // namespace kestrel::front

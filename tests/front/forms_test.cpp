@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <set>
 #include <string>
 
@@ -35,6 +37,32 @@ TEST(MenuBarTest, EveryItemHasItsMenuOnTheBarAndRunsSomething) {
   }
   for (const Control& control : MainForm().controls) {
     EXPECT_TRUE(names.insert(control.name).second) << control.name;
+  }
+}
+
+// An access key not in its caption would never show, one used twice in a window or menu
+// reaches one control only.
+TEST(MenuBarTest, AccessKeysAreInTheirCaptionsAndUniqueWhereTheyAct) {
+  std::map<std::string, std::set<std::string>> used;  // the window or menu -> its keys
+  const auto take = [&used](const std::string& where, std::string_view caption,
+                            std::string_view key) {
+    SCOPED_TRACE(std::string(caption));
+    ASSERT_FALSE(key.empty());
+    EXPECT_NE(caption.find(key), std::string_view::npos);
+    // Either letter case presses it (Latin letters folded here; the Cyrillic ones differ).
+    std::string upper(key);
+    if (upper.size() == 1) upper[0] = static_cast<char>(std::toupper(upper[0]));
+    EXPECT_TRUE(used[where].insert(upper).second) << "used twice in " << where;
+  };
+  for (const MenuItem& item : MenuBar()) {
+    take(item.menu == kBar ? "Kestrel" : std::string(item.menu), item.caption, item.accessKey);
+  }
+  for (const Form* form : {&MainForm(), &BrowserForm()}) {
+    for (const Control& control : form->controls) {
+      if (control.kind == ControlKind::kButton) {
+        take(std::string(form->name), control.caption, control.accessKey);
+      }
+    }
   }
 }
 
@@ -73,7 +101,7 @@ TEST(FormsTest, FocusOrdersNameTheFormsControls) {
     for (const std::string& name : form->focusOrder) EXPECT_NE(form->Find(name), nullptr) << name;
   }
   EXPECT_EQ(MainForm().focusOrder.front(), "Make");
-  EXPECT_EQ(ModelForm().focusOrder.front(), "OKButton");
+  EXPECT_EQ(ModelForm().focusOrder.front(), "Option1");
   EXPECT_EQ(MainForm().caption, "Kestrel 2.4 alpha");
   EXPECT_EQ(AboutTitle(), "about Kestrel 2.4 alpha");
 }

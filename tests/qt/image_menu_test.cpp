@@ -6,10 +6,12 @@
 #include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "convert/picture_decoder.h"
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
+#include "front/forms.h"
 #include "qt/form_widgets.h"
 #include "qt/qt_text.h"
 #include "qt/user_dialogs.h"
@@ -118,6 +120,38 @@ TEST(ImageMenuTest, TypeDialogOffersThreeOptionsAndCancels) {
       EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), "Отмена");
       if (c.pick) modal->findChild<QRadioButton*>(c.pick)->click();
       box->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(dialogs.ChooseOption("Тип картинки:", options, c.initial), c.result);
+  }
+}
+
+// From the keyboard alone: the checked option has the focus, the arrows move it and the check
+// among the options only, Enter is OK.
+TEST(ImageMenuTest, TypeDialogKeysStayWithinTheOptions) {
+  QWidget owner;
+  qt::QtDialogs dialogs(&owner);
+  const std::vector<std::string_view> options = {"8 бит", "16 бит", "32 бита"};
+  struct Case {
+    std::size_t initial;
+    std::vector<Qt::Key> keys;
+    std::size_t result;
+  };
+  const Case cases[] = {{1, {}, 1},
+                        {1, {Qt::Key_Down}, 2},
+                        {0, {Qt::Key_Up, Qt::Key_Left}, 0},
+                        {2, {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Up}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    WhenModal([&](QWidget* modal) {
+      EXPECT_EQ(modal->focusWidget(),
+                modal->findChild<QRadioButton*>(qt::ToQString(front::OptionName(c.initial))));
+      for (const Qt::Key key : c.keys) {
+        QTest::keyClick(modal->focusWidget(), key);
+        const auto* option = qobject_cast<QRadioButton*>(modal->focusWidget());
+        ASSERT_NE(option, nullptr) << "the focus left the options";
+        EXPECT_TRUE(option->isChecked());
+      }
+      QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
     });
     EXPECT_EQ(dialogs.ChooseOption("Тип картинки:", options, c.initial), c.result);
   }

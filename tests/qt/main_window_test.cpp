@@ -74,9 +74,12 @@ const ControlRow kControls[] = {
     {"Status2", "kestrel::qt::ClickableLabel", "", QRect(0, 3360, 3495, 255)},
 };
 
+// The caption as shown: a button's access key is underlined, its "&" not drawn.
 QString CaptionOf(const QWidget* widget) {
   if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
-  if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+    return QString(button->text()).remove('&');
+  }
   return QString();
 }
 
@@ -159,22 +162,22 @@ TEST_P(WindowFonts, EveryTextIsShownWhole) {
 struct MenuRow {
   const char* menu;  // "" for an item of the menu bar itself
   const char* name;
-  const char* caption;
+  const char* caption;  // with "&" before its access key
 };
 
 const MenuRow kMenu[] = {
-    {"", "mnuFile", "Файл"},
-    {"mnuFile", "mnuFileOpen", "Открыть Fullflash"},
-    {"mnuFile", "mnuFilePictures", "Просмотр картинок..."},
-    {"mnuFile", "mnuFileWritePictures", "Записать картинки в Fullflash..."},
-    {"mnuFile", "mnuFileExit", "Выход"},
-    {"", "mnuConvert", "Конвертер"},
-    {"mnuConvert", "mnuConvertSPC3patch", "SPC3патч в GPFки"},
-    {"mnuConvert", "mnuConvertGPF2", "GPF<->GPF2"},
-    {"mnuConvert", "mnuConvertBMP", "GPF-->BMP"},
-    {"mnuConvert", "mnuConvertPNG", "GPF-->PNG"},
-    {"mnuConvert", "mnuConvertImage", "PNG/BMP-->GPF"},
-    {"", "mnuAbout", "О проге.."},
+    {"", "mnuFile", "&Файл"},
+    {"mnuFile", "mnuFileOpen", "&Открыть Fullflash"},
+    {"mnuFile", "mnuFilePictures", "&Просмотр картинок..."},
+    {"mnuFile", "mnuFileWritePictures", "&Записать картинки в Fullflash..."},
+    {"mnuFile", "mnuFileExit", "&Выход"},
+    {"", "mnuConvert", "&Конвертер"},
+    {"mnuConvert", "mnuConvertSPC3patch", "&SPC3патч в GPFки"},
+    {"mnuConvert", "mnuConvertGPF2", "&GPF<->GPF2"},
+    {"mnuConvert", "mnuConvertBMP", "GPF-->&BMP"},
+    {"mnuConvert", "mnuConvertPNG", "GPF-->P&NG"},
+    {"mnuConvert", "mnuConvertImage", "&PNG/BMP-->GPF"},
+    {"", "mnuAbout", "&О проге.."},
 };
 
 TEST(MainWindow, MenuBarHoldsItsItemsInOrderCtrlOTheOnlyShortcut) {
@@ -191,7 +194,6 @@ TEST(MainWindow, MenuBarHoldsItsItemsInOrderCtrlOTheOnlyShortcut) {
                                         ? QKeySequence(Qt::CTRL | Qt::Key_O)
                                         : QKeySequence())
             << item->text().toStdString();
-        EXPECT_FALSE(item->text().contains('&'));
         actual.emplace_back(top->objectName().toStdString(), item->objectName().toStdString(),
                             item->text());
       }
@@ -205,6 +207,64 @@ TEST(MainWindow, MenuBarHoldsItsItemsInOrderCtrlOTheOnlyShortcut) {
     EXPECT_EQ(std::get<2>(actual[i]), QString::fromUtf8(kMenu[i].caption));
   }
   EXPECT_EQ(w.window.findChild<QAction*>("mnuAbout")->menu(), nullptr);
+}
+
+// Alt with a button's or a menu's access key, then an item's letter in the open menu, as a user
+// who keeps the hands on the keyboard; Ctrl+O as the open item shows it. Each does what a click
+// on its control does.
+TEST(MainWindow, AccessKeysAndCtrlOReachTheirCommands) {
+  struct Key {
+    char32_t letter;  // a letter key (its upper case is the key's code)
+    Qt::KeyboardModifiers modifiers;
+  };
+  struct Case {
+    const char* name;  // of the button or menu item the keys reach
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"SaveGPFs", {{U'g', Qt::AltModifier}}},
+      {"PITextact", {{U'p', Qt::AltModifier}}},
+      {"mnuFileOpen", {{U'ф', Qt::AltModifier}, {U'о', {}}}},
+      {"mnuFileOpen", {{U'o', Qt::ControlModifier}}},
+      {"mnuConvertBMP", {{U'к', Qt::AltModifier}, {U'b', {}}}},
+  };
+  const auto events = [](ScriptedWindow& w) {
+    std::vector<std::pair<Kind, std::string>> seen;
+    for (const auto& event : w.script.events()) seen.emplace_back(event.kind, event.text);
+    return seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedWindow clicked;
+    clicked.script.AnswerOpen(std::nullopt);
+    clicked.script.AnswerSave(std::nullopt);
+    if (auto* button = clicked.window.findChild<QPushButton*>(c.name)) {
+      button->click();
+    } else {
+      clicked.window.findChild<QAction*>(c.name)->trigger();
+    }
+    ASSERT_FALSE(clicked.script.events().empty());
+
+    ScriptedWindow w;
+    w.script.AnswerOpen(std::nullopt);
+    w.script.AnswerSave(std::nullopt);
+    w.window.show();
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    for (const Key& key : c.keys) {
+      const QString text = QString::fromUcs4(&key.letter, 1);
+      QWidget* target = QApplication::activePopupWidget();
+      if (!target) target = &w.window;
+      QTest::sendKeyEvent(QTest::Click, target,
+                          static_cast<Qt::Key>(text.toUpper().front().unicode()), text,
+                          key.modifiers);
+      QApplication::processEvents();
+    }
+    // A button pressed by its key is drawn pressed for a moment first.
+    for (int waited = 0; w.script.events().empty() && waited < 2000; waited += 20) QTest::qWait(20);
+    EXPECT_EQ(events(w), events(clicked));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  }
 }
 
 TEST(MainWindow, CaptionBorderIconAndStartState) {

@@ -104,25 +104,50 @@ TEST(ModelDialogLayout, ControlsStandAtTheirPlacesAtTheWindowsScale) {
   }
 }
 
-TEST_F(ModelDialogTest, FocusStartsAtOKButtonAndRunsThroughCancelTheOptionsAndOk) {
-  ctx().selection.Load(ctx().settings, ctx().seam);
-  std::vector<QString> order;
-  WhenModal([&](QWidget* modal) {
-    QWidget* start = modal->focusWidget();
-    ASSERT_NE(start, nullptr);
-    QWidget* at = start;
-    do {
-      order.push_back(at->objectName());
-      at = at->nextInFocusChain();
-      while (!(at->focusPolicy() & Qt::TabFocus) && at != start) at = at->nextInFocusChain();
-    } while (at != start && order.size() < 20);
-    modal->findChild<QPushButton*>("Ok")->click();
-  });
-  ShowModal();
-  const std::vector<QString> expected = {
-      "OKButton", "CancelButton", "Option1", "Option2", "Option3",
-      "Option4",  "Option5",      "Option6", "Option7", "Ok"};
-  EXPECT_EQ(order, expected);
+// From the keyboard alone: the focus starts on the checked model, Tab goes to Ok and back (the
+// options are one stop); the two buttons nobody sees take none; an arrow picks the next model
+// and Enter is Ok.
+TEST(ModelDialogKeys, FocusStartsOnTheCheckedModelArrowsPickAndEnterIsOk) {
+  struct Case {
+    const char* checked;  // selected before the dialog opens ("" for a fresh selection)
+    std::vector<QString> order;
+    const char* afterDown;
+  };
+  const Case cases[] = {
+      {"", {"Option4", "Ok"}, "EL71"},
+      {"C75", {"Option1", "Ok"}, "CX70"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.checked ? c.checked : "fresh");
+    ScriptedWindow w;
+    AppContext& ctx = w.window.context();
+    w.window.show();
+    if (*c.checked) {
+      ctx.selection.Load(ctx.settings, ctx.seam);
+      ctx.selection.Select(*FindModelRow(c.checked), ctx.settings, ctx.seam);
+    }
+    std::vector<QString> order;
+    WhenModal([&](QWidget* modal) {
+      for (const char* hidden : {"OKButton", "CancelButton"}) {
+        EXPECT_EQ(modal->findChild<QWidget*>(hidden)->focusPolicy(), Qt::NoFocus) << hidden;
+      }
+      QWidget* start = modal->focusWidget();
+      ASSERT_NE(start, nullptr);
+      QWidget* at = start;
+      do {
+        order.push_back(at->objectName());
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = modal->focusWidget();
+      } while (at != start && order.size() < 20);
+      QTest::keyClick(start, Qt::Key_Down);
+      EXPECT_EQ(ctx.settings.mn, c.afterDown);
+      QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
+    });
+    w.window.seam().ShowModelDialog(ctx);
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(w.window.modelDialogs().dialog(), nullptr);
+    EXPECT_EQ(ctx.settings.mn, c.afterDown);
+  }
 }
 
 TEST_F(ModelDialogTest, ExistsExactlyWhileTheSelectionIsLoaded) {

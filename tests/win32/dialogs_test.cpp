@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,7 +121,7 @@ TEST(RealDialogs, ModelDialogAppliesEachPickAndShowsTheS75NoticeFirst) {
           EXPECT_FALSE(GetWindowLongPtrW(dialog, GWL_STYLE) & (WS_THICKFRAME | WS_MINIMIZEBOX));
           EXPECT_EQ(GetWindow(dialog, GW_OWNER), main);
           EXPECT_FALSE(IsWindowEnabled(main));
-          EXPECT_EQ(GetFocus(), view->Find("OKButton"));
+          EXPECT_EQ(GetFocus(), view->Find("Option4"));
           EXPECT_EQ(SendMessageW(view->Find("Option4"), BM_GETCHECK, 0, 0), BST_CHECKED);
           EXPECT_EQ(w.Text("Mobile"), "E71");
           // Centred on its owner.
@@ -174,6 +175,71 @@ TEST(RealDialogs, ModelDialogAppliesEachPickAndShowsTheS75NoticeFirst) {
   }
   EXPECT_EQ(steps, 4);
   EXPECT_EQ(ctx.settings.mn, "S65");
+}
+
+// A key as the message loop hands it to the dialog manager of `dialog`.
+void PressKey(HWND dialog, WPARAM key) {
+  MSG down{GetFocus(), WM_KEYDOWN, key, 0, 0, {}};
+  if (!IsDialogMessageW(dialog, &down)) {
+    TranslateMessage(&down);
+    DispatchMessageW(&down);
+  }
+  MSG up{GetFocus(), WM_KEYUP, key, 0, 0, {}};
+  if (!IsDialogMessageW(dialog, &up)) DispatchMessageW(&up);
+}
+
+std::string NameOf(const win32::ModelDialog& view, HWND control) {
+  for (const char* name : {"Ok", "Option1", "Option2", "Option3", "Option4", "Option5", "Option6",
+                           "Option7", "OKButton", "CancelButton"}) {
+    if (view.Find(name) == control) return name;
+  }
+  return "?";
+}
+
+// From the keyboard alone: the focus starts on the checked model, Tab goes to Ok and back (the
+// options are one stop), the two buttons nobody sees take none; an arrow picks the next model
+// and Enter is Ok.
+TEST(RealDialogs, ModelDialogKeysStartOnTheCheckedModelArrowsPickAndEnterIsOk) {
+  struct Case {
+    const char* checked;  // selected before the dialog opens ("" for a fresh selection)
+    std::vector<std::string> order;
+    const char* afterDown;
+  };
+  const Case cases[] = {
+      {"", {"Option4", "Ok"}, "EL71"},
+      {"C75", {"Option1", "Ok"}, "CX70"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.checked ? c.checked : "fresh");
+    TestWindow w(true);
+    AppContext& ctx = w.window.context();
+    if (*c.checked) {
+      ctx.selection.Load(ctx.settings, ctx.seam);
+      ctx.selection.Select(*FindModelRow(c.checked), ctx.settings, ctx.seam);
+    }
+    std::vector<std::string> order;
+    {
+      ModalScript modal(w.window.hwnd());
+      modal.Then([&](HWND dialog) {
+        const win32::ModelDialog& view = w.window.modelDialog();
+        for (const char* hidden : {"OKButton", "CancelButton"}) {
+          EXPECT_FALSE(IsWindowEnabled(view.Find(hidden))) << hidden;
+        }
+        const HWND start = GetFocus();
+        do {
+          order.push_back(NameOf(view, GetFocus()));
+          PressKey(dialog, VK_TAB);
+        } while (GetFocus() != start && order.size() < 20);
+        PressKey(dialog, VK_DOWN);
+        EXPECT_EQ(ctx.settings.mn, c.afterDown);
+        PressKey(dialog, VK_RETURN);
+      });
+      w.window.seam().ShowModelDialog(ctx);
+    }
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(w.window.modelDialog().hwnd(), nullptr);
+    EXPECT_EQ(ctx.settings.mn, c.afterDown);
+  }
 }
 
 TEST(RealDialogs, ModelDialogControlsStandAtTheirPlaces) {
@@ -320,6 +386,41 @@ TEST(RealDialogs, OptionDialogGivesTheCheckedOptionOrNothing) {
     }
     EXPECT_EQ(result, c.result);
     EXPECT_TRUE(IsWindowEnabled(w.window.hwnd()));
+  }
+}
+
+// From the keyboard alone: the checked option has the focus, the arrows move it and the check
+// among the options only, Enter is OK.
+TEST(RealDialogs, OptionDialogKeysStayWithinTheOptions) {
+  struct Case {
+    std::size_t initial;
+    std::vector<WPARAM> keys;
+    std::size_t result;
+  };
+  const Case cases[] = {
+      {1, {}, 1}, {1, {VK_DOWN}, 2}, {0, {VK_UP, VK_LEFT}, 1}, {2, {VK_DOWN, VK_RIGHT, VK_UP}, 0}};
+  const std::vector<std::string> options = {"8 бит", "16 бит", "32 бита"};
+  TestWindow w(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    std::optional<std::size_t> result;
+    {
+      ModalScript modal(w.window.hwnd());
+      modal.Then([&](HWND dialog) {
+        EXPECT_EQ(GetFocus(), ChildWithText(dialog, L"Button", options[c.initial]));
+        for (const WPARAM key : c.keys) {
+          PressKey(dialog, key);
+          const std::string focused = win32::WindowText(GetFocus());
+          ASSERT_NE(std::find(options.begin(), options.end(), focused), options.end())
+              << "the focus left the options for " << focused;
+          EXPECT_EQ(SendMessageW(GetFocus(), BM_GETCHECK, 0, 0), BST_CHECKED);
+        }
+        PressKey(dialog, VK_RETURN);
+      });
+      result =
+          w.window.seam().ChooseOption("Тип картинки:", {"8 бит", "16 бит", "32 бита"}, c.initial);
+    }
+    EXPECT_EQ(result, c.result);
   }
 }
 

@@ -41,9 +41,9 @@ const ControlRow kControls[] = {
     {"Label1", "Static", "Работа с Fullflash:", {0, 120, 1455, 255}},
     {"Label2", "Static", "Работа с файлами:", {1680, 120, 1455, 255}},
     {"Line1", "KestrelLine", "", {1560, 0, 15, 2880}},
-    {"SaveGPFs", "Button", "Сохранить GPFки", {120, 480, 1215, 495}},
-    {"PITextact", "Button", "Сохранить  PIT и PB", {120, 1080, 1215, 495}},
-    {"Make", "Button", "Слепить GPFки", {1920, 480, 1335, 495}},
+    {"SaveGPFs", "Button", "Сохранить &GPFки", {120, 480, 1215, 495}},
+    {"PITextact", "Button", "Сохранить  &PIT и PB", {120, 1080, 1215, 495}},
+    {"Make", "Button", "&Слепить GPFки", {1920, 480, 1335, 495}},
     {"Status", "Static", "", {0, 3000, 1215, 255}},
     {"Mobile", "Static", "", {3000, 3000, 405, 255}},
     {"Status2", "Static", "", {0, 3360, 3495, 255}},
@@ -143,24 +143,24 @@ TEST(MainWindow, At144DpiTheLayoutIsHalfAgainAsLarge) {
 }
 
 struct MenuRow {
-  const char* menu;  // "" for an item of the menu bar itself
-  const char* caption;
-  const char* name;  // the item's name for a command item
+  const char* menu;     // "" for an item of the menu bar itself
+  const char* caption;  // "&" before its access key, a shortcut after a tab
+  const char* name;     // the item's name for a command item
 };
 
 const MenuRow kMenu[] = {
-    {"", "Файл", ""},
-    {"Файл", "Открыть Fullflash", "mnuFileOpen"},
-    {"Файл", "Просмотр картинок...", "mnuFilePictures"},
-    {"Файл", "Записать картинки в Fullflash...", "mnuFileWritePictures"},
-    {"Файл", "Выход", "mnuFileExit"},
-    {"", "Конвертер", ""},
-    {"Конвертер", "SPC3патч в GPFки", "mnuConvertSPC3patch"},
-    {"Конвертер", "GPF<->GPF2", "mnuConvertGPF2"},
-    {"Конвертер", "GPF-->BMP", "mnuConvertBMP"},
-    {"Конвертер", "GPF-->PNG", "mnuConvertPNG"},
-    {"Конвертер", "PNG/BMP-->GPF", "mnuConvertImage"},
-    {"", "О проге..", "mnuAbout"},
+    {"", "&Файл", ""},
+    {"&Файл", "&Открыть Fullflash\tCtrl+O", "mnuFileOpen"},
+    {"&Файл", "&Просмотр картинок...", "mnuFilePictures"},
+    {"&Файл", "&Записать картинки в Fullflash...", "mnuFileWritePictures"},
+    {"&Файл", "&Выход", "mnuFileExit"},
+    {"", "&Конвертер", ""},
+    {"&Конвертер", "&SPC3патч в GPFки", "mnuConvertSPC3patch"},
+    {"&Конвертер", "&GPF<->GPF2", "mnuConvertGPF2"},
+    {"&Конвертер", "GPF-->&BMP", "mnuConvertBMP"},
+    {"&Конвертер", "GPF-->P&NG", "mnuConvertPNG"},
+    {"&Конвертер", "&PNG/BMP-->GPF", "mnuConvertImage"},
+    {"", "&О проге..", "mnuAbout"},
 };
 
 std::string MenuText(HMENU menu, UINT position) {
@@ -169,7 +169,7 @@ std::string MenuText(HMENU menu, UINT position) {
   return win32::Narrow(text);
 }
 
-TEST(MainWindow, MenuBarHoldsItsItemsInOrderWithoutShortcuts) {
+TEST(MainWindow, MenuBarHoldsItsItemsInOrderWithAccessKeysAndCtrlOShown) {
   TestWindow w;
   const HMENU bar = GetMenu(w.window.hwnd());
   std::vector<std::tuple<std::string, std::string, int>> actual;
@@ -186,7 +186,6 @@ TEST(MainWindow, MenuBarHoldsItsItemsInOrderWithoutShortcuts) {
     SCOPED_TRACE(kMenu[i].caption);
     EXPECT_EQ(std::get<0>(actual[i]), kMenu[i].menu);
     EXPECT_EQ(std::get<1>(actual[i]), kMenu[i].caption);
-    EXPECT_EQ(std::get<1>(actual[i]).find_first_of("&\t"), std::string::npos);
     EXPECT_EQ(std::get<2>(actual[i]), w.window.MenuId(kMenu[i].name));
   }
 }
@@ -228,6 +227,34 @@ TEST(MainWindow, MakeHasTheFocusAndTabGoesOnToSaveGPFsAndPITextact) {
     MSG tab{focus, WM_KEYDOWN, VK_TAB, 0, 0, {}};
     IsDialogMessageW(w.window.hwnd(), &tab);
     EXPECT_EQ(GetFocus(), w.Find(name)) << name;
+  }
+}
+
+// Alt with a button's access key, as the message loop hands it to the window's dialog manager,
+// does what a click on the button does.
+TEST(MainWindow, AccessKeysPressTheirButtons) {
+  const struct {
+    wchar_t letter;
+    const char* button;
+  } cases[] = {{L'g', "SaveGPFs"}, {L'P', "PITextact"}};
+  const auto events = [](const TestWindow& w) {
+    std::vector<std::pair<Kind, std::string>> seen;
+    for (const auto& event : w.script.events()) seen.emplace_back(event.kind, event.text);
+    return seen;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    TestWindow clicked;
+    clicked.script.AnswerSave(std::nullopt);
+    clicked.Click(c.button);
+    ASSERT_FALSE(clicked.script.events().empty());
+
+    TestWindow w;
+    w.script.AnswerSave(std::nullopt);
+    MSG key{GetFocus(), WM_SYSCHAR, c.letter, 1 << 29, 0, {}};  // bit 29: Alt is down
+    EXPECT_TRUE(IsDialogMessageW(w.window.hwnd(), &key));
+    Pump();
+    EXPECT_EQ(events(w), events(clicked));
   }
 }
 

@@ -72,7 +72,7 @@ TEST_F(BrowserWindowTest, TheGridShowsEveryPictureOfTheOpenedFullflash) {
                            "Zoom", "GoTo", "GoToButton", "PictureGrid"}) {
     EXPECT_NE(browser->Find(name), nullptr) << name;
   }
-  EXPECT_EQ(win32::WindowText(browser->Find("Export")), "Экспорт PNG...");
+  EXPECT_EQ(win32::WindowText(browser->Find("Export")), "&Экспорт PNG...");
 }
 
 // A fullflash with an added table: its pictures after the firmware's own, the status line
