@@ -19,7 +19,7 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::string_view kFolderPrompt = "Выбирете папку слдержащую GPFки";
+constexpr std::string_view kFolderPrompt = kBuildFolderPrompt;
 constexpr std::string_view kDialogTitle = "Выбирете папку для сохранения PIT и PB:";
 constexpr std::string_view kFilter = "Binary file (*.bin)|*.bin";
 constexpr std::string_view kFileName = "xxx.bin";

@@ -15,7 +15,7 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::string_view kDialogTitle = "Выбирете папку для сохранения GPFок:";
+constexpr std::string_view kDialogTitle = kExtractFolderTitle;
 constexpr std::string_view kGpfFilter = "Graphic Patch File (*.gpf)|*.gpf";
 constexpr std::string_view kGpfFileName = "xxx.gpf";
 constexpr std::string_view kGpf2Filter = "Graphic Patch File 2(*.gpf2)|*.gpf2";

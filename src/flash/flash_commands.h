@@ -2,12 +2,19 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/command.h"
 #include "core/model_profile.h"
 
 namespace kestrel {
+
+// The titles of the dialogs whose start folders the windows keep together: the open dialog of
+// a fullflash, extraction's save dialog and building's picture-folder prompt.
+inline constexpr std::string_view kOpenFullflashTitle = "Выбирете файл fullflash:";
+inline constexpr std::string_view kExtractFolderTitle = "Выбирете папку для сохранения GPFок:";
+inline constexpr std::string_view kBuildFolderPrompt = "Выбирете папку слдержащую GPFки";
 
 // The fullflash commands. Each runs from start to end through ctx.seam and says how it ended.
 Outcome OpenFullflash(AppContext& ctx);  // "Открыть Fullflash"

@@ -14,7 +14,7 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::string_view kDialogTitle = "Выбирете файл fullflash:";
+constexpr std::string_view kDialogTitle = kOpenFullflashTitle;
 constexpr std::string_view kFilter = "Fullflash files (*.bin)|*.bin";
 constexpr std::string_view kDefaultName = "fullflash.bin";
 constexpr std::string_view kNotSupported = "FullFlash от этого телефона пока не поддерживается";

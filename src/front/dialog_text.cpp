@@ -82,4 +82,29 @@ std::string FilterExtension(const FilterChoice& choice) {
   return std::string(extension);
 }
 
+std::string OpenDialogFilter(std::string_view filter) {
+  constexpr std::string_view kEveryFile = "Все файлы (*.*)|*.*";
+  const std::vector<FilterChoice> choices = ParseFilter(filter);
+  std::string together;
+  bool everyFile = false;
+  for (const FilterChoice& choice : choices) {
+    for (const std::string& pattern : choice.patterns) {
+      if (pattern == "*") everyFile = true;
+      if (!together.empty()) together += ';';
+      together += pattern;
+    }
+  }
+  std::string shown;
+  if (choices.size() > 1 && !everyFile) {
+    std::string_view name = choices.front().description;
+    name = Trimmed(name.substr(0, name.find('(')));
+    shown = std::string(name) + " (" + together + ")|" + together + "|";
+  }
+  std::string_view given = filter;
+  while (given.ends_with('|')) given.remove_suffix(1);
+  shown += given;
+  if (!everyFile) shown += "|" + std::string(kEveryFile);
+  return shown;
+}
+
 }  // namespace kestrel::front

@@ -30,6 +30,11 @@ struct FilterChoice {
 // A filter text "desc|pattern|desc|pattern" as its choices, in order.
 std::vector<FilterChoice> ParseFilter(std::string_view filter);
 
+// The filter an open dialog shows for `filter`: with several choices, all their patterns
+// together first (named as the first choice, "Graphic Patch File (*.gpf;*.gpf2)"), then the
+// choices as given, then "Все файлы (*.*)" unless a choice takes every file already.
+std::string OpenDialogFilter(std::string_view filter);
+
 // The extension of the choice's first pattern ("gpf2" for "*.gpf2"), which a save dialog adds
 // to a name typed without one; empty when that pattern is no single extension ("*", "*.g?f").
 std::string FilterExtension(const FilterChoice& choice);

@@ -31,8 +31,8 @@ class UserDialogs {
                                                   const std::vector<std::string_view>& options,
                                                   std::size_t initial) = 0;
 
-  // Where the next dialog starts, for the whole run: the folder of the last file or folder
-  // chosen (or dropped on the window).
+  // Where each dialog starts: the folder of its last choice (or of a fullflash dropped on the
+  // window).
   DialogFolders& folders() { return folders_; }
 
  private:

@@ -184,7 +184,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   const std::filesystem::path path = ToPath(file);
   // As a file chosen in the open dialog: the next dialogs start in its folder.
-  dialogs_->folders().ChoseFile(path);
+  dialogs_->folders().DroppedFullflash(path);
   if (Exclusive([this, &path] { OpenFullflashFile(*ctx_, path); })) FollowInBrowser();
 }
 

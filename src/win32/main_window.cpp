@@ -247,7 +247,7 @@ void MainWindow::OpenDropped(HDROP drop) {
   DragFinish(drop);
   if (path.empty()) return;
   const std::filesystem::path fullflash(path);
-  dialogs_->folders().ChoseFile(fullflash);
+  dialogs_->folders().DroppedFullflash(fullflash);
   RunThenFollow([this, fullflash] { return OpenFullflashFile(*ctx_, fullflash); });
 }
 

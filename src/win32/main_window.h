@@ -44,6 +44,7 @@ class MainWindow {
 
   AppContext& context() { return *ctx_; }
   UserSeam& seam();
+  UserDialogs& dialogs() { return *dialogs_; }
   ModelDialog& modelDialog() { return *modelDialog_; }
   // The picture browser window, once the menu has shown it; null before.
   PictureBrowserWindow* pictureBrowser() { return browser_.get(); }

@@ -28,8 +28,8 @@ class Win32Dialogs : public UserDialogs {
   std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
                                                 std::string_view filter,
                                                 std::string_view fileName) override;
-  // SHBrowseForFolderW, file-system folders only; empty when cancelled or the item chosen has
-  // no file-system path.
+  // SHBrowseForFolderW, file-system folders only, with a button that makes a new folder; empty
+  // when cancelled or the item chosen has no file-system path.
   std::filesystem::path fBrowseForFolder(std::string_view prompt,
                                          const std::filesystem::path& start) override;
   // MessageBoxW with OK alone and no icon.

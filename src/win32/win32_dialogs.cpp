@@ -149,7 +149,18 @@ int CALLBACK BrowseStart(HWND browser, UINT message, LPARAM, LPARAM start) {
     // The tree selects the folder but does not scroll to it by itself; shortly after, it does.
     SetTimer(browser, 1, 50, [](HWND window, UINT, UINT_PTR timer, DWORD) {
       KillTimer(window, timer);
-      const HWND tree = FindWindowExW(window, nullptr, WC_TREEVIEWW, nullptr);
+      // The tree stands inside a control of its own in the browser with a "new folder" button.
+      HWND tree = nullptr;
+      EnumChildWindows(
+          window,
+          [](HWND child, LPARAM found) -> BOOL {
+            wchar_t name[32] = {};
+            GetClassNameW(child, name, 32);
+            if (lstrcmpiW(name, WC_TREEVIEWW) != 0) return TRUE;
+            *reinterpret_cast<HWND*>(found) = child;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&tree));
       if (!tree) return;
       const LPARAM item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
       if (item) SendMessageW(tree, TVM_ENSUREVISIBLE, 0, item);
@@ -228,7 +239,9 @@ std::filesystem::path Win32Dialogs::fBrowseForFolder(std::string_view prompt,
   BROWSEINFOW browse{};
   browse.hwndOwner = Owner();
   browse.lpszTitle = promptText.c_str();
-  browse.ulFlags = BIF_RETURNONLYFSDIRS;
+  // File-system folders only; the browser can make a new folder (the commands write into the
+  // folder chosen and make none themselves).
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   browse.lpfn = &BrowseStart;
   browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
   const PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&browse);

@@ -58,6 +58,21 @@ TEST(ParseFilterTest, TheExtensionASaveDialogAdds) {
   }
 }
 
+TEST(ParseFilterTest, AnOpenDialogOffersTheChoicesTogetherAndEveryFile) {
+  const struct {
+    const char* filter;
+    const char* shown;
+  } cases[] = {
+      {"Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2",
+       "Graphic Patch File (*.gpf;*.gpf2)|*.gpf;*.gpf2|"
+       "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2|"
+       "Все файлы (*.*)|*.*"},
+      {"Fullflash files (*.bin)|*.bin", "Fullflash files (*.bin)|*.bin|Все файлы (*.*)|*.*"},
+      {"Graphic Patch File (*.gpf or *.gpf2)|*.*", "Graphic Patch File (*.gpf or *.gpf2)|*.*"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OpenDialogFilter(c.filter), c.shown) << c.filter;
+}
+
 TEST(WithAccessKeyTest, MarksTheFirstOfItsLetterAndDoublesAnAmpersand) {
   const struct {
     const char* caption;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_io.h"
+#include "flash/flash_commands.h"
 #include "front/dialog_folders.h"
 
 namespace kestrel::front {
@@ -49,20 +50,36 @@ TEST(ElideTest, BackslashesSeparateToo) {
   EXPECT_EQ(shown, "C:\\К…вки\\E71.bin");
 }
 
-TEST(DialogFoldersTest, EachDialogStartsInTheFolderOfTheLastChoice) {
+// Each dialog starts where a choice in it was last made, else where the last choice of any
+// dialog was; building's picture folder follows extraction's, a dropped fullflash the open
+// dialog's.
+TEST(DialogFoldersTest, EachDialogStartsInItsOwnFolderElseInTheLastOne) {
+  const std::filesystem::path flashes = FolderOf(std::filesystem::path("прошивки") / "новые" / "x");
+  const std::filesystem::path extracted = FolderOf(std::filesystem::path("Картинки") / "E71" / "x");
+  const std::filesystem::path built = FolderOf(std::filesystem::path("вывод") / "x");
   DialogFolders folders;
-  EXPECT_TRUE(folders.start().empty());
-  EXPECT_EQ(folders.InitialName("fullflash.bin"), std::filesystem::path("fullflash.bin"));
-  const std::filesystem::path flashes = std::filesystem::path("прошивки") / "новые";
-  folders.ChoseFile(flashes / "C75.bin");
-  EXPECT_EQ(folders.InitialName("00C.bmp"), FolderOf(flashes / "C75.bin") / "00C.bmp");
-  const std::filesystem::path pictures = std::filesystem::path("Картинки");
-  folders.ChoseFolder(pictures);
-  EXPECT_EQ(folders.start(), pictures);
-  // A name without a folder, and a cancelled browser, leave the start as it was.
-  folders.ChoseFile("x.gpf");
-  folders.ChoseFolder({});
-  EXPECT_EQ(folders.start(), pictures);
+  EXPECT_TRUE(folders.StartOf(kOpenFullflashTitle).empty());
+  EXPECT_EQ(folders.InitialName(kOpenFullflashTitle, "fullflash.bin"),
+            std::filesystem::path("fullflash.bin"));
+
+  folders.ChoseFile(kOpenFullflashTitle, flashes / "C75.bin");
+  // A dialog not used yet starts in the last folder chosen.
+  EXPECT_EQ(folders.InitialName(kExtractFolderTitle, "xxx.gpf"), flashes / "xxx.gpf");
+  folders.ChoseFile(kExtractFolderTitle, extracted / "xxx.gpf");
+  folders.ChoseFile("Выбирете папку для сохранения PIT и PB:", built / "xxx.bin");
+  // Building asks for pictures where they were extracted, not where output went last.
+  EXPECT_EQ(folders.StartOf(kBuildFolderPrompt), extracted);
+  EXPECT_EQ(folders.StartOf(kOpenFullflashTitle), flashes);
+  EXPECT_EQ(folders.StartOf("Выбирете файл GPF для конвертирования:"), built);
+
+  folders.DroppedFullflash(std::filesystem::path("другие") / "S65.bin");
+  EXPECT_EQ(folders.StartOf(kOpenFullflashTitle), FolderOf(std::filesystem::path("другие") / "x"));
+  // A name without a folder, and a cancelled browser, leave the starts as they were.
+  folders.ChoseFile(kExtractFolderTitle, "x.gpf");
+  folders.ChoseFolder(kBuildFolderPrompt, {});
+  EXPECT_EQ(folders.StartOf(kBuildFolderPrompt), extracted);
+  folders.ChoseFolder(kBuildFolderPrompt, built);
+  EXPECT_EQ(folders.StartOf(kExtractFolderTitle), built);
 }
 
 }  // namespace

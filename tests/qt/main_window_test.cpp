@@ -444,6 +444,9 @@ TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
   });
   w.window.findChild<QPushButton*>("Make")->click();
   EXPECT_TRUE(shown);
+  // The picture folder is asked for where the pictures were extracted, not where PIT and PB
+  // went last.
+  EXPECT_EQ(w.dialogs.browserStarts, std::vector{FolderOf(pictures / "xxx.gpf")});
 
   EXPECT_TRUE(w.script.AllAnswered());
   EXPECT_EQ(

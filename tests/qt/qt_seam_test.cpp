@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 #include "core/file_io.h"
@@ -253,6 +254,10 @@ TEST(QtDialogs, FolderBrowserStartsWhereToldAndGivesTheChosenFolderOrNothing) {
       ASSERT_NE(dialog, nullptr);
       EXPECT_EQ(dialog->windowTitle(), "Выберите папку:");
       EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+      // It can make a new folder.
+      const auto* newFolder = dialog->findChild<QToolButton*>("newFolderButton");
+      ASSERT_NE(newFolder, nullptr);
+      EXPECT_TRUE(newFolder->isVisible() && newFolder->isEnabled());
       EXPECT_EQ(qt::ToPath(dialog->directory().absolutePath()), start);
       if (cancel) {
         dialog->reject();

@@ -539,6 +539,20 @@ std::string SelectedItemText(HWND tree) {
   return win32::Narrow(text);
 }
 
+// The folder tree of a folder browser, wherever it stands in it.
+HWND TreeOf(HWND browser) {
+  HWND tree = nullptr;
+  EnumChildWindows(
+      browser,
+      [](HWND child, LPARAM found) -> BOOL {
+        if (ClassOf(child) != "SysTreeView32") return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&tree));
+  return tree;
+}
+
 TEST(RealDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
   TempDir dir;
   const auto folder = dir / "Картинки телефона";
@@ -550,6 +564,10 @@ TEST(RealDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
     ModalScript modal(w.window.hwnd());
     modal.Then([&](HWND browser) {
       EXPECT_NE(ChildWithText(browser, L"Static", kPrompt), nullptr);
+      // The button that makes a new folder (the shell's own control id).
+      const HWND newFolder = GetDlgItem(browser, 0x3746);
+      EXPECT_NE(newFolder, nullptr) << "buttons: " << ChildTexts(browser, L"Button").size();
+      EXPECT_TRUE(IsWindowVisible(newFolder));
       PressButton(GetDlgItem(browser, IDCANCEL));
     });
     EXPECT_EQ(seam.fBrowseForFolder(kPrompt), std::filesystem::path());
@@ -559,9 +577,9 @@ TEST(RealDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
     modal.Then([&](HWND browser) {
       // The folder is chosen as the user would find it in the tree; on a busy machine the
       // browser may take a while before it finds it.
-      const HWND tree = FindWindowExW(browser, nullptr, WC_TREEVIEWW, nullptr);
+      const HWND tree = TreeOf(browser);
       ASSERT_NE(tree, nullptr);
-      for (int attempt = 0; attempt < 25 && SelectedItemText(tree) != "Картинки телефона";
+      for (int attempt = 0; attempt < 60 && SelectedItemText(tree) != "Картинки телефона";
            ++attempt) {
         SendMessageW(browser, BFFM_SETSELECTIONW, TRUE,
                      reinterpret_cast<LPARAM>(folder.wstring().c_str()));
@@ -576,8 +594,8 @@ TEST(RealDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
     // The next browser starts at the folder chosen last.
     ModalScript modal(w.window.hwnd());
     modal.Then([&](HWND browser) {
-      const HWND tree = FindWindowExW(browser, nullptr, WC_TREEVIEWW, nullptr);
-      for (int attempt = 0; attempt < 25 && SelectedItemText(tree) != "Картинки телефона";
+      const HWND tree = TreeOf(browser);
+      for (int attempt = 0; attempt < 60 && SelectedItemText(tree) != "Картинки телефона";
            ++attempt) {
         PumpFor(200);
       }

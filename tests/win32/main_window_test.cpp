@@ -488,6 +488,9 @@ TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
       w.script.Messages(),
       (std::vector<std::string>{"Типа всё гуд;)", "Видимо вы работали с чистым фулом..Всё гуд;)",
                                 "Типа всё гуд;)"}));
+  // The picture folder is asked for where the pictures were extracted, not where PIT and PB
+  // went last.
+  EXPECT_EQ(w.dialogs().browserStarts, std::vector{FolderOf(pictures / "xxx.gpf")});
   EXPECT_EQ(RegularFileSize(pictures / "555.gpf"), 2448u);
   EXPECT_EQ(RegularFileSize(blocks / "PB_C75.bin"), 928576u);
   EXPECT_EQ(ReadWholeFile(blocks / "00F80024.bin"), ff.PitBytes());

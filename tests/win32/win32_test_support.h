@@ -26,7 +26,8 @@ class ScriptedDialogs : public win32::UserDialogs {
     return script_.OSdialog(type, title, filter, fileName);
   }
   std::filesystem::path fBrowseForFolder(std::string_view prompt,
-                                         const std::filesystem::path&) override {
+                                         const std::filesystem::path& start) override {
+    browserStarts.push_back(start);
     return script_.fBrowseForFolder(prompt);
   }
   void ShowMessage(std::string_view text, std::string_view title) override {
@@ -41,6 +42,9 @@ class ScriptedDialogs : public win32::UserDialogs {
     return script_.ChooseOption(title, options, initial);
   }
 
+  // The folder each folder browser started at, in order.
+  std::vector<std::filesystem::path> browserStarts;
+
  private:
   ScriptedSeam& script_;
 };
@@ -53,6 +57,8 @@ struct TestWindow {
   win32::MainWindow window;
   HWND Find(std::string_view name) const { return window.Find(name); }
   std::string Text(std::string_view name) const;
+  // The scripted dialogs (not for a window with real ones).
+  ScriptedDialogs& dialogs() { return static_cast<ScriptedDialogs&>(window.dialogs()); }
   // Clicks a button of the form, or chooses a menu item by its name, as the user would; returns
   // when the command has ended.
   void Click(std::string_view name);
