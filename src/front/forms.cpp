@@ -30,6 +30,10 @@ const std::vector<std::string> kStatus2Samples = {
     "Picture:  1700  File: 6A4.gpf2  Adress: 1FA3957",
 };
 
+// The row added below the status lines for the progress bar: it starts under Status2, which
+// reaches a little past the form's own client area.
+constexpr int kProgressRow = 345;
+
 // The model dialog's options: one row of the model table each, in a column.
 constexpr int kModelOptionLeft = 480;
 constexpr int kOptionPitch = 240;
@@ -73,7 +77,7 @@ Form MakeMainForm() {
             .caption = std::string(kProgramName) + " " + std::string(kVersion),
             .titleBar = {},
             .clientWidth = 3465,
-            .clientHeight = 3570,
+            .clientHeight = 3570 + kProgressRow,
             .controls = {},
             .focusOrder = {"Make", "SaveGPFs", "PITextact"},
             .menuBar = true};
@@ -93,6 +97,7 @@ Form MakeMainForm() {
        {0, 3360, 3495, 255},
        Action(WindowAction::kShowStatus2),
        kStatus2Samples},
+      {std::string(kProgressName), kProgress, "", {60, 3660, 3345, 195}},
   };
   // Unique in the window together with the menu bar's ("Файл", "Конвертер", "О проге..").
   GiveAccessKeys(form, {{"Make", "С"}, {"SaveGPFs", "G"}, {"PITextact", "P"}});

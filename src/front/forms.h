@@ -30,6 +30,7 @@ enum class ControlKind {
   kList,          // a drop-down list to choose one of its entries from
   kEdit,          // a one-line text field
   kGrid,          // a view of the window's own, made and drawn by the window
+  kProgress,      // a progress bar, hidden until a long command shows it
 };
 
 // How a control follows a client area larger or smaller than its form's: it keeps its place
@@ -74,8 +75,10 @@ struct Form {
   const Control* Find(std::string_view controlName) const;
 };
 
-// The main window "Kestrel"; each button runs its command.
+// The main window "Kestrel"; each button runs its command. Under the status lines a row holds
+// the progress bar of a long command.
 const Form& MainForm();
+inline constexpr std::string_view kProgressName = "Progress";
 
 // The model selection dialog "frmSelModel": Ok along the left edge, one option per row of the
 // model table (Option1..Option7), and two buttons outside the client area that do nothing and

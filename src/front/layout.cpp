@@ -18,7 +18,7 @@ bool FormFits(const Form& form, double scale, const TextMeasure& measure) {
   const PixelRect client = ScaledClient(form, scale);
   for (const Control& control : form.controls) {
     if (!control.seen || control.kind == ControlKind::kVerticalLine ||
-        control.kind == ControlKind::kGrid) {
+        control.kind == ControlKind::kGrid || control.kind == ControlKind::kProgress) {
       continue;
     }
     const PixelRect rect = ScaledRect(control.twips, scale);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/user_seam.h"
+#include "front/command_progress.h"
 #include "front/dialog_folders.h"
 
 namespace kestrel::front {
@@ -45,27 +46,37 @@ class UserDialogs {
 class DialogSeam : public UserSeam {
  public:
   explicit DialogSeam(UserDialogs& dialogs) : dialogs_(dialogs) {}
+  // The progress of the work in the windows: told of each status text and each dialog closed.
+  void SetProgress(CommandProgress* progress) { progress_ = progress; }
 
   std::optional<std::filesystem::path> OSdialog(DialogType type, std::string_view title,
                                                 std::string_view filter,
                                                 std::string_view fileName) override;
   std::filesystem::path fBrowseForFolder(std::string_view prompt) override;
   using UserSeam::ShowMessage;
-  void ShowMessage(std::string_view text, std::string_view title) override {
-    dialogs_.ShowMessage(text, title);
-  }
-  bool WarnOverwrite(std::string_view text) override {
-    return dialogs_.AskOkCancel(text, kAppTitle);
-  }
-  bool AskOkCancel(std::string_view text) override { return dialogs_.AskOkCancel(text, kAppTitle); }
+  void ShowMessage(std::string_view text, std::string_view title) override;
+  bool WarnOverwrite(std::string_view text) override;
+  bool AskOkCancel(std::string_view text) override;
   std::optional<std::size_t> ChooseOption(std::string_view title,
                                           const std::vector<std::string_view>& options,
-                                          std::size_t initial) override {
-    return dialogs_.ChooseOption(title, options, initial);
+                                          std::size_t initial) override;
+
+ protected:
+  // For the window's status outputs, once the text is on the screen: Status, and the others.
+  void StatusShown(std::string_view text) {
+    if (progress_) progress_->Status(text);
+  }
+  void OutputShown() {
+    if (progress_) progress_->Shown();
+  }
+  // A modal dialog of the window's own (the model dialog) has closed.
+  void DialogClosed() {
+    if (progress_) progress_->DialogClosed();
   }
 
  private:
   UserDialogs& dialogs_;
+  CommandProgress* progress_ = nullptr;
 };
 
 }  // namespace kestrel::front

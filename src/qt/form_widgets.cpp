@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -70,6 +71,12 @@ QWidget* NewWidget(const front::Control& control, QWidget* parent) {
       return new QLineEdit(parent);
     case front::ControlKind::kGrid:
       return nullptr;  // the window's own, added by it
+    case front::ControlKind::kProgress: {
+      auto* bar = new QProgressBar(parent);
+      bar->setTextVisible(false);
+      bar->hide();
+      return bar;
+    }
   }
   return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
 #include <QUrl>
@@ -53,6 +54,9 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::mov
       std::make_unique<QtSeam>(*dialogs_, *widgets_->Get<QLabel>("Status"),
                                *widgets_->Get<QLabel>("Status2"), *widgets_->Get<QLabel>("Mobile"));
   ctx_ = std::make_unique<AppContext>(*seam_);
+  progress_ =
+      std::make_unique<front::CommandProgress>(static_cast<front::CommandProgress::View&>(*this));
+  seam_->SetProgress(progress_.get());
 
   for (const front::Control& control : form.controls) {
     if (control.runs.Empty()) continue;
@@ -94,6 +98,7 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::mov
 
 MainWindow::~MainWindow() {
   browser_.reset();
+  seam_->SetProgress(nullptr);
   // The host detaches from the selection before the context goes.
   modelDialogs_.reset();
 }
@@ -149,7 +154,41 @@ void MainWindow::FollowInBrowser() {
 }
 
 bool MainWindow::Exclusive(const std::function<void()>& work) {
-  return RunExclusively(running_, work);
+  return RunExclusively(running_, [this, &work] {
+    progress_->Begin();
+    try {
+      work();
+    } catch (...) {
+      progress_->End();
+      throw;
+    }
+    progress_->End();
+  });
+}
+
+void MainWindow::PaintPending() {
+  // Painted and shown at once, without taking any event: what a closed dialog covered and
+  // whatever changed since.
+  repaint();
+  if (browser_ && browser_->isVisible()) browser_->repaint();
+}
+
+void MainWindow::ShowBar(std::optional<int> percent) {
+  auto* bar = widgets_->Get<QProgressBar>(front::kProgressName);
+  if (percent) {
+    bar->setRange(0, 100);
+    bar->setValue(*percent);
+  } else {
+    bar->setRange(0, 0);  // moving, with no part known
+  }
+  bar->show();
+  bar->repaint();
+}
+
+void MainWindow::HideBar() {
+  auto* bar = widgets_->Get<QProgressBar>(front::kProgressName);
+  bar->hide();
+  bar->reset();
 }
 
 void MainWindow::ShowPictureBrowser() {
@@ -157,6 +196,7 @@ void MainWindow::ShowPictureBrowser() {
     browser_ = std::make_unique<PictureBrowserWindow>(
         *dialogs_, scale_, [this](const std::function<void()>& work) { return Exclusive(work); });
     browser_->setWindowIcon(windowIcon());
+    browser_->SetProgress(progress_.get());
   }
   browser_->show();
   browser_->raise();

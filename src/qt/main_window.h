@@ -3,8 +3,10 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/app_context.h"
+#include "front/command_progress.h"
 #include "front/commands.h"
 #include "qt/form_widgets.h"
 #include "qt/user_dialogs.h"
@@ -25,7 +27,7 @@ class QtSeam;
 // The main window "Kestrel", built from the main form and the menu bar: owns the working
 // settings, the model selection and the user seam for the whole run, and runs what each menu
 // item and control is bound to.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private front::CommandProgress::View {
   Q_OBJECT
  public:
   // Without `dialogs` the window uses the real file dialogs and message boxes.
@@ -39,6 +41,8 @@ class MainWindow : public QMainWindow {
   PictureBrowserWindow* pictureBrowser() { return browser_.get(); }
   // One factor for the layout of both windows: the smallest at which every text fits.
   double layoutScale() const { return scale_; }
+  // What the windows show while a command or a browser action runs.
+  front::CommandProgress& progress() { return *progress_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -53,6 +57,10 @@ class MainWindow : public QMainWindow {
   bool Exclusive(const std::function<void()>& work);
   void ShowPictureBrowser();
   void FollowInBrowser();
+  // The progress's side: both windows painted at once, the bar under the status lines.
+  void PaintPending() override;
+  void ShowBar(std::optional<int> percent) override;
+  void HideBar() override;
 
   std::unique_ptr<UserDialogs> dialogs_;
   std::unique_ptr<FormWidgets> widgets_;
@@ -60,6 +68,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<AppContext> ctx_;
   std::unique_ptr<ModelDialogHost> modelDialogs_;
   std::unique_ptr<PictureBrowserWindow> browser_;
+  std::unique_ptr<front::CommandProgress> progress_;
   double scale_ = 1.0;
   bool running_ = false;
 };

@@ -176,8 +176,12 @@ void PictureGrid::dropEvent(QDropEvent* event) {
 class PictureBrowserWindow::Seam : public DialogSeam {
  public:
   Seam(UserDialogs& dialogs, QLabel& status) : DialogSeam(dialogs), status_(status) {}
-  void SetStatus(std::string_view text) override { SetLabel(status_, text); }
-  void SetStatus2(std::string_view text) override { SetLabel(status_, text); }
+  // A long path is elided in its middle.
+  void SetStatus(std::string_view text) override {
+    SetElidedLabel(status_, text);
+    StatusShown(text);
+  }
+  void SetStatus2(std::string_view text) override { SetStatus(text); }
   void SetMobile(std::string_view) override {}
   void ShowModelDialog(AppContext&) override {}
 
@@ -225,6 +229,10 @@ PictureBrowserWindow::PictureBrowserWindow(
 PictureBrowserWindow::~PictureBrowserWindow() = default;
 
 UserSeam& PictureBrowserWindow::seam() { return *seam_; }
+
+void PictureBrowserWindow::SetProgress(front::CommandProgress* progress) {
+  seam_->SetProgress(progress);
+}
 
 void PictureBrowserWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -8,6 +8,7 @@
 #include "core/user_seam.h"
 #include "core/work_settings.h"
 #include "front/browser_controller.h"
+#include "front/command_progress.h"
 #include "qt/form_widgets.h"
 #include "qt/user_dialogs.h"
 
@@ -72,6 +73,8 @@ class PictureBrowserWindow : public QWidget {
   const PictureBrowser& browser() const { return controller_.browser(); }
   PictureGrid& grid() { return *grid_; }
   UserSeam& seam();
+  // The main window's progress, which the browser's work reports to as well.
+  void SetProgress(front::CommandProgress* progress);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -15,22 +15,27 @@ void DialogSeam::SetLabel(QLabel& label, std::string_view text) {
   label.repaint();
 }
 
-void QtSeam::SetStatus2(std::string_view text) {
-  status2Text_.assign(text);
-  // The part of the label within the client area: it reaches a little past the window's edge.
-  const QWidget* client = status2_.parentWidget();
-  const int room =
-      client ? status2_.geometry().intersected(client->rect()).width() : status2_.width();
-  const QFontMetrics metrics(status2_.font());
+void DialogSeam::SetElidedLabel(QLabel& label, std::string_view text) {
+  // The part of the label within its parent: Status2 reaches a little past the window's edge.
+  const QWidget* parent = label.parentWidget();
+  const int room = parent ? label.geometry().intersected(parent->rect()).width() : label.width();
+  const QFontMetrics metrics(label.font());
   const std::string shown = front::ElideInTheMiddle(text, [&](std::string_view candidate) {
     return metrics.horizontalAdvance(ToQString(candidate)) <= room;
   });
-  status2_.setToolTip(shown == text ? QString() : ToQString(text));
-  SetLabel(status2_, shown);
+  label.setToolTip(shown == text ? QString() : ToQString(text));
+  SetLabel(label, shown);
+}
+
+void QtSeam::SetStatus2(std::string_view text) {
+  status2Text_.assign(text);
+  SetElidedLabel(status2_, text);
+  OutputShown();
 }
 
 void QtSeam::ShowModelDialog(AppContext&) {
   if (host_) host_->ShowModal();
+  DialogClosed();
 }
 
 }  // namespace kestrel::qt

@@ -1,5 +1,7 @@
 #include "win32/form_controls.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +56,8 @@ WindowKind KindOf(const front::Control& control) {
       return {L"Edit", WS_BORDER | ES_AUTOHSCROLL};
     case ControlKind::kGrid:
       return {nullptr, 0};  // the window's own
+    case ControlKind::kProgress:
+      return {PROGRESS_CLASSW, 0};
   }
   return {L"Static", 0};
 }
@@ -87,11 +91,13 @@ void FormControls::Create(const front::Form& form, HWND parent, int firstId,
         Widen(control.kind == ControlKind::kButton
                   ? front::WithAccessKey(control.caption, control.accessKey)
                   : control.caption);
-    // A control outside the client area is never seen: disabled, it takes no focus.
+    // A control outside the client area is never seen: disabled, it takes no focus. A progress
+    // bar stays hidden until a long command shows it.
     const DWORD unseen = control.seen ? 0 : WS_DISABLED;
+    const DWORD visible = control.kind == ControlKind::kProgress ? 0 : WS_VISIBLE;
     windows_.push_back(CreateWindowExW(0, kind.className, caption.c_str(),
-                                       WS_CHILD | WS_VISIBLE | unseen | kind.style, 0, 0, 0, 0,
-                                       parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                       WS_CHILD | visible | unseen | kind.style, 0, 0, 0, 0, parent,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                        GetModuleHandleW(nullptr), nullptr));
   }
   // Tab and the arrow keys follow the order of the windows: the focus order goes first, each

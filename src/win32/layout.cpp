@@ -70,6 +70,7 @@ bool TextMeasure::Fits(front::ControlKind kind, std::wstring_view text, SIZE roo
     case ControlKind::kList:
     case ControlKind::kEdit:
     case ControlKind::kGrid:
+    case ControlKind::kProgress:
       return true;
     case ControlKind::kLabel: {
       const SIZE size = Extent(text);

@@ -82,10 +82,11 @@ MainWindow::MainWindow(Options options) : dialogs_(std::move(options.dialogs)) {
   CreateWindowExW(kExStyle, kClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600,
                   nullptr, menu_, GetModuleHandleW(nullptr), this);
   if (auto* real = dynamic_cast<Win32Dialogs*>(dialogs_.get())) real->SetOwner(hwnd_);
-  controls_.Create(form, hwnd_, kFirstControlId);
-  // Status2's tooltip shows its whole text while the label shows it shortened.
+  // The progress bar and Status2's tooltip are common controls.
   const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
   InitCommonControlsEx(&common);
+  controls_.Create(form, hwnd_, kFirstControlId);
+  // Status2's tooltip shows its whole text while the label shows it shortened.
   const HWND status2 = controls_.Find("Status2");
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
@@ -101,6 +102,9 @@ MainWindow::MainWindow(Options options) : dialogs_(std::move(options.dialogs)) {
   seam_ = std::make_unique<Win32Seam>(*dialogs_, controls_.Find("Status"), status2,
                                       controls_.Find("Mobile"), tooltip_);
   ctx_ = std::make_unique<AppContext>(*seam_);
+  progress_ =
+      std::make_unique<front::CommandProgress>(static_cast<front::CommandProgress::View&>(*this));
+  seam_->SetProgress(progress_.get());
   modelDialog_ = std::make_unique<ModelDialog>(
       *ctx_, hwnd_, [this] { return std::pair<Metrics, HFONT>(metrics_, font_); });
   seam_->SetModelDialog(modelDialog_.get());
@@ -113,6 +117,7 @@ MainWindow::MainWindow(Options options) : dialogs_(std::move(options.dialogs)) {
 
 MainWindow::~MainWindow() {
   browser_.reset();
+  if (seam_) seam_->SetProgress(nullptr);
   // The dialog detaches from the selection before the context goes.
   modelDialog_.reset();
   if (hwnd_) {
@@ -204,7 +209,50 @@ void MainWindow::RunThenFollow(const std::function<Outcome()>& command) {
 }
 
 bool MainWindow::Exclusive(const std::function<void()>& work) {
-  return RunExclusively(running_, work);
+  return RunExclusively(running_, [this, &work] {
+    progress_->Begin();
+    try {
+      work();
+    } catch (...) {
+      progress_->End();
+      throw;
+    }
+    progress_->End();
+  });
+}
+
+void MainWindow::PaintPending() {
+  // Paint messages only: input waits until the command has ended. Taking messages at all keeps
+  // Windows from showing the window as not responding. A window that never validates would give
+  // WM_PAINT for ever; a bounded number is taken.
+  MSG msg;
+  for (int taken = 0; taken < 64 && PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE);
+       ++taken) {
+    DispatchMessageW(&msg);
+  }
+}
+
+void MainWindow::ShowBar(std::optional<int> percent) {
+  const HWND bar = controls_.Find(front::kProgressName);
+  LONG_PTR style = GetWindowLongPtrW(bar, GWL_STYLE);
+  if (percent) {
+    if (style & PBS_MARQUEE) SetWindowLongPtrW(bar, GWL_STYLE, style & ~PBS_MARQUEE);
+    SendMessageW(bar, PBM_SETRANGE32, 0, 100);
+    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(*percent), 0);
+  } else {
+    // Moving, with no part known.
+    SetWindowLongPtrW(bar, GWL_STYLE, style | PBS_MARQUEE);
+    SendMessageW(bar, PBM_SETMARQUEE, TRUE, 0);
+  }
+  ShowWindow(bar, SW_SHOWNA);
+  UpdateWindow(bar);
+}
+
+void MainWindow::HideBar() {
+  const HWND bar = controls_.Find(front::kProgressName);
+  ShowWindow(bar, SW_HIDE);
+  SendMessageW(bar, PBM_SETPOS, 0, 0);
+  UpdateWindow(hwnd_);
 }
 
 void MainWindow::ShowPictureBrowser() {
@@ -212,6 +260,7 @@ void MainWindow::ShowPictureBrowser() {
     browser_ = std::make_unique<PictureBrowserWindow>(
         *dialogs_, icon_, metrics_.scale,
         [this](const std::function<void()>& work) { return Exclusive(work); });
+    browser_->SetProgress(progress_.get());
   }
   browser_->Show();
 }

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/app_context.h"
+#include "front/command_progress.h"
 #include "front/commands.h"
 #include "win32/form_controls.h"
 #include "win32/user_dialogs.h"
@@ -22,7 +24,7 @@ class Win32Seam;
 // The main window "Kestrel", built from the main form and the menu bar of src/front: owns the
 // working settings, the model selection and the user seam for the whole run, and runs what each
 // menu item and control is bound to.
-class MainWindow {
+class MainWindow : private front::CommandProgress::View {
  public:
   struct Options {
     // Without dialogs the window uses the real file dialogs and message boxes.
@@ -32,7 +34,7 @@ class MainWindow {
   };
   MainWindow() : MainWindow(Options{}) {}
   explicit MainWindow(Options options);
-  ~MainWindow();
+  ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -45,6 +47,8 @@ class MainWindow {
   AppContext& context() { return *ctx_; }
   UserSeam& seam();
   UserDialogs& dialogs() { return *dialogs_; }
+  // What the windows show while a command or a browser action runs.
+  front::CommandProgress& progress() { return *progress_; }
   ModelDialog& modelDialog() { return *modelDialog_; }
   // The picture browser window, once the menu has shown it; null before.
   PictureBrowserWindow* pictureBrowser() { return browser_.get(); }
@@ -76,6 +80,10 @@ class MainWindow {
   bool Exclusive(const std::function<void()>& work);
   void ShowPictureBrowser();
   void OpenDropped(HDROP drop);
+  // The progress's side: paint messages only, the bar under the status lines.
+  void PaintPending() override;
+  void ShowBar(std::optional<int> percent) override;
+  void HideBar() override;
 
   HWND hwnd_ = nullptr;
   HWND tooltip_ = nullptr;
@@ -90,6 +98,7 @@ class MainWindow {
   std::unique_ptr<AppContext> ctx_;
   std::unique_ptr<ModelDialog> modelDialog_;
   std::unique_ptr<PictureBrowserWindow> browser_;
+  std::unique_ptr<front::CommandProgress> progress_;
   bool running_ = false;
 };
 

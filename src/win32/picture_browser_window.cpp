@@ -95,11 +95,11 @@ PictureBrowserWindow::PictureBrowserWindow(
                  reinterpret_cast<LPARAM>((std::to_wstring(z) + L"x").c_str()));
   }
   SendMessageW(zoom, CB_SETCURSEL, 0, 0);
-  // The status line ends a text too long for it with an ellipsis.
+  // The status line shortens a text too long for it in the middle, keeping a path's file name.
   const HWND status = Find(front::kBrowserStatusName);
   SetWindowLongPtrW(
       status, GWL_STYLE,
-      (GetWindowLongPtrW(status, GWL_STYLE) & ~SS_TYPEMASK) | SS_LEFT | SS_ENDELLIPSIS);
+      (GetWindowLongPtrW(status, GWL_STYLE) & ~SS_TYPEMASK) | SS_LEFT | SS_PATHELLIPSIS);
   // The main window's dialogs; the status line for every status output.
   seam_ = std::make_unique<Win32Seam>(dialogs, status, status, status);
   controller_.Attach(*this, *seam_);
@@ -112,6 +112,10 @@ PictureBrowserWindow::~PictureBrowserWindow() {
 }
 
 UserSeam& PictureBrowserWindow::seam() { return *seam_; }
+
+void PictureBrowserWindow::SetProgress(front::CommandProgress* progress) {
+  seam_->SetProgress(progress);
+}
 
 void PictureBrowserWindow::Arrange() {
   RECT client{};

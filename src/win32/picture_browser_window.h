@@ -9,6 +9,7 @@
 #include "core/user_seam.h"
 #include "core/work_settings.h"
 #include "front/browser_controller.h"
+#include "front/command_progress.h"
 #include "win32/form_controls.h"
 #include "win32/user_dialogs.h"
 
@@ -48,6 +49,8 @@ class PictureBrowserWindow : public BrowserView {
   // Selects picture i alone and scrolls it into view.
   void GoTo(std::size_t i) { controller_.GoTo(i); }
   UserSeam& seam();
+  // The main window's progress, which the browser's work reports to as well.
+  void SetProgress(front::CommandProgress* progress);
 
   int GridWidth() const override;
   int GridHeight() const override;

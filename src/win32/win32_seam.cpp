@@ -42,10 +42,12 @@ void Win32Seam::SetStatus2(std::string_view text) {
     SendMessageW(tooltip_, TTM_ACTIVATE, shown != text, 0);
   }
   SetLabel(status2_, shown);
+  OutputShown();
 }
 
 void Win32Seam::ShowModelDialog(AppContext&) {
   if (dialog_) dialog_->ShowModal();
+  DialogClosed();
 }
 
 }  // namespace kestrel::win32

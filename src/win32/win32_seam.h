@@ -29,9 +29,15 @@ class Win32Seam : public front::DialogSeam {
   // Status2's whole text, as last set.
   const std::string& status2Text() const { return status2Text_; }
 
-  void SetStatus(std::string_view text) override { SetLabel(status_, text); }
+  void SetStatus(std::string_view text) override {
+    SetLabel(status_, text);
+    StatusShown(text);
+  }
   void SetStatus2(std::string_view text) override;
-  void SetMobile(std::string_view text) override { SetLabel(mobile_, text); }
+  void SetMobile(std::string_view text) override {
+    SetLabel(mobile_, text);
+    OutputShown();
+  }
   void ShowModelDialog(AppContext& ctx) override;
   void ShowPictureBrowser(AppContext&) override {
     if (showBrowser_) showBrowser_();

@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "core/codecs.h"
@@ -94,7 +97,8 @@ TEST_P(WindowFonts, ControlsStandAtTheirPlacesWithTheirCaptions) {
   }
 
   const QWidget* client = w.window.centralWidget();
-  EXPECT_EQ(client->size(), PixelsOf(QRect(0, 0, 3465, 3570), scale).size());
+  // The form's client area and a row for the progress bar under the status lines.
+  EXPECT_EQ(client->size(), PixelsOf(QRect(0, 0, 3465, 3570 + 345), scale).size());
   EXPECT_TRUE(TitleShownWhole(w.window));
   EXPECT_EQ(w.window.minimumSize(), w.window.maximumSize());
   for (const ControlRow& row : kControls) {
@@ -267,6 +271,74 @@ TEST(MainWindow, AccessKeysAndCtrlOReachTheirCommands) {
   }
 }
 
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Runs `seen` each time a label is painted.
+class StatusWatch : public QObject {
+ public:
+  StatusWatch(QLabel& label, std::function<void()> seen) : seen_(std::move(seen)) {
+    label.installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) seen_();
+    return false;
+  }
+
+ private:
+  std::function<void()> seen_;
+};
+
+// While a command runs the whole window keeps painting (not only the status labels), and a long
+// one shows the bar under the status lines following its percentages; input still waits.
+TEST(MainWindow, ALongCommandKeepsPaintingAndShowsItsProgressBar) {
+  TempDir dir;
+  FullflashBuilder("C75").Write(dir / "фулл.bin");
+  std::filesystem::create_directories(dir / "Картинки");
+  ScriptedWindow w;
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  w.script.AnswerOpen(dir / "фулл.bin");
+  w.window.findChild<QAction*>("mnuFileOpen")->trigger();
+  auto* bar = w.window.findChild<QProgressBar*>("Progress");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->isVisible());
+  // Under the status lines, within the client area.
+  const QWidget* status2 = w.window.findChild<QLabel*>("Status2");
+  EXPECT_GE(bar->y(), status2->geometry().bottom());
+  EXPECT_LE(bar->geometry().bottom(), bar->parentWidget()->height());
+
+  // Every command counts as long here, so that the bar shows at once.
+  w.window.progress().SetBarAfter(std::chrono::milliseconds(0));
+  PaintCounter heading;
+  w.window.findChild<QLabel*>("Label1")->installEventFilter(&heading);
+  std::vector<int> shown;  // the bar's value at each percentage the status showed
+  int headingPaints = 0;
+  auto* status = w.window.findChild<QLabel*>("Status");
+  // Each status text is painted before the command goes on.
+  StatusWatch watch(*status, [&] {
+    if (!status->text().endsWith("% completed")) return;
+    EXPECT_TRUE(bar->isVisible()) << status->text().toStdString();
+    shown.push_back(bar->value());
+    // Time passes after the first picture: the window is painted whole at the next.
+    if (shown.size() == 1) QTest::qSleep(60);
+    headingPaints = heading.paints;
+  });
+  w.script.AnswerSave(dir / "Картинки" / "xxx.gpf");
+  w.window.findChild<QPushButton*>("SaveGPFs")->click();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), 100);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_GT(headingPaints, 0) << "only the status labels were painted";
+  EXPECT_FALSE(bar->isVisible());
+}
+
 TEST(MainWindow, CaptionBorderIconAndStartState) {
   ScriptedWindow w;
   EXPECT_EQ(w.window.objectName(), "Kestrel");
@@ -332,14 +404,6 @@ TEST(MainWindow, ClickOnStatus2ShowsItsWholeText) {
 }
 
 // Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 TEST(MainWindow, StatusOutputsAreOnTheScreenBeforeTheCallerGoesOn) {
   ScriptedWindow w;

@@ -62,13 +62,17 @@ class BrowserWindowTest : public ::testing::Test {
   qt::PictureBrowserWindow* browser = nullptr;
   qt::PictureGrid* grid = nullptr;
   QLabel* status = nullptr;
+  // The status line's whole text: a long one is shown shortened in its middle, whole in the tip.
+  std::string Whole() const {
+    return (status->toolTip().isEmpty() ? status->text() : status->toolTip()).toStdString();
+  }
 };
 
 TEST_F(BrowserWindowTest, TheGridShowsEveryPictureOfTheOpenedFullflash) {
   EXPECT_TRUE(browser->isVisible());
   EXPECT_EQ(browser->windowTitle(), "Картинки");
   EXPECT_EQ(grid->layout().items().size(), 1366u);
-  EXPECT_EQ(status->text().toStdString(), "Картинок: 1366 — " + PathText(dir / "фулл.bin"));
+  EXPECT_EQ(Whole(), "Картинок: 1366 — " + PathText(dir / "фулл.bin"));
   // Shown again: the same fullflash is not read again.
   const std::size_t reads = w.script.Texts(Kind::kStatus).size();
   w.window.findChild<QAction*>("mnuFilePictures")->trigger();
@@ -84,8 +88,8 @@ TEST_F(BrowserWindowTest, TheAddedTablesPicturesFollowTheFirmwaresOwn) {
   w.script.AnswerOpen(dir / "добавленные.bin");
   w.window.findChild<QAction*>("mnuFileOpen")->trigger();
   ASSERT_EQ(grid->layout().items().size(), 1367u + 100u);
-  EXPECT_EQ(status->text().toStdString(), "Картинок: 1467, из них в добавленной таблице: 100 — " +
-                                              PathText(dir / "добавленные.bin"));
+  EXPECT_EQ(Whole(), "Картинок: 1467, из них в добавленной таблице: 100 — " +
+                         PathText(dir / "добавленные.bin"));
   EXPECT_EQ(browser->browser()[1367].number, 1367u);
   EXPECT_EQ(browser->browser()[1466].number, 1466u);
   Click(1367);
@@ -195,7 +199,7 @@ TEST_F(BrowserWindowTest, ExportAndReplaceEndToEnd) {
   Press("Export");
   EXPECT_TRUE(std::filesystem::exists(out / "000.png"));
   EXPECT_TRUE(std::filesystem::exists(out / "00C.png"));
-  EXPECT_EQ(status->text().toStdString(), "Сохранено PNG: 2 в " + PathText(out));
+  EXPECT_EQ(Whole(), "Сохранено PNG: 2 в " + PathText(out));
 
   // Replace: the picture folder is asked for once and the fullflash extracted into it.
   const auto pictures = dir / "Картинки";
