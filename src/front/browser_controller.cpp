@@ -33,12 +33,20 @@ void BrowserController::Relayout() {
 void BrowserController::Scroll(int top) {
   if (!view_) return;
   top_ = std::clamp(top, 0, std::max(0, layout_.height() - view_->GridHeight()));
+  left_ = std::clamp(left_, 0, std::max(0, layout_.width() - view_->GridWidth()));
   ShowScroll();
   view_->Repaint();
 }
 
+void BrowserController::ScrollHorizontally(int left) {
+  if (!view_) return;
+  left_ = left;
+  Scroll(top_);
+}
+
 void BrowserController::ShowScroll() {
   view_->ShowScroll(top_, layout_.height(), view_->GridHeight(), 2 * LineHeight());
+  view_->ShowHorizontalScroll(left_, layout_.width(), view_->GridWidth());
 }
 
 void BrowserController::SetZoom(int zoom) {
@@ -54,7 +62,15 @@ void BrowserController::SetZoom(int zoom) {
 void BrowserController::ScrollTo(std::size_t i) {
   if (i >= layout_.items().size()) return;
   const GridRect& cell = layout_.items()[i].cell;
+  // Across first: the picture's left part in view, as much of it as the grid shows.
+  const int width = view_->GridWidth();
+  if (cell.x < left_) {
+    left_ = cell.x;
+  } else if (cell.x + cell.width > left_ + width) {
+    left_ = std::min(cell.x, cell.x + cell.width - width);
+  }
   const int page = view_->GridHeight();
+  Scroll(top_);
   if (cell.y < top_) {
     Scroll(cell.y);
   } else if (cell.y + cell.height > top_ + page) {
@@ -90,7 +106,7 @@ void BrowserController::SelectionChanged() {
 }
 
 void BrowserController::Click(int x, int y, bool control, bool shift) {
-  const auto hit = layout_.HitTest(x, y + top_);
+  const auto hit = layout_.HitTest(x + left_, y + top_);
   if (!hit) return;
   selection_.Click(*hit, control, shift);
   SelectionChanged();
@@ -166,11 +182,11 @@ void BrowserController::Wheel(int delta, bool control) {
 }
 
 bool BrowserController::AcceptsDrop(int x, int y) const {
-  return layout_.HitTest(x, y + top_).has_value();
+  return layout_.HitTest(x + left_, y + top_).has_value();
 }
 
 void BrowserController::Drop(int x, int y, const std::filesystem::path& file) {
-  const auto hit = layout_.HitTest(x, y + top_);
+  const auto hit = layout_.HitTest(x + left_, y + top_);
   if (!hit || file.empty()) return;
   std::vector<std::size_t> targets = selection_.Selected();
   if (!selection_.IsSelected(*hit)) targets = {*hit};
@@ -204,6 +220,7 @@ void BrowserController::Reload(bool newView) {
   if (newView || selection_.Selected().size() > browser_.size()) {
     selection_.Reset(browser_.size());
     top_ = 0;
+    left_ = 0;
   }
   thumbnails_.assign(browser_.size(), Thumbnail{});
   Relayout();
@@ -212,8 +229,9 @@ void BrowserController::Reload(bool newView) {
 void BrowserController::ForEachShown(const std::function<void(const ShownItem&)>& draw) {
   if (!view_) return;
   const std::vector<GridItem>& items = layout_.items();
-  const GridRect visible{0, top_, view_->GridWidth(), view_->GridHeight()};
+  const GridRect visible{left_, top_, view_->GridWidth(), view_->GridHeight()};
   const auto shifted = [this](GridRect r) {
+    r.x -= left_;
     r.y -= top_;
     return r;
   };

@@ -53,6 +53,8 @@ class BrowserView {
   virtual GridMetrics Measure() const = 0;
   // The scroll bar: position and content height in pixels, a page, a line.
   virtual void ShowScroll(int top, int contentHeight, int page, int line) = 0;
+  // The horizontal one, shown while the content is wider than the grid.
+  virtual void ShowHorizontalScroll(int left, int contentWidth, int page) = 0;
   virtual void Repaint() = 0;
   // The zoom control shows this zoom.
   virtual void ShowZoom(int zoom) = 0;
@@ -77,6 +79,7 @@ class BrowserController {
   const GridSelection& selection() const { return selection_; }
   int zoom() const { return zoom_; }
   int top() const { return top_; }
+  int left() const { return left_; }
   UserSeam& seam() { return *seam_; }
 
   // The grid's size or font changed.
@@ -84,6 +87,7 @@ class BrowserController {
   void SetZoom(int zoom);
   // Scrolls the grid to this position (kept within its content).
   void Scroll(int top);
+  void ScrollHorizontally(int left);
   // Selects picture i alone and scrolls it into view.
   void GoTo(std::size_t i);
   // "Go to" the typed text; true when it found a picture (the window then gives the grid the
@@ -127,6 +131,7 @@ class BrowserController {
   std::vector<Thumbnail> thumbnails_;  // for the current zoom; empty until first drawn
   int zoom_ = kMinZoom;
   int top_ = 0;
+  int left_ = 0;
 };
 
 }  // namespace kestrel

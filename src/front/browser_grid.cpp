@@ -26,6 +26,7 @@ void GridLayout::Lay(const PictureBrowser& browser, int zoom, int width,
   zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
   items_.assign(browser.size(), {});
   rowStarts_.clear();
+  width_ = 0;
   int x = 0;
   int y = 0;
   int rowHeight = 0;
@@ -47,6 +48,7 @@ void GridLayout::Lay(const PictureBrowser& browser, int zoom, int width,
     item.label = {x + kPadding, y + 2 * kPadding + imageHeight, cellWidth - 2 * kPadding,
                   metrics.labelHeight};
     x += cellWidth;
+    width_ = std::max(width_, x);
     rowHeight = std::max(rowHeight, cellHeight);
   }
   height_ = y + rowHeight;

@@ -52,6 +52,8 @@ class GridLayout {
 
   const std::vector<GridItem>& items() const { return items_; }
   int height() const { return height_; }
+  // As wide as the widest row: wider than the grid where a picture alone is (at zoom 3-4).
+  int width() const { return width_; }
   std::optional<std::size_t> HitTest(int x, int y) const;
   // The item the arrow keys lead to from `from`: dx -1/+1 is the previous/next item, dy -1/+1
   // the item of the row above/below nearest in x.
@@ -61,6 +63,7 @@ class GridLayout {
   std::vector<GridItem> items_;
   std::vector<std::size_t> rowStarts_;
   int height_ = 0;
+  int width_ = 0;
 };
 
 // The selection of the grid: one current item and any set of selected ones, with the clicks

@@ -25,14 +25,15 @@ void DialogFolders::Chose(std::string_view dialog, const std::filesystem::path& 
 
 void DialogFolders::ChoseFile(std::string_view dialog, const std::filesystem::path& file) {
   Chose(dialog, FolderOf(file));
+  if (PlaceOf(dialog) == kOpenFullflashTitle && !FolderOf(file).empty()) fullflash_ = file;
+}
+
+void DialogFolders::ChoseFullflash(const std::filesystem::path& file) {
+  ChoseFile(kOpenFullflashTitle, file);
 }
 
 void DialogFolders::ChoseFolder(std::string_view dialog, const std::filesystem::path& folder) {
   Chose(dialog, folder);
-}
-
-void DialogFolders::DroppedFullflash(const std::filesystem::path& file) {
-  ChoseFile(kOpenFullflashTitle, file);
 }
 
 std::filesystem::path DialogFolders::StartOf(std::string_view dialog) const {
@@ -42,6 +43,7 @@ std::filesystem::path DialogFolders::StartOf(std::string_view dialog) const {
 
 std::filesystem::path DialogFolders::InitialName(std::string_view dialog,
                                                  std::string_view utf8FileName) const {
+  if (PlaceOf(dialog) == kOpenFullflashTitle && !fullflash_.empty()) return fullflash_;
   const std::filesystem::path name = PathFromText(utf8FileName);
   const std::filesystem::path start = StartOf(dialog);
   return start.empty() ? name : start / name;

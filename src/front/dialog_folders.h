@@ -20,12 +20,14 @@ class DialogFolders {
   // A folder chosen in the folder browser is that browser's next start itself.
   void ChoseFolder(std::string_view dialog, const std::filesystem::path& folder);
   // A fullflash dropped on a window, as if chosen in the open dialog.
-  void DroppedFullflash(const std::filesystem::path& file);
+  void DroppedFullflash(const std::filesystem::path& file) { ChoseFullflash(file); }
+  // The fullflash opened last: the open dialog proposes it.
+  void ChoseFullflash(const std::filesystem::path& file);
 
   // Where the dialog starts; empty while nothing was chosen.
   std::filesystem::path StartOf(std::string_view dialog) const;
   // What a file dialog gets as its name: the proposed name inside its start folder (the name
-  // alone while there is none).
+  // alone while there is none); the open dialog of a fullflash proposes the one opened last.
   std::filesystem::path InitialName(std::string_view dialog, std::string_view utf8FileName) const;
 
   // What is kept between runs: each place's folder, and the folder of the last choice.
@@ -38,6 +40,7 @@ class DialogFolders {
 
   std::map<std::string, std::filesystem::path> places_;  // by PlaceOf(dialog)
   std::filesystem::path last_;
+  std::filesystem::path fullflash_;
 };
 
 }  // namespace kestrel::front

@@ -4,6 +4,7 @@
 #include <QTranslator>
 
 #include "qt/main_window.h"
+#include "qt/qt_settings.h"
 
 int main(int argc, char* argv[]) {
   kestrel::qt::PreparePlatform();
@@ -16,7 +17,7 @@ int main(int argc, char* argv[]) {
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QApplication::installTranslator(&qtTexts);
   }
-  kestrel::qt::MainWindow window;
+  kestrel::qt::MainWindow window(nullptr, std::make_unique<kestrel::qt::QtSettingsStore>());
   window.show();
   return app.exec();
 }

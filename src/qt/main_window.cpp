@@ -29,11 +29,20 @@ static void InitResources() { Q_INIT_RESOURCE(kestrel); }
 
 namespace kestrel::qt {
 
+namespace {
+
+// The browser's size when it first opens, at layout scale 1.
+constexpr QSize kBrowserSize(820, 600);
+
+}  // namespace
+
 void PreparePlatform() {
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
-MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::move(dialogs)) {
+MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs,
+                       std::unique_ptr<front::SettingsStore> settings)
+    : dialogs_(std::move(dialogs)), store_(std::move(settings)) {
   const front::Form& form = front::MainForm();
   setObjectName(ToQString(form.name));
   setWindowTitle(ToQString(form.caption));
@@ -44,6 +53,8 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs) : dialogs_(std::mov
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   if (!dialogs_) dialogs_ = std::make_unique<QtDialogs>(this);
+  if (!store_) store_ = std::make_unique<front::MemoryStore>();
+  kept_.Load(*store_, dialogs_->folders());
 
   auto* client = new QWidget(this);
   client->setObjectName("client");
@@ -124,6 +135,13 @@ void MainWindow::BuildMenus() {
     }
     action->setObjectName(ToQString(item.name));
     if (!item.shortcut.empty()) action->setShortcut(QKeySequence(ToQString(item.shortcut)));
+    if (item.name == front::kRecentAfter && item.menu != front::kBar) {
+      recentMenu_ = menus[item.menu]->addMenu(
+          ToQString(front::WithAccessKey(front::kRecentMenuCaption, front::kRecentMenuKey)));
+      recentMenu_->setObjectName(ToQString(front::kRecentMenuName));
+      recentMenu_->menuAction()->setObjectName(ToQString(front::kRecentMenuName));
+      RebuildRecentMenu();
+    }
     if (item.runs.Empty()) continue;
     const front::Runs runs = item.runs;
     connect(action, &QAction::triggered, this, [this, runs] { Run(runs); });
@@ -148,6 +166,48 @@ void MainWindow::Run(const front::Runs& runs) {
   FollowInBrowser();
 }
 
+void MainWindow::RebuildRecentMenu() {
+  if (!recentMenu_) return;
+  recentMenu_->clear();
+  const auto& files = kept_.recent.files();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::filesystem::path file = files[i];
+    QAction* action = recentMenu_->addAction(ToQString(front::RecentCaption(i, file)));
+    connect(action, &QAction::triggered, this, [this, file] { OpenRecent(file); });
+  }
+  recentMenu_->setEnabled(!files.empty());
+}
+
+void MainWindow::OpenRecent(const std::filesystem::path& file) {
+  // A fullflash gone since leaves the list; opening it says why it cannot be read.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    kept_.recent.Remove(file);
+    RebuildRecentMenu();
+  }
+  dialogs_->folders().ChoseFullflash(file);
+  if (Exclusive([this, &file] { OpenFullflashFile(*ctx_, file); })) FollowInBrowser();
+}
+
+void MainWindow::Remember() {
+  const std::filesystem::path& open = ctx_->settings.ffName;
+  const auto& files = kept_.recent.files();
+  if (!open.empty() && (files.empty() || files.front() != open)) {
+    kept_.recent.Add(open);
+    RebuildRecentMenu();
+  }
+  SaveKept();
+}
+
+void MainWindow::SaveKept() {
+  if (browser_) {
+    kept_.browser.zoom = browser_->grid().zoom();
+    kept_.browser.frame =
+        front::ScreenFrame{browser_->x(), browser_->y(), browser_->width(), browser_->height()};
+  }
+  kept_.Save(*store_, dialogs_->folders());
+}
+
 void MainWindow::FollowInBrowser() {
   // The browser follows the fullflash this window has open.
   if (browser_ && browser_->isVisible()) browser_->Follow(ctx_->settings);
@@ -163,6 +223,7 @@ bool MainWindow::Exclusive(const std::function<void()>& work) {
       throw;
     }
     progress_->End();
+    Remember();
   });
 }
 
@@ -194,9 +255,21 @@ void MainWindow::HideBar() {
 void MainWindow::ShowPictureBrowser() {
   if (!browser_) {
     browser_ = std::make_unique<PictureBrowserWindow>(
-        *dialogs_, scale_, [this](const std::function<void()>& work) { return Exclusive(work); });
+        *dialogs_, scale_, [this](const std::function<void()>& work) { return Exclusive(work); },
+        this);
     browser_->setWindowIcon(windowIcon());
     browser_->SetProgress(progress_.get());
+    browser_->grid().SetZoom(kept_.browser.zoom);
+    // Where it was left, else beside this window; its size grows with the layout's scale.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect own = frameGeometry();
+    const front::ScreenFrame frame =
+        front::BrowserFrame(kept_.browser, {own.x(), own.y(), own.width(), own.height()},
+                            {static_cast<int>(kBrowserSize.width() * scale_),
+                             static_cast<int>(kBrowserSize.height() * scale_)},
+                            {area.x(), area.y(), area.width(), area.height()});
+    browser_->resize(frame[2], frame[3]);
+    browser_->move(frame[0], frame[1]);
   }
   browser_->show();
   browser_->raise();
@@ -229,6 +302,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  SaveKept();
   // A model dialog still loaded but hidden goes with the window.
   modelDialogs_->Close();
   if (browser_) browser_->close();

@@ -8,10 +8,12 @@
 #include "core/app_context.h"
 #include "front/command_progress.h"
 #include "front/commands.h"
+#include "front/kept_settings.h"
 #include "qt/form_widgets.h"
 #include "qt/user_dialogs.h"
 
 class QLabel;
+class QMenu;
 
 namespace kestrel::qt {
 
@@ -30,8 +32,10 @@ class QtSeam;
 class MainWindow : public QMainWindow, private front::CommandProgress::View {
   Q_OBJECT
  public:
-  // Without `dialogs` the window uses the real file dialogs and message boxes.
-  explicit MainWindow(std::unique_ptr<UserDialogs> dialogs = nullptr);
+  // Without `dialogs` the window uses the real file dialogs and message boxes; without
+  // `settings` it keeps nothing between runs.
+  explicit MainWindow(std::unique_ptr<UserDialogs> dialogs = nullptr,
+                      std::unique_ptr<front::SettingsStore> settings = nullptr);
   ~MainWindow() override;
 
   AppContext& context() { return *ctx_; }
@@ -43,6 +47,9 @@ class MainWindow : public QMainWindow, private front::CommandProgress::View {
   double layoutScale() const { return scale_; }
   // What the windows show while a command or a browser action runs.
   front::CommandProgress& progress() { return *progress_; }
+  // What is kept between runs, as it stands; the "Последние файлы" submenu.
+  const front::KeptSettings& kept() const { return kept_; }
+  QMenu* recentMenu() const { return recentMenu_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -57,6 +64,12 @@ class MainWindow : public QMainWindow, private front::CommandProgress::View {
   bool Exclusive(const std::function<void()>& work);
   void ShowPictureBrowser();
   void FollowInBrowser();
+  void OpenRecent(const std::filesystem::path& file);
+  void RebuildRecentMenu();
+  // After each piece of work: the fullflash open goes first in the recent list, and what is
+  // kept is written.
+  void Remember();
+  void SaveKept();
   // The progress's side: both windows painted at once, the bar under the status lines.
   void PaintPending() override;
   void ShowBar(std::optional<int> percent) override;
@@ -69,6 +82,9 @@ class MainWindow : public QMainWindow, private front::CommandProgress::View {
   std::unique_ptr<ModelDialogHost> modelDialogs_;
   std::unique_ptr<PictureBrowserWindow> browser_;
   std::unique_ptr<front::CommandProgress> progress_;
+  std::unique_ptr<front::SettingsStore> store_;
+  front::KeptSettings kept_;
+  QMenu* recentMenu_ = nullptr;
   double scale_ = 1.0;
   bool running_ = false;
 };

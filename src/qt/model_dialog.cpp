@@ -38,7 +38,8 @@ ModelDialog::ModelDialog(QWidget* owner, double scale)
 void ModelDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   for (QRadioButton* option : options_) {
-    if (option->isChecked()) option->setFocus();
+    // As the keyboard would give it, so the style shows where it is.
+    if (option->isChecked()) option->setFocus(Qt::TabFocusReason);
   }
 }
 

@@ -71,9 +71,10 @@ PictureGrid::PictureGrid(BrowserController& controller, QWidget* parent)
   viewport()->setAcceptDrops(true);
   viewport()->setAutoFillBackground(true);
   horizontalScrollBar()->setRange(0, 0);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
           [this](int value) { controller_.Scroll(value); });
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int value) { controller_.ScrollHorizontally(value); });
 }
 
 int PictureGrid::GridWidth() const { return viewport()->width(); }
@@ -91,6 +92,16 @@ void PictureGrid::ShowScroll(int top, int contentHeight, int page, int line) {
   bar->setPageStep(page);
   bar->setSingleStep(line);
   bar->setValue(top);
+}
+
+void PictureGrid::ShowHorizontalScroll(int left, int contentWidth, int page) {
+  QScrollBar* bar = horizontalScrollBar();
+  const QSignalBlocker quiet(bar);
+  // The bar shows as long as the range is not empty: while a picture is wider than the grid.
+  bar->setRange(0, std::max(0, contentWidth - page));
+  bar->setPageStep(page);
+  bar->setSingleStep(std::max(1, page / 10));
+  bar->setValue(left);
 }
 
 void PictureGrid::Repaint() { viewport()->update(); }
@@ -192,8 +203,12 @@ class PictureBrowserWindow::Seam : public DialogSeam {
 // --- The window -------------------------------------------------------------------------
 
 PictureBrowserWindow::PictureBrowserWindow(
-    UserDialogs& dialogs, double scale, std::function<bool(const std::function<void()>&)> exclusive)
-    : controller_(std::move(exclusive)), widgets_(front::BrowserForm(), this), scale_(scale) {
+    UserDialogs& dialogs, double scale, std::function<bool(const std::function<void()>&)> exclusive,
+    QWidget* owner)
+    : QWidget(owner, Qt::Window),
+      controller_(std::move(exclusive)),
+      widgets_(front::BrowserForm(), this),
+      scale_(scale) {
   const front::Form& form = widgets_.form();
   setObjectName(ToQString(form.name));
   setWindowTitle(ToQString(form.caption));

@@ -31,11 +31,13 @@ class PictureGrid : public QAbstractScrollArea, public BrowserView {
   GridSelection& selection() { return controller_.selection(); }
   // Selects picture i alone and scrolls it into view.
   void GoTo(std::size_t i) { controller_.GoTo(i); }
+  void ScrollHorizontally(int left) { controller_.ScrollHorizontally(left); }
 
   int GridWidth() const override;
   int GridHeight() const override;
   GridMetrics Measure() const override;
   void ShowScroll(int top, int contentHeight, int page, int line) override;
+  void ShowHorizontalScroll(int left, int contentWidth, int page) override;
   void Repaint() override;
   void ShowZoom(int zoom) override;
 
@@ -63,8 +65,10 @@ class PictureBrowserWindow : public QWidget {
  public:
   // `exclusive` runs one piece of work at a time across both windows (false: another runs);
   // `scale` is the main window's layout scale.
+  // A window of its own that stays in front of `owner` (the main window).
   PictureBrowserWindow(UserDialogs& dialogs, double scale,
-                       std::function<bool(const std::function<void()>&)> exclusive);
+                       std::function<bool(const std::function<void()>&)> exclusive,
+                       QWidget* owner = nullptr);
   ~PictureBrowserWindow() override;
 
   // Shows the fullflash the main window has open, when it is not on view already.

@@ -48,8 +48,10 @@ QString ChosenExtension(std::string_view filter, const QString& selected) {
 }  // namespace
 
 QWidget* QtDialogs::Parent() const {
-  QWidget* modal = QApplication::activeModalWidget();
-  return modal ? modal : owner_;
+  // A dialog opened from the browser belongs to it, so the browser is in front after it.
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return owner_;
 }
 
 std::optional<std::filesystem::path> QtDialogs::OSdialog(DialogType type, std::string_view title,

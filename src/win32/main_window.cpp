@@ -29,6 +29,9 @@ constexpr wchar_t kClass[] = L"KestrelMainWindow";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_ACCEPTFILES;
 
+// The browser's size when it first opens, at 96 dpi and layout scale 1.
+constexpr SIZE kBrowserSize{880, 640};
+
 // Control ids of the main form's controls, then of the menu bar's items.
 constexpr int kFirstControlId = 100;
 constexpr int kFirstMenuId = 1000;
@@ -69,11 +72,14 @@ std::wstring MenuCaption(const front::MenuItem& item) {
 
 }  // namespace
 
-MainWindow::MainWindow(Options options) : dialogs_(std::move(options.dialogs)) {
+MainWindow::MainWindow(Options options)
+    : dialogs_(std::move(options.dialogs)), store_(std::move(options.settings)) {
   icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KESTREL),
                                         IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
   RegisterDialogClass(kClass, &MainWindow::Proc, icon_);
   if (!dialogs_) dialogs_ = std::make_unique<Win32Dialogs>();
+  if (!store_) store_ = std::make_unique<front::MemoryStore>();
+  kept_.Load(*store_, dialogs_->folders());
 
   BuildMenu();
   const front::Form& form = front::MainForm();
@@ -156,6 +162,14 @@ void MainWindow::BuildMenu() {
     for (std::size_t j = 0; j < items.size(); ++j) {
       if (items[j].menu != entry.name) continue;
       AppendMenuW(popup, MF_STRING, kFirstMenuId + j, MenuCaption(items[j]).c_str());
+      if (items[j].name == front::kRecentAfter) {
+        recent_ = CreatePopupMenu();
+        recentParent_ = popup;
+        recentPosition_ = static_cast<UINT>(GetMenuItemCount(popup));
+        AppendMenuW(
+            popup, MF_POPUP, reinterpret_cast<UINT_PTR>(recent_),
+            Widen(front::WithAccessKey(front::kRecentMenuCaption, front::kRecentMenuKey)).c_str());
+      }
     }
     AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), caption.c_str());
   }
@@ -167,6 +181,7 @@ void MainWindow::BuildMenu() {
   }
   if (!keys.empty())
     accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+  RebuildRecentMenu();
 }
 
 int MainWindow::MenuBarWidth() const {
@@ -201,6 +216,50 @@ void MainWindow::Layout(UINT dpi) {
   if (!seam_->status2Text().empty()) seam_->SetStatus2(seam_->status2Text());
 }
 
+void MainWindow::RebuildRecentMenu() {
+  if (!recent_) return;
+  while (GetMenuItemCount(recent_) > 0) DeleteMenu(recent_, 0, MF_BYPOSITION);
+  const auto& files = kept_.recent.files();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    AppendMenuW(recent_, MF_STRING, kFirstRecentId + i,
+                Widen(front::RecentCaption(i, files[i])).c_str());
+  }
+  EnableMenuItem(recentParent_, recentPosition_,
+                 MF_BYPOSITION | (files.empty() ? MF_GRAYED : MF_ENABLED));
+}
+
+void MainWindow::OpenRecent(const std::filesystem::path& file) {
+  // A fullflash gone since leaves the list; opening it says why it cannot be read.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    kept_.recent.Remove(file);
+    RebuildRecentMenu();
+  }
+  dialogs_->folders().ChoseFullflash(file);
+  RunThenFollow([this, file] { return OpenFullflashFile(*ctx_, file); });
+}
+
+void MainWindow::Remember() {
+  const std::filesystem::path& open = ctx_->settings.ffName;
+  const auto& files = kept_.recent.files();
+  if (!open.empty() && (files.empty() || files.front() != open)) {
+    kept_.recent.Add(open);
+    RebuildRecentMenu();
+  }
+  SaveKept();
+}
+
+void MainWindow::SaveKept() {
+  if (browser_ && browser_->hwnd() && !IsIconic(browser_->hwnd())) {
+    kept_.browser.zoom = browser_->zoom();
+    RECT frame{};
+    GetWindowRect(browser_->hwnd(), &frame);
+    kept_.browser.frame = front::ScreenFrame{frame.left, frame.top, frame.right - frame.left,
+                                             frame.bottom - frame.top};
+  }
+  kept_.Save(*store_, dialogs_->folders());
+}
+
 void MainWindow::RunThenFollow(const std::function<Outcome()>& command) {
   // Each command catches its own failures (RunCommand inside it).
   if (!Exclusive([&command] { command(); })) return;
@@ -218,6 +277,7 @@ bool MainWindow::Exclusive(const std::function<void()>& work) {
       throw;
     }
     progress_->End();
+    Remember();
   });
 }
 
@@ -259,8 +319,23 @@ void MainWindow::ShowPictureBrowser() {
   if (!browser_) {
     browser_ = std::make_unique<PictureBrowserWindow>(
         *dialogs_, icon_, metrics_.scale,
-        [this](const std::function<void()>& work) { return Exclusive(work); });
+        [this](const std::function<void()>& work) { return Exclusive(work); }, hwnd_);
     browser_->SetProgress(progress_.get());
+    browser_->SetZoom(kept_.browser.zoom);
+    // Where it was left, else beside this window, sized for the DPI and the layout's scale.
+    RECT own{};
+    GetWindowRect(hwnd_, &own);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& area = monitor.rcWork;
+    const front::ScreenFrame frame = front::BrowserFrame(
+        kept_.browser, {own.left, own.top, own.right - own.left, own.bottom - own.top},
+        {static_cast<int>(kBrowserSize.cx * metrics_.Factor()),
+         static_cast<int>(kBrowserSize.cy * metrics_.Factor())},
+        {area.left, area.top, area.right - area.left, area.bottom - area.top});
+    SetWindowPos(browser_->hwnd(), nullptr, frame[0], frame[1], frame[2], frame[3],
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
   browser_->Show();
 }
@@ -312,7 +387,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       const auto items = front::MenuBar();
-      if (id >= kFirstMenuId && id < kFirstMenuId + static_cast<int>(items.size())) {
+      const auto& recent = kept_.recent.files();
+      if (id >= kFirstRecentId && id < kFirstRecentId + static_cast<int>(recent.size())) {
+        if (!running_) OpenRecent(recent[static_cast<std::size_t>(id - kFirstRecentId)]);
+      } else if (id >= kFirstMenuId && id < kFirstMenuId + static_cast<int>(items.size())) {
         Run(items[static_cast<std::size_t>(id - kFirstMenuId)].runs);
       } else if (const front::Control* control = controls_.ControlOfId(id)) {
         const bool clicked = control->kind == front::ControlKind::kLabel
@@ -338,6 +416,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
       if (running_) return 0;
+      SaveKept();
       // A model dialog still loaded but hidden goes with the window, and so does the browser.
       front::CloseModelDialog(*ctx_);
       browser_.reset();

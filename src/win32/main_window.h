@@ -12,6 +12,7 @@
 #include "core/app_context.h"
 #include "front/command_progress.h"
 #include "front/commands.h"
+#include "front/kept_settings.h"
 #include "win32/form_controls.h"
 #include "win32/user_dialogs.h"
 
@@ -31,6 +32,8 @@ class MainWindow : private front::CommandProgress::View {
     std::unique_ptr<UserDialogs> dialogs;
     // The DPI to lay out for; 0 takes the monitor's.
     UINT dpi = 0;
+    // Where the window keeps what it remembers between runs; none: it keeps nothing.
+    std::unique_ptr<front::SettingsStore> settings;
   };
   MainWindow() : MainWindow(Options{}) {}
   explicit MainWindow(Options options);
@@ -49,6 +52,11 @@ class MainWindow : private front::CommandProgress::View {
   UserDialogs& dialogs() { return *dialogs_; }
   // What the windows show while a command or a browser action runs.
   front::CommandProgress& progress() { return *progress_; }
+  // What is kept between runs, as it stands; the "Последние файлы" submenu and the id its
+  // first entry sends.
+  const front::KeptSettings& kept() const { return kept_; }
+  HMENU recentMenu() const { return recent_; }
+  static constexpr int kFirstRecentId = 2000;
   ModelDialog& modelDialog() { return *modelDialog_; }
   // The picture browser window, once the menu has shown it; null before.
   PictureBrowserWindow* pictureBrowser() { return browser_.get(); }
@@ -80,6 +88,12 @@ class MainWindow : private front::CommandProgress::View {
   bool Exclusive(const std::function<void()>& work);
   void ShowPictureBrowser();
   void OpenDropped(HDROP drop);
+  void OpenRecent(const std::filesystem::path& file);
+  void RebuildRecentMenu();
+  // After each piece of work: the fullflash open goes first in the recent list, and what is
+  // kept is written.
+  void Remember();
+  void SaveKept();
   // The progress's side: paint messages only, the bar under the status lines.
   void PaintPending() override;
   void ShowBar(std::optional<int> percent) override;
@@ -99,6 +113,11 @@ class MainWindow : private front::CommandProgress::View {
   std::unique_ptr<ModelDialog> modelDialog_;
   std::unique_ptr<PictureBrowserWindow> browser_;
   std::unique_ptr<front::CommandProgress> progress_;
+  std::unique_ptr<front::SettingsStore> store_;
+  front::KeptSettings kept_;
+  HMENU recent_ = nullptr;
+  HMENU recentParent_ = nullptr;  // the File menu
+  UINT recentPosition_ = 0;
   bool running_ = false;
 };
 

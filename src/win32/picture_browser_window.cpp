@@ -71,21 +71,21 @@ std::optional<GridKey> GridKeyOf(WPARAM key, bool control) {
 
 PictureBrowserWindow::PictureBrowserWindow(
     UserDialogs& dialogs, HICON icon, double scale,
-    std::function<bool(const std::function<void()>&)> exclusive)
+    std::function<bool(const std::function<void()>&)> exclusive, HWND owner)
     : controller_(std::move(exclusive)) {
   RegisterWindowClass(kClass, &PictureBrowserWindow::Proc, icon);
   RegisterWindowClass(kGridClass, &PictureBrowserWindow::GridProc);
   const front::Form& form = front::BrowserForm();
   hwnd_ =
       CreateWindowExW(0, kClass, Widen(form.caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                      CW_USEDEFAULT, CW_USEDEFAULT, kInitialSize.cx, kInitialSize.cy, nullptr,
+                      CW_USEDEFAULT, CW_USEDEFAULT, kInitialSize.cx, kInitialSize.cy, owner,
                       nullptr, GetModuleHandleW(nullptr), this);
   metrics_ = Metrics{DpiOf(hwnd_), scale};
   font_ = CreateMessageFont(metrics_.dpi);
   controls_.Create(form, hwnd_, kFirstControlId, [this](const front::Control&, int id) {
     return CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_ACCEPTFILES, kGridClass, L"",
-                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 0, 0, 0, 0, hwnd_,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, 0, 0, 0, 0,
+                           hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleW(nullptr), this);
   });
   SetChildFonts(hwnd_, font_);
@@ -151,6 +151,18 @@ void PictureBrowserWindow::ShowScroll(int top, int contentHeight, int page, int 
   info.nPage = static_cast<UINT>(std::max(0, page));
   info.nPos = top;
   SetScrollInfo(grid_, SB_VERT, &info, TRUE);
+}
+
+void PictureBrowserWindow::ShowHorizontalScroll(int left, int contentWidth, int page) {
+  // The bar shows while the content is wider than the grid (a wide picture at zoom 3-4).
+  SCROLLINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = std::max(0, contentWidth - 1);
+  info.nPage = static_cast<UINT>(std::max(0, page));
+  info.nPos = left;
+  SetScrollInfo(grid_, SB_HORZ, &info, TRUE);
 }
 
 void PictureBrowserWindow::Repaint() { InvalidateRect(grid_, nullptr, FALSE); }
@@ -346,6 +358,35 @@ LRESULT PictureBrowserWindow::HandleGrid(UINT message, WPARAM wParam, LPARAM lPa
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION:
           controller_.Scroll(info.nTrackPos);
+          break;
+        default:
+          break;
+      }
+      return 0;
+    }
+    case WM_HSCROLL: {
+      const int left = controller_.left();
+      const int line = std::max(1, GridWidth() / 10);
+      SCROLLINFO info{};
+      info.cbSize = sizeof(info);
+      info.fMask = SIF_TRACKPOS;
+      GetScrollInfo(grid_, SB_HORZ, &info);
+      switch (LOWORD(wParam)) {
+        case SB_LINELEFT:
+          controller_.ScrollHorizontally(left - line);
+          break;
+        case SB_LINERIGHT:
+          controller_.ScrollHorizontally(left + line);
+          break;
+        case SB_PAGELEFT:
+          controller_.ScrollHorizontally(left - GridWidth());
+          break;
+        case SB_PAGERIGHT:
+          controller_.ScrollHorizontally(left + GridWidth());
+          break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+          controller_.ScrollHorizontally(info.nTrackPos);
           break;
         default:
           break;

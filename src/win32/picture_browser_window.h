@@ -25,9 +25,10 @@ class PictureBrowserWindow : public BrowserView {
  public:
   // `exclusive` runs one piece of work at a time across both windows (false: another runs);
   // `scale` is the main window's layout scale. It lays itself out in the message font of its
-  // monitor.
+  // monitor. Owned by `owner` (the main window), it stays in front of it.
   PictureBrowserWindow(UserDialogs& dialogs, HICON icon, double scale,
-                       std::function<bool(const std::function<void()>&)> exclusive);
+                       std::function<bool(const std::function<void()>&)> exclusive,
+                       HWND owner = nullptr);
   ~PictureBrowserWindow() override;
   PictureBrowserWindow(const PictureBrowserWindow&) = delete;
   PictureBrowserWindow& operator=(const PictureBrowserWindow&) = delete;
@@ -48,6 +49,7 @@ class PictureBrowserWindow : public BrowserView {
   void SetZoom(int zoom) { controller_.SetZoom(zoom); }
   // Selects picture i alone and scrolls it into view.
   void GoTo(std::size_t i) { controller_.GoTo(i); }
+  void ScrollHorizontally(int left) { controller_.ScrollHorizontally(left); }
   UserSeam& seam();
   // The main window's progress, which the browser's work reports to as well.
   void SetProgress(front::CommandProgress* progress);
@@ -56,6 +58,7 @@ class PictureBrowserWindow : public BrowserView {
   int GridHeight() const override;
   GridMetrics Measure() const override;
   void ShowScroll(int top, int contentHeight, int page, int line) override;
+  void ShowHorizontalScroll(int left, int contentWidth, int page) override;
   void Repaint() override;
   void ShowZoom(int zoom) override;
 

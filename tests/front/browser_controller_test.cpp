@@ -22,10 +22,17 @@ class FakeView : public BrowserView {
     (void)page;
     (void)line;
   }
+  void ShowHorizontalScroll(int left, int contentWidth, int page) override {
+    scrollLeft = left;
+    scrollWidth = contentWidth;
+    (void)page;
+  }
   void Repaint() override { ++repaints; }
   void ShowZoom(int zoom) override { shownZoom = zoom; }
 
   int scrollTop = -1;
+  int scrollLeft = -1;
+  int scrollWidth = 0;
   int scrollHeight = 0;
   int repaints = 0;
   int shownZoom = 0;
@@ -193,6 +200,50 @@ TEST_F(BrowserControllerTest, ADropReplacesTheSelectionOrThePictureUnderIt) {
   EXPECT_FALSE(controller.AcceptsDrop(0, below));
   controller.Drop(0, below, png);
   EXPECT_EQ(seam.LastText(Kind::kStatus), "Заменено картинок: 1");
+}
+
+// At zoom 4 a picture wider than the grid scrolls across: the bar spans the widest row, going
+// to the picture brings its left part into view, and clicks and drawing follow the scroll.
+TEST_F(BrowserControllerTest, AWidePictureScrollsAcrossAtALargeZoom) {
+  controller.SetZoom(4);
+  std::optional<std::size_t> wide;
+  for (std::size_t i = 1; i < controller.browser().size() && !wide; ++i) {
+    if (Cell(i).width > view.GridWidth()) wide = i;
+  }
+  ASSERT_TRUE(wide) << "no picture is wider than the grid at zoom 4";
+  EXPECT_EQ(view.scrollWidth, controller.layout().width());
+  EXPECT_GT(view.scrollWidth, view.GridWidth());
+
+  // Scrolled across to its right end, it is drawn and clicked where it now stands.
+  controller.Scroll(Cell(*wide).y);
+  controller.ScrollHorizontally(Cell(*wide).x + Cell(*wide).width - view.GridWidth() / 2);
+  const int left = controller.left();
+  EXPECT_GT(left, 0);
+  EXPECT_EQ(view.scrollLeft, left);
+  bool drawn = false;
+  controller.ForEachShown([&](const ShownItem& item) {
+    if (item.index == *wide) {
+      drawn = true;
+      EXPECT_EQ(item.cell.x, Cell(*wide).x - left);
+    }
+  });
+  EXPECT_TRUE(drawn);
+  const int edge = Cell(*wide).x + Cell(*wide).width - left;  // its right edge on the grid
+  const int y = Cell(*wide).y - controller.top() + 1;
+  if (edge + 3 < view.GridWidth()) {
+    controller.Click(edge + 2, y, false, false);
+    EXPECT_NE(Current(), wide) << "a click right of it took it";
+  }
+  controller.Click(edge - 2, y, false, false);
+  EXPECT_EQ(Current(), wide);
+  // Going to a picture brings its left edge back into view.
+  controller.GoTo(0);
+  EXPECT_EQ(controller.left(), 0);
+  // Kept within the content.
+  controller.ScrollHorizontally(1 << 20);
+  EXPECT_EQ(controller.left(), controller.layout().width() - view.GridWidth());
+  controller.ScrollHorizontally(-5);
+  EXPECT_EQ(controller.left(), 0);
 }
 
 }  // namespace

@@ -154,12 +154,12 @@ TEST(FirstUseWindow, AFullflashDroppedOnTheWindowOpensWithoutTheDialog) {
   EXPECT_EQ(w.window.context().settings.ffName, flash);
   EXPECT_EQ(w.window.context().settings.mn, "C75");
   EXPECT_EQ(Label(w, "Mobile")->text(), "C75");
-  // The next dialog starts in the fullflash's folder.
+  // The next open dialog proposes the dropped fullflash, in its folder.
   w.script.AnswerOpen(std::nullopt);
   w.window.findChild<QAction*>("mnuFileOpen")->trigger();
   const auto opens = w.script.EventsOf(Kind::kOpenDialog);
   ASSERT_EQ(opens.size(), 1u);
-  EXPECT_EQ(opens[0].fileName, PathText(FolderOf(flash) / "fullflash.bin"));
+  EXPECT_EQ(opens[0].fileName, PathText(flash));
 }
 
 }  // namespace

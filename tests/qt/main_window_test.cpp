@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -9,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -18,8 +21,12 @@
 #include "core/codecs.h"
 #include "core/file_io.h"
 #include "core/model_profile.h"
+#include "front/kept_settings.h"
 #include "fullflash_builder.h"
 #include "qt/model_dialog.h"
+#include "qt/picture_browser_window.h"
+#include "qt/qt_settings.h"
+#include "qt/qt_text.h"
 #include "qt_test_support.h"
 #include "temp_dir.h"
 
@@ -172,6 +179,7 @@ struct MenuRow {
 const MenuRow kMenu[] = {
     {"", "mnuFile", "&Файл"},
     {"mnuFile", "mnuFileOpen", "&Открыть Fullflash"},
+    {"mnuFile", "mnuFileRecent", "Пос&ледние файлы"},
     {"mnuFile", "mnuFilePictures", "&Просмотр картинок..."},
     {"mnuFile", "mnuFileWritePictures", "&Записать картинки в Fullflash..."},
     {"mnuFile", "mnuFileExit", "&Выход"},
@@ -337,6 +345,85 @@ TEST(MainWindow, ALongCommandKeepsPaintingAndShowsItsProgressBar) {
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
   EXPECT_GT(headingPaints, 0) << "only the status labels were painted";
   EXPECT_FALSE(bar->isVisible());
+}
+
+// What one run keeps, the next reads back from QSettings: the recent fullflashes in the File
+// menu (the open dialog proposes the last), the dialogs' folders, the browser's zoom and place.
+TEST(MainWindow, SettingsAreReadBackAfterARestart) {
+  TempDir dir;
+  const auto flash = dir / "Прошивки" / "C75.bin";
+  std::filesystem::create_directories(flash.parent_path());
+  FullflashBuilder("C75").Write(flash);
+  const auto pictures = dir / "Картинки";
+  std::filesystem::create_directories(pictures);
+  const QString ini = qt::PathToQString(dir / "kestrel.ini");
+  const auto store = [&ini] {
+    return std::make_unique<qt::QtSettingsStore>(
+        std::make_unique<QSettings>(ini, QSettings::IniFormat));
+  };
+  {
+    ScriptedWindow w(store());
+    w.window.show();
+    EXPECT_FALSE(w.window.recentMenu()->isEnabled());
+    w.script.AnswerOpen(flash);
+    w.window.findChild<QAction*>("mnuFileOpen")->trigger();
+    w.script.AnswerSave(pictures / "xxx.gpf");
+    w.window.findChild<QPushButton*>("SaveGPFs")->click();
+    w.window.findChild<QAction*>("mnuFilePictures")->trigger();
+    qt::PictureBrowserWindow* browser = w.window.pictureBrowser();
+    ASSERT_NE(browser, nullptr);
+    browser->findChild<QComboBox*>("Zoom")->setCurrentIndex(3);
+    browser->move(40, 50);
+    browser->resize(700, 520);
+    w.window.close();
+  }
+  ScriptedWindow w(store());
+  w.window.show();
+  // Nothing is opened at start; the list offers the fullflash.
+  EXPECT_TRUE(w.window.context().settings.ffName.empty());
+  QMenu* recent = w.window.recentMenu();
+  ASSERT_TRUE(recent->isEnabled());
+  ASSERT_EQ(recent->actions().size(), 1);
+  EXPECT_EQ(recent->actions().front()->text(), qt::ToQString(front::RecentCaption(0, flash)));
+  recent->actions().front()->trigger();
+  EXPECT_EQ(w.window.context().settings.ffName, flash);
+  EXPECT_EQ(w.window.findChild<QLabel*>("Mobile")->text(), "C75");
+  // The dialogs start where they were left.
+  w.script.AnswerOpen(std::nullopt);
+  w.window.findChild<QAction*>("mnuFileOpen")->trigger();
+  w.script.AnswerSave(std::nullopt);
+  w.window.findChild<QPushButton*>("SaveGPFs")->click();
+  const auto opens = w.script.EventsOf(Kind::kOpenDialog);
+  const auto saves = w.script.EventsOf(Kind::kSaveDialog);
+  ASSERT_EQ(opens.size(), 1u);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(opens[0].fileName, PathText(flash));
+  EXPECT_EQ(saves[0].fileName, PathText(FolderOf(pictures / "xxx.gpf") / "xxx.gpf"));
+  w.window.findChild<QAction*>("mnuFilePictures")->trigger();
+  qt::PictureBrowserWindow* browser = w.window.pictureBrowser();
+  EXPECT_EQ(browser->grid().zoom(), 4);
+  EXPECT_EQ(browser->findChild<QComboBox*>("Zoom")->currentIndex(), 3);
+  EXPECT_EQ(browser->pos(), QPoint(40, 50));
+  EXPECT_EQ(browser->size(), QSize(700, 520));
+}
+
+// Opened for the first time, the browser stands beside the main window and in front of it.
+TEST(MainWindow, TheBrowserOpensBesideTheMainWindowInFrontOfIt) {
+  ScriptedWindow w;
+  w.window.show();
+  w.window.findChild<QAction*>("mnuFilePictures")->trigger();
+  qt::PictureBrowserWindow* browser = w.window.pictureBrowser();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->parentWidget(), &w.window);  // a window of its own, kept above its owner
+  EXPECT_TRUE(browser->isWindow());
+  const QRect main = w.window.frameGeometry();
+  const QRect area = w.window.screen()->availableGeometry();
+  const QRect frame(browser->pos(), browser->size());
+  EXPECT_FALSE(frame.intersects(main) && area.width() >= main.width() + frame.width())
+      << "the browser covers the main window";
+  // Its size grows with the layout's scale, within the screen.
+  EXPECT_EQ(browser->width(),
+            std::min(static_cast<int>(820 * w.window.layoutScale()), area.width()));
 }
 
 TEST(MainWindow, CaptionBorderIconAndStartState) {

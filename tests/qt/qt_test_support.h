@@ -48,12 +48,13 @@ class ScriptedDialogs : public qt::UserDialogs {
   ScriptedSeam& script_;
 };
 
-// A main window whose dialogs are scripted.
+// A main window whose dialogs are scripted; it keeps what it remembers in `settings` (none: in
+// memory).
 struct ScriptedWindow {
-  ScriptedWindow()
+  explicit ScriptedWindow(std::unique_ptr<front::SettingsStore> settings = nullptr)
       : owned(std::make_unique<ScriptedDialogs>(script)),
         dialogs(*owned),
-        window(std::move(owned)) {}
+        window(std::move(owned), std::move(settings)) {}
   ScriptedSeam script;
   std::unique_ptr<ScriptedDialogs> owned;  // handed to the window
   ScriptedDialogs& dialogs;

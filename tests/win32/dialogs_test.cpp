@@ -480,8 +480,8 @@ TEST(RealDialogs, FileDialogsGiveTheConfirmedPathOrNothing) {
     ModalScript modal(w.window.hwnd());
     modal
         .Then([&](HWND dialog) {
-          // It starts in the folder of the file chosen last.
-          EXPECT_EQ(NameField(dialog), "fullflash.bin");
+          // It proposes the fullflash chosen last, in its folder.
+          EXPECT_EQ(NameField(dialog), PathText(existing.filename()));
           EXPECT_EQ(FolderOf(dialog), folder);
           TypeName(dialog, folder / "нет такого.bin");
           PressButton(GetDlgItem(dialog, IDOK));

@@ -16,12 +16,15 @@
 #include "core/file_io.h"
 #include "core/model_profile.h"
 #include "front/forms.h"
+#include "front/kept_settings.h"
 #include "fullflash_builder.h"
 #include "numbered_patch_fixture.h"
 #include "temp_dir.h"
 #include "win32/form_controls.h"
 #include "win32/layout.h"
 #include "win32/model_dialog.h"
+#include "win32/picture_browser_window.h"
+#include "win32/registry_store.h"
 #include "win32/win32_text.h"
 #include "win32/window_util.h"
 #include "win32_test_support.h"
@@ -154,6 +157,7 @@ struct MenuRow {
 const MenuRow kMenu[] = {
     {"", "&Файл", ""},
     {"&Файл", "&Открыть Fullflash\tCtrl+O", "mnuFileOpen"},
+    {"&Файл", "Пос&ледние файлы", ""},
     {"&Файл", "&Просмотр картинок...", "mnuFilePictures"},
     {"&Файл", "&Записать картинки в Fullflash...", "mnuFileWritePictures"},
     {"&Файл", "&Выход", "mnuFileExit"},
@@ -181,7 +185,9 @@ TEST(MainWindow, MenuBarHoldsItsItemsInOrderWithAccessKeysAndCtrlOShown) {
     const HMENU sub = GetSubMenu(bar, i);
     actual.emplace_back("", caption, sub ? 0 : static_cast<int>(GetMenuItemID(bar, i)));
     for (int j = 0; sub && j < GetMenuItemCount(sub); ++j) {
-      actual.emplace_back(caption, MenuText(sub, j), static_cast<int>(GetMenuItemID(sub, j)));
+      // A submenu ("Последние файлы") sends no id of its own.
+      const int id = GetSubMenu(sub, j) ? 0 : static_cast<int>(GetMenuItemID(sub, j));
+      actual.emplace_back(caption, MenuText(sub, j), id);
     }
   }
   ASSERT_EQ(actual.size(), std::size(kMenu));
@@ -481,6 +487,68 @@ TEST(MainWindow, ALongCommandKeepsPaintingAndShowsItsProgressBar) {
   for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], said[i - 1]) << i;
   EXPECT_TRUE(headingPainted) << "only the status labels were painted";
   EXPECT_FALSE(IsWindowVisible(bar));
+}
+
+// What one run keeps, the next reads back from the registry: the recent fullflashes in the File
+// menu (the open dialog proposes the last), the dialogs' folders, the browser's zoom and place.
+TEST(MainWindow, SettingsAreReadBackFromTheRegistryAfterARestart) {
+  const std::wstring key = L"Software\\Kestrel\\Test " + std::to_wstring(GetCurrentProcessId());
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+  TempDir dir;
+  const auto flash = dir / "Прошивки" / "C75.bin";
+  std::filesystem::create_directories(flash.parent_path());
+  FullflashBuilder("C75").Write(flash);
+  const auto pictures = dir / "Картинки";
+  std::filesystem::create_directories(pictures);
+  const auto recentState = [](const TestWindow& w) {
+    const HMENU file = GetSubMenu(GetMenu(w.window.hwnd()), 0);
+    return GetMenuState(file, 1, MF_BYPOSITION);
+  };
+  {
+    TestWindow w(false, 0, std::make_unique<win32::RegistryStore>(key));
+    EXPECT_TRUE(recentState(w) & MF_GRAYED);
+    EXPECT_EQ(MenuText(GetSubMenu(GetMenu(w.window.hwnd()), 0), 1), "Пос&ледние файлы");
+    w.script.AnswerOpen(flash);
+    w.Click("mnuFileOpen");
+    w.script.AnswerSave(pictures / "xxx.gpf");
+    w.Click("SaveGPFs");
+    w.Click("mnuFilePictures");
+    win32::PictureBrowserWindow* browser = w.window.pictureBrowser();
+    ASSERT_NE(browser, nullptr);
+    browser->SetZoom(4);
+    SetWindowPos(browser->hwnd(), nullptr, 40, 50, 700, 520, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(w.window.hwnd(), WM_CLOSE, 0, 0);
+  }
+  TestWindow w(false, 0, std::make_unique<win32::RegistryStore>(key));
+  // Nothing is opened at start; the list offers the fullflash.
+  EXPECT_TRUE(w.window.context().settings.ffName.empty());
+  EXPECT_FALSE(recentState(w) & MF_GRAYED);
+  ASSERT_EQ(GetMenuItemCount(w.window.recentMenu()), 1);
+  EXPECT_EQ(MenuText(w.window.recentMenu(), 0), front::RecentCaption(0, flash));
+  SendMessageW(w.window.hwnd(), WM_COMMAND, MAKEWPARAM(win32::MainWindow::kFirstRecentId, 0), 0);
+  EXPECT_EQ(w.window.context().settings.ffName, flash);
+  EXPECT_EQ(w.Text("Mobile"), "C75");
+  // The dialogs start where they were left.
+  w.script.AnswerOpen(std::nullopt);
+  w.Click("mnuFileOpen");
+  w.script.AnswerSave(std::nullopt);
+  w.Click("SaveGPFs");
+  const auto opens = w.script.EventsOf(Kind::kOpenDialog);
+  const auto saves = w.script.EventsOf(Kind::kSaveDialog);
+  ASSERT_EQ(opens.size(), 1u);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(opens[0].fileName, PathText(flash));
+  EXPECT_EQ(saves[0].fileName, PathText(FolderOf(pictures / "xxx.gpf") / "xxx.gpf"));
+  w.Click("mnuFilePictures");
+  win32::PictureBrowserWindow* browser = w.window.pictureBrowser();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->zoom(), 4);
+  RECT frame{};
+  GetWindowRect(browser->hwnd(), &frame);
+  EXPECT_EQ(Box(frame), Box(RECT{40, 50, 740, 570}));
+  // Owned by the main window, it stays in front of it.
+  EXPECT_EQ(GetWindow(browser->hwnd(), GW_OWNER), w.window.hwnd());
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
 TEST(MainWindow, EachButtonAndMenuItemRunsItsCommand) {

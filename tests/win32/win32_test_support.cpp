@@ -16,10 +16,12 @@ constexpr auto kStepTimeout = std::chrono::seconds(10);
 
 ModalScript* activeScript = nullptr;
 
-win32::MainWindow::Options OptionsFor(ScriptedSeam& script, bool realDialogs, UINT dpi) {
+win32::MainWindow::Options OptionsFor(ScriptedSeam& script, bool realDialogs, UINT dpi,
+                                      std::unique_ptr<front::SettingsStore> settings) {
   win32::MainWindow::Options options;
   if (!realDialogs) options.dialogs = std::make_unique<ScriptedDialogs>(script);
   options.dpi = dpi;
+  options.settings = std::move(settings);
   return options;
 }
 
@@ -30,7 +32,8 @@ struct Found {
 
 }  // namespace
 
-TestWindow::TestWindow(bool realDialogs, UINT dpi) : window(OptionsFor(script, realDialogs, dpi)) {
+TestWindow::TestWindow(bool realDialogs, UINT dpi, std::unique_ptr<front::SettingsStore> settings)
+    : window(OptionsFor(script, realDialogs, dpi, std::move(settings))) {
   ShowWindow(window.hwnd(), SW_SHOW);
   SetForegroundWindow(window.hwnd());
   UpdateWindow(window.hwnd());

@@ -52,7 +52,9 @@ class ScriptedDialogs : public win32::UserDialogs {
 // A shown main window whose dialogs are scripted (or real, with realDialogs), laid out for a
 // DPI (0: the monitor's).
 struct TestWindow {
-  explicit TestWindow(bool realDialogs = false, UINT dpi = 0);
+  // It keeps what it remembers in `settings` (none: in memory).
+  explicit TestWindow(bool realDialogs = false, UINT dpi = 0,
+                      std::unique_ptr<front::SettingsStore> settings = nullptr);
   ScriptedSeam script;
   win32::MainWindow window;
   HWND Find(std::string_view name) const { return window.Find(name); }
