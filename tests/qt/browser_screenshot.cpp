@@ -1,26 +1,38 @@
-// Makes the browser's screenshot: the drawn C75 fullflash opened in the main window, the
-// browser at 2x with a picture selected, the browser window saved as a PNG.
-//   browser_screenshot OUTPUT.png
+// Makes a screenshot of the windows, from the drawn C75 fullflash of the fixture builder:
+//   browser_screenshot OUTPUT.png         the browser at 2x with a picture selected
+//   browser_screenshot OUTPUT.png zoom4   the browser at 4x on a picture wider than the grid,
+//                                         scrolled across
+//   browser_screenshot OUTPUT.png long    the main window during a long extraction, with the
+//                                         progress bar
+//   browser_screenshot OUTPUT.png model   the model dialog as it opens, its focus on E71
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "drawn_pictures.h"
 #include "fullflash_builder.h"
+#include "qt/model_dialog.h"
 #include "qt/picture_browser_window.h"
 #include "qt_test_support.h"
 #include "temp_dir.h"
 
 int main(int argc, char** argv) {
   using namespace kestrel;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: browser_screenshot OUTPUT.png\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: browser_screenshot OUTPUT.png [zoom4|long|model]\n");
     return 2;
   }
   const QString output = QString::fromLocal8Bit(argv[1]);
+  const std::string mode = argc > 2 ? argv[2] : "";
   QApplication app(argc, argv);
   testing::TempDir dir;
   testing::FullflashBuilder ff("C75");
@@ -30,12 +42,45 @@ int main(int argc, char** argv) {
   testing::ScriptedWindow w;
   w.script.AnswerOpen(dir / "fullflash.bin");
   w.window.show();
+  QTest::qWaitForWindowExposed(&w.window);
   w.window.findChild<QAction*>("mnuFileOpen")->trigger();
+  if (mode == "long") {
+    // The state a command shows once it has run past the time the bar waits for, through the
+    // window's own seam and progress.
+    w.window.progress().SetBarAfter(std::chrono::milliseconds(0));
+    w.window.progress().Begin();
+    w.window.seam().SetStatus(" 49% completed");
+    w.window.seam().SetStatus2("Picture:  682  File: 2AA.gpf");
+    for (int i = 0; i < 20; ++i) app.processEvents();
+    return w.window.grab().save(output) ? 0 : 1;
+  }
+  if (mode == "model") {
+    bool saved = false;
+    QTimer::singleShot(300, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal) {
+        saved = modal->grab().save(output);
+        modal->close();
+      }
+    });
+    AppContext& ctx = w.window.context();
+    w.window.seam().ShowModelDialog(ctx);
+    return saved ? 0 : 1;
+  }
   w.window.findChild<QAction*>("mnuFilePictures")->trigger();
   qt::PictureBrowserWindow* browser = w.window.pictureBrowser();
   browser->resize(900, 640);
-  browser->findChild<QComboBox*>("Zoom")->setCurrentIndex(1);
+  browser->findChild<QComboBox*>("Zoom")->setCurrentIndex(mode == "zoom4" ? 3 : 1);
   browser->grid().GoTo(4);
+  if (mode == "zoom4") {
+    const auto& items = browser->grid().layout().items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (items[i].cell.width <= browser->grid().GridWidth()) continue;
+      browser->grid().GoTo(i);
+      browser->grid().ScrollHorizontally(items[i].cell.width / 4);
+      break;
+    }
+  }
   browser->grid().setFocus();
   for (int i = 0; i < 20; ++i) app.processEvents();
   if (!browser->grab().save(output)) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "drawn_pictures.h"
 #include "fullflash_builder.h"
@@ -12,7 +13,9 @@
 #include "win32/picture_browser_window.h"
 #include "win32_test_support.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // "zoom4": at zoom 4 on a picture wider than the grid, scrolled across.
+  const bool zoom4 = argc > 1 && std::string_view(argv[1]) == "zoom4";
   using namespace kestrel;
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   testing::TempDir dir;
@@ -26,8 +29,16 @@ int main() {
   w.Click("mnuFilePictures");
   win32::PictureBrowserWindow* browser = w.window.pictureBrowser();
   SetWindowPos(browser->hwnd(), HWND_TOP, 40, 40, 900, 660, SWP_SHOWWINDOW);
-  browser->SetZoom(2);
+  browser->SetZoom(zoom4 ? 4 : 2);
   browser->GoTo(4);
+  if (zoom4) {
+    for (std::size_t i = 0; i < browser->layout().items().size(); ++i) {
+      if (browser->layout().items()[i].cell.width <= browser->GridWidth()) continue;
+      browser->GoTo(i);
+      browser->ScrollHorizontally(browser->layout().items()[i].cell.width / 4);
+      break;
+    }
+  }
   SetForegroundWindow(browser->hwnd());
   SetFocus(browser->grid());
   UpdateWindow(browser->hwnd());

@@ -1,12 +1,14 @@
 // Shows the window for a screenshot, in the state a user sees while a command runs:
 //   window_screenshot window [DPI]   the main window with a C75 fullflash being extracted
-//   window_screenshot model [DPI]    the model dialog over it, E71 selected
+//   window_screenshot model [DPI]    the model dialog over it, E71 selected and focused
+//   window_screenshot long [DPI]     the main window during a long command, with its bar
 // The status labels are set through the window's own seam; nothing is read or written. Prints
 // "x y width height" of the window to photograph, then takes messages until it is ended (at
 // most a minute).
 #include <objbase.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 
 int main(int argc, char** argv) {
   const bool model = argc > 1 && std::strcmp(argv[1], "model") == 0;
+  const bool longCommand = argc > 1 && std::strcmp(argv[1], "long") == 0;
   const UINT dpi = argc > 2 ? static_cast<UINT>(std::atoi(argv[2])) : 0;
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   kestrel::win32::MainWindow::Options options;
@@ -26,6 +29,11 @@ int main(int argc, char** argv) {
   ShowWindow(window.hwnd(), SW_SHOW);
   SetForegroundWindow(window.hwnd());
   kestrel::UserSeam& seam = window.seam();
+  if (longCommand) {
+    // A command that has run past the time the bar waits for.
+    window.progress().SetBarAfter(std::chrono::milliseconds(0));
+    window.progress().Begin();
+  }
   seam.SetMobile("C75");
   seam.SetStatus(" 49% completed");
   seam.SetStatus2("Picture:  682  File: 2AA.gpf");
@@ -38,6 +46,11 @@ int main(int argc, char** argv) {
     kestrel::win32::CenterWindow(shown, window.hwnd());
     ShowWindow(shown, SW_SHOW);
     SetForegroundWindow(shown);
+    // The focus as the dialog gives it when it opens: on the checked model, shown as by keys.
+    SendMessageW(shown, WM_NEXTDLGCTL,
+                 reinterpret_cast<WPARAM>(window.modelDialog().Find("Option4")), TRUE);
+    SendMessageW(shown, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL),
+                 0);
   }
   UpdateWindow(shown);
   RECT frame{};
