@@ -104,13 +104,17 @@ Form MakeMainForm() {
   return form;
 }
 
-Form MakeModelForm() {
+// `extra`: the name of one more option below the seven, or empty for none; the client area
+// and Ok grow by one option's pitch for it.
+Form MakeModelForm(std::string_view extra) {
+  const std::size_t options = kModelCount + (extra.empty() ? 0 : 1);
+  const int grown = extra.empty() ? 0 : kOptionPitch;
   Form form{.name = "frmSelModel",
             .caption = std::string(kModelCaption),
             // A tool window: a narrow title bar with a close box alone.
             .titleBar = {.icon = false, .buttons = 1},
             .clientWidth = 1170,
-            .clientHeight = 1650,
+            .clientHeight = 1650 + grown,
             .controls = {},
             .focusOrder = {},
             .menuBar = false};
@@ -124,18 +128,19 @@ Form MakeModelForm() {
                            {},
                            {},
                            false});
-  for (std::size_t row = 0; row < kModelCount; ++row) {
+  for (std::size_t row = 0; row < options; ++row) {
     const int top = static_cast<int>(row) * kOptionPitch;
+    const std::string_view caption = row < kModelCount ? ModelTable()[row].name : extra;
     form.controls.push_back({OptionName(row),
                              kOption,
-                             std::string(ModelTable()[row].name),
+                             std::string(caption),
                              {kModelOptionLeft, top, kModelOptionWidth, kOptionHeight}});
     form.focusOrder.push_back(OptionName(row));
   }
   form.controls.push_back({std::string(kModelOkName),
                            kButton,
                            std::string(kOkCaption),
-                           {0, 0, 375, 1575},
+                           {0, 0, 375, 1575 + grown},
                            Action(WindowAction::kCloseDialog)});
   form.focusOrder.emplace_back(kModelOkName);
   return form;
@@ -228,9 +233,11 @@ const Form& MainForm() {
 }
 
 const Form& ModelForm() {
-  static const Form form = MakeModelForm();
+  static const Form form = MakeModelForm("");
   return form;
 }
+
+Form ModelForm(std::string_view extra) { return MakeModelForm(extra); }
 
 const Form& BrowserForm() {
   static const Form form = MakeBrowserForm();

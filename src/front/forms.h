@@ -85,6 +85,9 @@ inline constexpr std::string_view kProgressName = "Progress";
 // take no focus. The focus goes through the options and Ok; the checked option has it when the
 // dialog opens, and Enter is Ok.
 const Form& ModelForm();
+// The same with one more option, Option8, below the seven: `extra` names it. The dialog shows
+// it while a model beyond the seven is in force, and grows by one option's row for it.
+Form ModelForm(std::string_view extra);
 inline constexpr std::string_view kModelOkName = "Ok";
 
 // The option dialog of ChooseOption: one option per text in a column (Option1.., the first one

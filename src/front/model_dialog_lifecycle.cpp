@@ -1,5 +1,7 @@
 #include "front/model_dialog_lifecycle.h"
 
+#include <string>
+
 #include "core/app_context.h"
 
 namespace kestrel::front {
@@ -24,19 +26,43 @@ void AnswerModelDialog(AppContext& ctx, std::span<const std::size_t> picks) {
   });
 }
 
-ModelDialogView::ModelDialogView(AppContext& ctx) : ctx_(ctx) {
+namespace {
+
+// The option of the extra row, below the seven.
+constexpr std::size_t kExtraOption = kModelCount;
+
+// The name of the extra option the dialog shows for the selection, empty for none.
+std::string ExtraName(const ModelSelection& selection) {
+  const auto extra = selection.extra();
+  return extra ? std::string(selection.Profile(*extra).name) : std::string();
+}
+
+}  // namespace
+
+ModelDialogView::ModelDialogView(AppContext& ctx) : ctx_(ctx), form_(ModelForm()) {
   ctx_.selection.onChange = [this] { Follow(); };
 }
 
 ModelDialogView::~ModelDialogView() { ctx_.selection.onChange = nullptr; }
 
 void ModelDialogView::Follow() {
-  if (ctx_.selection.loaded()) {
+  const ModelSelection& selection = ctx_.selection;
+  if (selection.loaded()) {
+    const std::string extra = ExtraName(selection);
+    const Control* shown = form_.Find(OptionName(kExtraOption));
+    const bool sameForm = shown ? shown->caption == extra : extra.empty();
+    if (made_ && !sameForm) {
+      // The extra option comes while the dialog is hidden: opening a fullflash selects it.
+      Destroy();
+      made_ = false;
+    }
     if (!made_) {
+      form_ = extra.empty() ? ModelForm() : ModelForm(extra);
       made_ = true;
       Make();
     }
-    ShowSelected(ctx_.selection.selected());
+    const std::size_t row = selection.selected();
+    ShowSelected(row < kModelCount ? row : kExtraOption);
   } else if (made_) {
     made_ = false;
     Destroy();
@@ -49,7 +75,13 @@ void ModelDialogView::ShowModal() {
   });
 }
 
-void ModelDialogView::Picked(std::size_t row) { PickModel(ctx_, row); }
+void ModelDialogView::Picked(std::size_t option) {
+  if (option < kModelCount) {
+    PickModel(ctx_, option);
+  } else if (const auto extra = ctx_.selection.extra(); extra && option == kExtraOption) {
+    PickModel(ctx_, *extra);
+  }
+}
 
 void ModelDialogView::Closed() { CloseModelDialog(ctx_); }
 

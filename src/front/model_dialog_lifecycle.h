@@ -4,6 +4,8 @@
 #include <functional>
 #include <span>
 
+#include "front/forms.h"
+
 namespace kestrel {
 struct AppContext;
 }
@@ -31,7 +33,10 @@ void CloseModelDialog(AppContext& ctx);
 void AnswerModelDialog(AppContext& ctx, std::span<const std::size_t> picks);
 
 // For a front end with a window: keeps its dialog the view of the selection from the moment it
-// is made until it is destroyed. It takes ctx.selection.onChange for that time.
+// is made until it is destroyed. It takes ctx.selection.onChange for that time. The dialog's
+// options are the seven rows in table order and, while a row beyond them has been selected since
+// the selection loaded, one more below them for that row; the dialog is made anew (hidden) when
+// that option comes or changes.
 class ModelDialogView {
  public:
   explicit ModelDialogView(AppContext& ctx);
@@ -41,20 +46,22 @@ class ModelDialogView {
 
   // Shows the dialog modally (see ShowModelDialog).
   void ShowModal();
-  // The front end reports these from its dialog.
-  void Picked(std::size_t row);
+  // The front end reports these from its dialog; `option` is 0-based (Option1 is 0).
+  void Picked(std::size_t option);
   void Closed();
 
  protected:
   AppContext& context() const { return ctx_; }
   bool made() const { return made_; }
+  // The form the dialog is made from.
+  const Form& form() const { return form_; }
 
  private:
-  // Made hidden when the selection loads; destroyed when it unloads.
+  // Made hidden, from form(), when the selection loads; destroyed when it unloads.
   virtual void Make() = 0;
   virtual void Destroy() = 0;
-  // Checks the option of `row` without reporting a pick.
-  virtual void ShowSelected(std::size_t row) = 0;
+  // Checks the option of 0-based index `option` without reporting a pick.
+  virtual void ShowSelected(std::size_t option) = 0;
   // Shows the made dialog modally over the main window; returns once it has been closed.
   virtual void RunModal() = 0;
 
@@ -62,6 +69,7 @@ class ModelDialogView {
 
   AppContext& ctx_;
   bool made_ = false;
+  Form form_;
 };
 
 }  // namespace kestrel::front

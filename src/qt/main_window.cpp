@@ -90,7 +90,7 @@ MainWindow::MainWindow(std::unique_ptr<UserDialogs> dialogs,
 
   // The layout was drawn for a small narrow font; it grows as a whole until every text of
   // both windows fits the font in use.
-  const ModelDialog probe(nullptr, 1.0);
+  const ModelDialog probe(nullptr, 1.0, front::ModelForm());
   scale_ = LayoutScale({widgets_.get(), &probe.widgets()}, menuBar()->sizeHint().width());
   widgets_->Place(scale_);
   const QSize clientSize = FittedClientSize(form, scale_);

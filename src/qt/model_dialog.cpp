@@ -2,15 +2,16 @@
 
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <utility>
 
 #include "front/forms.h"
 #include "qt/qt_text.h"
 
 namespace kestrel::qt {
 
-ModelDialog::ModelDialog(QWidget* owner, double scale)
-    : QDialog(owner), widgets_(front::ModelForm(), this) {
-  const front::Form& form = widgets_.form();
+ModelDialog::ModelDialog(QWidget* owner, double scale, front::Form madeFrom)
+    : QDialog(owner), form_(std::move(madeFrom)), widgets_(form_, this) {
+  const front::Form& form = form_;
   setObjectName(ToQString(form.name));
   setWindowTitle(ToQString(form.caption));
   // A tool window: narrow title bar with a close box alone, not in the taskbar.
@@ -18,10 +19,10 @@ ModelDialog::ModelDialog(QWidget* owner, double scale)
                  Qt::WindowCloseButtonHint);
   setSizeGripEnabled(false);
 
-  for (std::size_t row = 0; row < kModelCount; ++row) {
-    options_[row] = widgets_.Get<QRadioButton>(front::OptionName(row));
-    connect(options_[row], &QRadioButton::toggled, this, [this, row](bool on) {
-      if (on) emit picked(row);
+  for (std::size_t i = 0; form.Find(front::OptionName(i)); ++i) {
+    options_.push_back(widgets_.Get<QRadioButton>(front::OptionName(i)));
+    connect(options_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) emit picked(i);
     });
   }
   options_[kDefaultModelRow]->setChecked(true);
@@ -43,10 +44,10 @@ void ModelDialog::showEvent(QShowEvent* event) {
   }
 }
 
-void ModelDialog::ShowSelected(std::size_t row) {
-  if (row >= options_.size() || options_[row]->isChecked()) return;
-  const QSignalBlocker blocker(options_[row]);
-  options_[row]->setChecked(true);
+void ModelDialog::ShowSelected(std::size_t option) {
+  if (option >= options_.size() || options_[option]->isChecked()) return;
+  const QSignalBlocker blocker(options_[option]);
+  options_[option]->setChecked(true);
 }
 
 ModelDialogHost::ModelDialogHost(AppContext& ctx, QWidget* owner, double scale)
@@ -55,9 +56,9 @@ ModelDialogHost::ModelDialogHost(AppContext& ctx, QWidget* owner, double scale)
 ModelDialogHost::~ModelDialogHost() = default;
 
 void ModelDialogHost::Make() {
-  dialog_ = new ModelDialog(owner_, scale_);
+  dialog_ = new ModelDialog(owner_, scale_, form());
   QObject::connect(dialog_, &ModelDialog::picked, dialog_,
-                   [this](std::size_t row) { Picked(row); });
+                   [this](std::size_t option) { Picked(option); });
   // Ok, the close box and Escape all end in finished().
   QObject::connect(dialog_, &QDialog::finished, dialog_, [this] { Closed(); });
 }
@@ -70,8 +71,8 @@ void ModelDialogHost::Destroy() {
   closed->deleteLater();
 }
 
-void ModelDialogHost::ShowSelected(std::size_t row) {
-  if (dialog_) dialog_->ShowSelected(row);
+void ModelDialogHost::ShowSelected(std::size_t option) {
+  if (dialog_) dialog_->ShowSelected(option);
 }
 
 void ModelDialogHost::RunModal() {

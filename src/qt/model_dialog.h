@@ -2,10 +2,11 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <array>
 #include <cstddef>
+#include <vector>
 
 #include "core/model_profile.h"
+#include "front/forms.h"
 #include "front/model_dialog_lifecycle.h"
 #include "qt/form_widgets.h"
 
@@ -18,25 +19,30 @@ namespace kestrel::qt {
 class ModelDialog : public QDialog {
   Q_OBJECT
  public:
-  ModelDialog(QWidget* owner, double scale);
+  // The dialog keeps its own copy of `form`.
+  ModelDialog(QWidget* owner, double scale, front::Form form);
 
   const FormWidgets& widgets() const { return widgets_; }
 
-  // Checks the option of `row` without reporting it as a pick.
-  void ShowSelected(std::size_t row);
-  QRadioButton* option(std::size_t row) const { return options_[row]; }
+  // Checks the option of 0-based index `option` without reporting it as a pick.
+  void ShowSelected(std::size_t option);
+  // The option of 0-based index `option`; null past the options the dialog has.
+  QRadioButton* option(std::size_t option) const {
+    return option < options_.size() ? options_[option] : nullptr;
+  }
 
  protected:
   // The checked option has the focus when the dialog opens.
   void showEvent(QShowEvent* event) override;
 
  signals:
-  // The user picked the option of this row (0-based).
-  void picked(std::size_t row);
+  // The user picked the option of this 0-based index.
+  void picked(std::size_t option);
 
  private:
+  front::Form form_;
   FormWidgets widgets_;
-  std::array<QRadioButton*, kModelCount> options_{};
+  std::vector<QRadioButton*> options_;
 };
 
 // The Qt view of the model dialog's lifecycle: makes the dialog hidden when the selection loads,
@@ -54,7 +60,7 @@ class ModelDialogHost : public front::ModelDialogView {
  private:
   void Make() override;
   void Destroy() override;
-  void ShowSelected(std::size_t row) override;
+  void ShowSelected(std::size_t option) override;
   void RunModal() override;
 
   QWidget* owner_;

@@ -24,7 +24,7 @@ ModelDialog::ModelDialog(AppContext& ctx, HWND owner, LayoutSource layout)
 ModelDialog::~ModelDialog() { Destroy(); }
 
 void ModelDialog::Make() {
-  const front::Form& form = front::ModelForm();
+  const front::Form& form = this->form();
   const std::wstring caption = Widen(form.caption);
   CreateWindowExW(kExStyle, kClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
                   owner_, nullptr, GetModuleHandleW(nullptr), this);
@@ -50,10 +50,10 @@ void ModelDialog::Destroy() {
   }
 }
 
-void ModelDialog::ShowSelected(std::size_t row) {
-  for (std::size_t i = 0; i < kModelCount; ++i) {
+void ModelDialog::ShowSelected(std::size_t option) {
+  for (std::size_t i = 0; form().Find(front::OptionName(i)); ++i) {
     SendMessageW(controls_.Find(front::OptionName(i)), BM_SETCHECK,
-                 i == row ? BST_CHECKED : BST_UNCHECKED, 0);
+                 i == option ? BST_CHECKED : BST_UNCHECKED, 0);
   }
 }
 
@@ -104,8 +104,8 @@ LRESULT ModelDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (control->runs.action == front::WindowAction::kCloseDialog) {
         Closed();
       } else if (control->kind == front::ControlKind::kOption) {
-        for (std::size_t row = 0; row < kModelCount; ++row) {
-          if (control->name == front::OptionName(row)) Picked(row);
+        for (std::size_t i = 0; form().Find(front::OptionName(i)); ++i) {
+          if (control->name == front::OptionName(i)) Picked(i);
         }
       }
       return 0;

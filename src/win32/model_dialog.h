@@ -31,7 +31,7 @@ class ModelDialog : public front::ModelDialogView {
  private:
   void Make() override;
   void Destroy() override;
-  void ShowSelected(std::size_t row) override;
+  void ShowSelected(std::size_t option) override;
   void RunModal() override;
 
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

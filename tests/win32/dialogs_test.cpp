@@ -15,7 +15,9 @@
 
 #include "core/file_io.h"
 #include "core/model_profile.h"
+#include "flash/flash_commands.h"
 #include "front/forms.h"
+#include "fullflash_builder.h"
 #include "picture_fixture.h"
 #include "temp_dir.h"
 #include "win32/layout.h"
@@ -603,6 +605,61 @@ TEST(RealDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
       PressButton(GetDlgItem(browser, IDCANCEL));
     });
     EXPECT_EQ(seam.fBrowseForFolder(kPrompt), std::filesystem::path());
+  }
+}
+
+// A model beyond the seven in force (its own tag, or a family's layout under an unknown one):
+// the dialog shows it checked as Option8 below the seven and is one option's row taller; picking
+// another model and then Option8 brings it back.
+TEST(RealDialogs, ModelDialogShowsAModelBeyondTheSevenAsOneMoreOption) {
+  struct Case {
+    const char* tag;  // of a C65 fullflash
+    const char* caption;
+  };
+  const Case cases[] = {{"C65", "C65"}, {"C66", "C66"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    TestWindow w(true);
+    AppContext& ctx = w.window.context();
+    TempDir dir;
+    const auto path = dir / "фулл флеш.bin";
+    FullflashBuilder("C65").Tag(c.tag).Write(path);
+    ASSERT_EQ(OpenFullflashFile(ctx, path), Outcome::kDone);
+    win32::ModelDialog* view = &w.window.modelDialog();
+    ASSERT_NE(view->hwnd(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(view->hwnd()));
+    const win32::Metrics& metrics = w.window.metrics();
+    RECT client{};
+    GetClientRect(view->hwnd(), &client);
+    EXPECT_EQ(client.bottom, metrics.Px(1650 + 240));
+    const HWND extra = view->Find("Option8");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(win32::WindowText(extra), c.caption);
+    EXPECT_EQ(SendMessageW(extra, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(Box(RectInParent(extra)), Box(metrics.Rect({480, 1680, 735, 195})));
+    EXPECT_EQ(Box(RectInParent(view->Find("Ok"))), Box(metrics.Rect({0, 0, 375, 1815})));
+    int steps = 0;
+    {
+      ModalScript modal(w.window.hwnd());
+      modal.Then([&](HWND dialog) {
+        ++steps;
+        PressButton(view->Find("Option1"));
+        EXPECT_EQ(ctx.settings.mn, "C75");
+        EXPECT_EQ(SendMessageW(view->Find("Option8"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        PressButton(view->Find("Option8"));
+        EXPECT_EQ(ctx.settings.mn, c.caption);
+        EXPECT_EQ(w.Text("Mobile"), c.caption);
+        SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+      });
+      w.window.seam().ShowModelDialog(ctx);
+    }
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(ctx.settings.mn, c.caption);
+    EXPECT_TRUE(ctx.settings.layout.fromFullflash);
+    // The next use keeps the model in force, and its option with it.
+    ctx.selection.Load(ctx.settings, ctx.seam);
+    EXPECT_EQ(SendMessageW(w.window.modelDialog().Find("Option8"), BM_GETCHECK, 0, 0), BST_CHECKED);
+    ctx.selection.Unload();
   }
 }
 
