@@ -624,7 +624,15 @@ TEST(RealDialogs, ModelDialogShowsAModelBeyondTheSevenAsOneMoreOption) {
     TempDir dir;
     const auto path = dir / "фулл флеш.bin";
     FullflashBuilder("C65").Tag(c.tag).Write(path);
-    ASSERT_EQ(OpenFullflashFile(ctx, path), Outcome::kDone);
+    {
+      // Under an unknown tag the family's message comes as a real message box.
+      ModalScript message(w.window.hwnd());
+      if (std::string_view(c.tag) == "C66") {
+        message.Then([](HWND box) { PressButton(GetDlgItem(box, IDOK)); });
+      }
+      ASSERT_EQ(OpenFullflashFile(ctx, path), Outcome::kDone);
+      EXPECT_TRUE(message.Done());
+    }
     win32::ModelDialog* view = &w.window.modelDialog();
     ASSERT_NE(view->hwnd(), nullptr);
     EXPECT_FALSE(IsWindowVisible(view->hwnd()));
