@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kWheelNotch = 120;
 constexpr int kLinesPerNotch = 3;
+constexpr std::string_view kCancelledStatus = "Отменено";
 
 }  // namespace
 
@@ -190,14 +191,23 @@ void BrowserController::Drop(int x, int y, const std::filesystem::path& file) {
   if (!hit || file.empty()) return;
   std::vector<std::size_t> targets = selection_.Selected();
   if (!selection_.IsSelected(*hit)) targets = {*hit};
-  Run([&] { ReplacePicturesFrom(browser_, targets, file, *seam_); });
+  Run([&] {
+    if (ReplacePicturesFrom(browser_, targets, file, *seam_) == Outcome::kCancelled) {
+      seam_->SetStatus(kCancelledStatus);
+    }
+  });
 }
 
 bool BrowserController::Press(std::string_view name) {
   for (const BrowserButton& button : BrowserButtons()) {
     if (button.name != name) continue;
     const std::vector<std::size_t> selected = selection_.Selected();
-    Run([&] { RunBrowserAction(button.action, browser_, selected, *seam_); });
+    Run([&] {
+      // A cancelled action leaves no earlier action's result on the status line.
+      if (RunBrowserAction(button.action, browser_, selected, *seam_) == Outcome::kCancelled) {
+        seam_->SetStatus(kCancelledStatus);
+      }
+    });
     return true;
   }
   return false;

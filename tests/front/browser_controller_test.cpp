@@ -102,6 +102,20 @@ TEST_F(BrowserControllerTest, AnActionReloadsTheGridAndANewViewStartsAtTheTop) {
   EXPECT_FALSE(controller.Press("NoSuchButton"));
 }
 
+// An action cancelled in its dialog says so on the status line, in place of the result of the
+// action before it.
+TEST_F(BrowserControllerTest, ACancelledActionSaysSoOnTheStatusLine) {
+  for (const char* button : {"ExportAll", "ReplaceAll", "BrowseFolder"}) {
+    SCOPED_TRACE(button);
+    seam.SetStatus("заменено 3, оставлено без изменений 57, ошибок 0");
+    seam.AnswerFolder({});
+    controller.Press(button);
+    EXPECT_TRUE(seam.AllAnswered());
+    EXPECT_EQ(seam.LastText(Kind::kStatus), "Отменено");
+    EXPECT_EQ(controller.browser().size(), 60u);
+  }
+}
+
 TEST_F(BrowserControllerTest, KeysMoveTheSelectionAndKeepItInView) {
   const auto& items = controller.layout().items();
   // No selection yet: any moving key starts at the first picture.
