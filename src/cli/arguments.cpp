@@ -31,8 +31,8 @@ const Subcommand* FindSubcommand(std::string_view name) {
   return nullptr;
 }
 
-const OptionSpec* FindOption(const Subcommand& subcommand, std::string_view name) {
-  for (const OptionSpec& option : subcommand.options) {
+const CliOption* FindOption(const Subcommand& subcommand, std::string_view name) {
+  for (const CliOption& option : subcommand.options) {
     if (option.name == name) return &option;
   }
   return nullptr;
@@ -53,7 +53,7 @@ std::string Synopsis(const Subcommand& subcommand) {
   std::string text(subcommand.name);
   text += ' ';
   text += subcommand.operands;
-  for (const OptionSpec& option : subcommand.options) {
+  for (const CliOption& option : subcommand.options) {
     std::string spelled = "--" + std::string(option.name);
     if (!option.valueName.empty()) spelled += " " + std::string(option.valueName);
     text += option.required ? " " + spelled : " [" + spelled + "]";
@@ -222,14 +222,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         throw UsageError("неизвестный параметр " + Quoted(optionName) +
                          " (параметры команды пишутся после её имени)");
       }
-      const OptionSpec* spec = FindOption(*subcommand, optionName.substr(2));
-      if (!spec) {
+      const CliOption* option = FindOption(*subcommand, optionName.substr(2));
+      if (!option) {
         throw UsageError(
             "у команды " + std::string(subcommand->name) + " нет параметра " + optionName,
             subcommand);
       }
       std::string value;
-      if (spec->valueName.empty()) {
+      if (option->valueName.empty()) {
         if (equals != std::string::npos)
           throw UsageError("у параметра " + optionName + " не бывает значения", subcommand);
       } else if (equals != std::string::npos) {
@@ -239,11 +239,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       } else {
         throw UsageError("у параметра " + optionName + " нет значения", subcommand);
       }
-      if (spec->repeatable) {
+      if (option->repeatable) {
         invocation.repeated[optionName.substr(2)].push_back(value);
       }
       if (!invocation.options.emplace(optionName.substr(2), std::move(value)).second &&
-          !spec->repeatable) {
+          !option->repeatable) {
         throw UsageError("параметр " + optionName + " указан дважды", subcommand);
       }
     }
@@ -282,7 +282,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       throw UsageError("пустой аргумент " + std::string(expected[k]), &subcommand);
     invocation.operands.push_back(PathFromText(operands[k]));
   }
-  for (const OptionSpec& option : subcommand.options) {
+  for (const CliOption& option : subcommand.options) {
     if (option.required && !invocation.options.contains(option.name)) {
       throw UsageError(
           "нужен параметр --" + std::string(option.name) + " " + std::string(option.valueName),

@@ -9,7 +9,7 @@ namespace {
 
 // --fullflash opens a fullflash first, as the window may have one open: building then writes
 // in the layout found in it for the model, when its picture table stands elsewhere.
-constexpr OptionSpec kBuildOptions[] = {{"model", "NAME", true}, {"fullflash", "FULLFLASH", false}};
+constexpr CliOption kBuildOptions[] = {{"model", "NAME", true}, {"fullflash", "FULLFLASH", false}};
 
 int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
   if (const auto fullflash = invocation.options.find("fullflash");

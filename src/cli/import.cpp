@@ -15,7 +15,7 @@ namespace kestrel::cli {
 
 namespace {
 
-constexpr OptionSpec kTypeOption[] = {{"type", "TYPE", false}};
+constexpr CliOption kTypeOption[] = {{"type", "TYPE", false}};
 // The short values of --type: the first three options of the type dialog.
 constexpr std::array<std::string_view, 3> kTypeValues = {"8", "16", "32"};
 

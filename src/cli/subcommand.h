@@ -21,15 +21,15 @@ struct Subcommand;
 
 // An option of a subcommand, written "--name VALUE" or "--name=VALUE"; a switch (no value
 // name) is written "--name" alone.
-struct OptionSpec {
+struct CliOption {
   std::string_view name;       // without the leading "--"
   std::string_view valueName;  // as the usage shows it; empty for a switch
   bool required;
   bool repeatable = false;  // may be given more than once
 };
 
-inline constexpr OptionSpec kModelOption[] = {{"model", "NAME", false}};
-inline constexpr OptionSpec kRequiredModelOption[] = {{"model", "NAME", true}};
+inline constexpr CliOption kModelOption[] = {{"model", "NAME", false}};
+inline constexpr CliOption kRequiredModelOption[] = {{"model", "NAME", true}};
 
 // A parsed command line that names a subcommand.
 struct Invocation {
@@ -55,7 +55,7 @@ enum class Writes {
 struct Subcommand {
   std::string_view name;
   std::string_view operands;  // the operand names, separated by blanks: "FULLFLASH OUTDIR"
-  std::span<const OptionSpec> options;
+  std::span<const CliOption> options;
   std::string_view description;
   int (*execute)(const Invocation& invocation, CliSeam& seam, AppContext& ctx);
   Writes writes;

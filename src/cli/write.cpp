@@ -11,7 +11,7 @@ extern const Subcommand kWriteSubcommand;
 
 namespace {
 
-constexpr OptionSpec kWriteOptions[] = {
+constexpr CliOption kWriteOptions[] = {
     {"model", "NAME", false},
     {"free", "START-END", false, true},
     {"relayout", "", false},

@@ -35,7 +35,7 @@ TEST(QtFilterText, FilterPairsBecomeQtNameFilters) {
       {"Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2",
        "Graphic Patch File (*.gpf);;Graphic Patch File 2(*.gpf2)"},
       {"SiemensPictureChange3 patch(*.vkp)|*.vkp", "SiemensPictureChange3 patch(*.vkp)"},
-      // The description's parentheses are no pattern list; the real pattern follows.
+      // Parentheses in a choice's caption are no pattern list; the real pattern follows.
       {"Graphic Patch File (*.gpf or *.gpf2)|*.*", "Graphic Patch File (*.gpf or *.gpf2) (*)"},
       {"Все файлы (*.*)|*.*", "Все файлы (*)"},
       {"Картинки|*.png;*.bmp", "Картинки (*.png *.bmp)"},
