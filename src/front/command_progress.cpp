@@ -56,6 +56,17 @@ void CommandProgress::Begin() {
   since_ = painted_ = now_();
 }
 
+void CommandProgress::Run(const std::function<void()>& work) {
+  Begin();
+  try {
+    work();
+  } catch (...) {
+    End();
+    throw;
+  }
+  End();
+}
+
 void CommandProgress::End() {
   if (barShown_) view_.HideBar();
   running_ = false;

@@ -41,6 +41,8 @@ class CommandProgress {
 
   void Begin();
   void End();
+  // Begin, the work, End: End also when the work throws.
+  void Run(const std::function<void()>& work);
   bool running() const { return running_; }
   bool barShown() const { return barShown_; }
 

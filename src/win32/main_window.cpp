@@ -269,14 +269,7 @@ void MainWindow::RunThenFollow(const std::function<Outcome()>& command) {
 
 bool MainWindow::Exclusive(const std::function<void()>& work) {
   return RunExclusively(running_, [this, &work] {
-    progress_->Begin();
-    try {
-      work();
-    } catch (...) {
-      progress_->End();
-      throw;
-    }
-    progress_->End();
+    progress_->Run(work);
     Remember();
   });
 }
