@@ -2,6 +2,8 @@
 //   window_screenshot window [DPI]   the main window with a C75 fullflash being extracted
 //   window_screenshot model [DPI]    the model dialog over it, E71 selected and focused
 //   window_screenshot long [DPI]     the main window during a long command, with its bar
+//   window_screenshot measured [DPI] the model dialog after a C65 fullflash of the fixture
+//                                    builder was opened: the measured model as an eighth option
 // The status labels are set through the window's own seam; nothing is read or written. Prints
 // "x y width height" of the window to photograph, then takes messages until it is ended (at
 // most a minute).
@@ -14,12 +16,16 @@
 #include <cstring>
 
 #include "core/app_context.h"
+#include "flash/flash_commands.h"
+#include "fullflash_builder.h"
+#include "temp_dir.h"
 #include "win32/main_window.h"
 #include "win32/model_dialog.h"
 #include "win32/window_util.h"
 
 int main(int argc, char** argv) {
-  const bool model = argc > 1 && std::strcmp(argv[1], "model") == 0;
+  const bool measured = argc > 1 && std::strcmp(argv[1], "measured") == 0;
+  const bool model = measured || (argc > 1 && std::strcmp(argv[1], "model") == 0);
   const bool longCommand = argc > 1 && std::strcmp(argv[1], "long") == 0;
   const UINT dpi = argc > 2 ? static_cast<UINT>(std::atoi(argv[2])) : 0;
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -39,16 +45,23 @@ int main(int argc, char** argv) {
   seam.SetStatus2("Picture:  682  File: 2AA.gpf");
 
   HWND shown = window.hwnd();
+  kestrel::testing::TempDir dir;
   if (model) {
     kestrel::AppContext& ctx = window.context();
+    if (measured) {
+      const auto fullflash = dir / "C65.bin";
+      kestrel::testing::FullflashBuilder("C65").Write(fullflash);
+      kestrel::OpenFullflashFile(ctx, fullflash);
+    }
     ctx.selection.Load(ctx.settings, ctx.seam);
     shown = window.modelDialog().hwnd();
     kestrel::win32::CenterWindow(shown, window.hwnd());
     ShowWindow(shown, SW_SHOW);
     SetForegroundWindow(shown);
     // The focus as the dialog gives it when it opens: on the checked model, shown as by keys.
-    SendMessageW(shown, WM_NEXTDLGCTL,
-                 reinterpret_cast<WPARAM>(window.modelDialog().Find("Option4")), TRUE);
+    const char* checked = measured ? "Option8" : "Option4";
+    SendMessageW(shown, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(window.modelDialog().Find(checked)),
+                 TRUE);
     SendMessageW(shown, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL),
                  0);
   }
