@@ -281,17 +281,6 @@ std::optional<RgbaImage> DecodePictureRgba(std::span<const std::uint8_t> file) {
   return PictureToRgba(*raw);
 }
 
-BmpPixel ConvertPixel(std::uint8_t typeCode, RawPixel pixel) {
-  switch (typeCode) {
-    case kType8Bit:
-      return Convert<FormatOf(kType8Bit)>(pixel);
-    case kType16Bit:
-      return Convert<FormatOf(kType16Bit)>(pixel);
-    default:
-      return Convert<FormatOf(kType32Bit)>(pixel);
-  }
-}
-
 void ConvertPixels(std::uint8_t typeCode, const RawPixel* raw, std::size_t n, std::uint8_t* out) {
   switch (typeCode) {
     case kType8Bit:

@@ -59,9 +59,8 @@ RgbaImage PictureToRgba(const RawPicture& picture);
 // (DecodeRawPicture, then PictureToRgba). Nullopt as DecodeRawPicture.
 std::optional<RgbaImage> DecodePictureRgba(std::span<const std::uint8_t> file);
 
-// One raw pixel of a bitmap type as a bitmap pixel, through the type's pixel converter.
-BmpPixel ConvertPixel(std::uint8_t typeCode, RawPixel pixel);
-// n raw pixels of a bitmap type as 4n bytes of bitmap pixels at `out`, as ConvertPixel gives.
+// n raw pixels of a bitmap type as 4n bytes of bitmap pixels at `out`, each through the type's
+// pixel converter.
 void ConvertPixels(std::uint8_t typeCode, const RawPixel* raw, std::size_t n, std::uint8_t* out);
 
 // A decoded picture of a bitmap type: exactly height rows of width bitmap pixels (blue,

@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace kestrel {
 
@@ -58,11 +56,5 @@ inline BmpPixel BIT24toRGBbin(const std::array<std::uint8_t, 4>& q) {
   if (q[0] == 0xFF && q[1] == 0xFF && q[2] == 0xFF && q[3] == 0x00) return kTransparencyColour;
   return q;
 }
-
-// The 8 bits of b as "0"/"1", bit 7 first.
-std::string Dec2Bin(std::uint8_t b);
-// The value of a text of binary digits, most significant first, as a 16-bit signed integer
-// (longer texts wrap around).
-std::int16_t Bin2Dec(std::string_view b);
 
 }  // namespace kestrel

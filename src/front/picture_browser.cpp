@@ -70,10 +70,6 @@ bool IsPictureFileName(const std::filesystem::path& path) {
   return (extension == ".gpf" || extension == ".gpf2") && StemNumber(PathText(path.stem()));
 }
 
-std::string_view MagicOfFileName(const std::filesystem::path& path) {
-  return LowerAscii(PathText(path.extension())) == ".gpf" ? kGpfMagic : kGpf2Magic;
-}
-
 void PictureBrowser::Clear() {
   ++generation_;
   source_ = Source::kNone;

@@ -116,10 +116,6 @@ std::string LowerAscii(std::string_view text);
 // A picture file's name: hexadecimal digits (1 to 7) with ".gpf" or ".gpf2", any letter case.
 bool IsPictureFileName(const std::filesystem::path& path);
 
-// The magic of a picture file's kind as its name gives it: ".gpf" (any letter case) is GPF,
-// anything else GPF2.
-std::string_view MagicOfFileName(const std::filesystem::path& path);
-
 // An image or picture file (PNG, BMP, GPF or GPF2) as a picture file that can stand in for
 // `target`: target's magic and pType, the image's size. A picture file of target's type code
 // keeps its data as it is; any other is decoded and encoded in target's type. Throws

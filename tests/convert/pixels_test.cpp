@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace kestrel {
 namespace {
@@ -47,24 +49,22 @@ TEST(PixelConvertersTest, WorkedExamples) {
   }
 }
 
-TEST(BinaryTextTest, WorkedExamples) {
-  EXPECT_EQ(Dec2Bin(192), "11000000");
-  EXPECT_EQ(Dec2Bin(0), "00000000");
-  EXPECT_EQ(Dec2Bin(5), "00000101");
-  EXPECT_EQ(Dec2Bin(255), "11111111");
-  EXPECT_EQ(Bin2Dec("110"), 6);
-  EXPECT_EQ(Bin2Dec("111111"), 63);
-  EXPECT_EQ(Bin2Dec(""), 0);
-  EXPECT_EQ(Bin2Dec("0000000011111111"), 255);
-  EXPECT_EQ(Bin2Dec("111111111111111"), 32767);
-  for (int b = 0; b < 256; ++b) EXPECT_EQ(Bin2Dec(Dec2Bin(static_cast<std::uint8_t>(b))), b);
+// The converters take their bit fields by shifts and masks; the reference here cuts them
+// from the bits written out as text ("0"/"1", bit 7 first) and scales in double precision,
+// as the pixel formats are defined.
+std::string Dec2Bin(std::uint8_t b) {
+  std::string text(8, '0');
+  for (int bit = 0; bit < 8; ++bit) {
+    if (b & (1u << bit)) text[7 - bit] = '1';
+  }
+  return text;
 }
 
-// The converters take their bit fields by shifts and masks; the reference here cuts them
-// from the binary texts and scales in double precision, as the pixel formats are defined.
 std::uint8_t Scaled(std::string_view bits) {
+  unsigned value = 0;
+  for (char c : bits) value = value * 2 + (c == '1' ? 1 : 0);
   const double m = std::pow(2.0, static_cast<double>(bits.size())) - 1;
-  return static_cast<std::uint8_t>(std::lround(255.0 * Bin2Dec(bits) / m));
+  return static_cast<std::uint8_t>(std::lround(255.0 * value / m));
 }
 
 TEST(PixelConvertersTest, EveryPixelMatchesTheBitFieldReference) {
