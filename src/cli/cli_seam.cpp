@@ -105,6 +105,11 @@ bool CliSeam::WarnOverwrite(std::string_view text) {
   return !refuseOverwrites_;
 }
 
+bool CliSeam::AskOkCancel(std::string_view text) {
+  ShowMessage(text);
+  return model_.has_value();
+}
+
 void CliSeam::PrintLine(std::string_view text) {
   // On a shared terminal the progress line is ended first, so the text starts a line of its own.
   if (streams_.outIsTerminal) EndProgressLine();

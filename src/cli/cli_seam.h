@@ -59,6 +59,8 @@ class CliSeam : public UserSeam {
   using UserSeam::ShowMessage;
   void ShowMessage(std::string_view text, std::string_view title) override;
   bool WarnOverwrite(std::string_view text) override;
+  // Printed; OK when --model answers the model dialog that follows it.
+  bool AskOkCancel(std::string_view text) override;
   void SetStatus(std::string_view text) override;
   void SetStatus2(std::string_view text) override;
   void SetMobile(std::string_view text) override;

@@ -4,6 +4,7 @@
 #include "cli/subcommand.h"
 #include "convert/picture_decoder.h"
 #include "convert/picture_file.h"
+#include "core/code_page.h"
 #include "core/codecs.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -156,7 +157,15 @@ int Execute(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
   seam.AnswerOpen(invocation.operands[0]);
   // The opening command sets Mobile to the tag it has read; it ends otherwise when the file
   // cannot be read.
-  if (OpenFullflash(ctx) != Outcome::kDone || !seam.mobile()) return 1;
+  if (OpenFullflash(ctx) != Outcome::kDone) {
+    // A file of a tag Kestrel does not know is not opened; its tag is still worth seeing.
+    try {
+      seam.PrintLine("tag: " + PrintableTag(Cp1251ToUtf8(ReadModelTag(invocation.operands[0]))));
+    } catch (const KestrelError&) {
+    }
+    return 1;
+  }
+  if (!seam.mobile()) return 1;
   const std::string& tag = *seam.mobile();
   seam.PrintLine("tag: " + PrintableTag(tag));
   const WorkSettings& settings = ctx.settings;

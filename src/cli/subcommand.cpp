@@ -67,6 +67,8 @@ std::optional<std::size_t> ModelOption(const Invocation& invocation) {
 bool OpenOperandFullflash(const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
   const auto row = ModelOption(invocation);
   seam.AnswerOpen(invocation.operands[0]);
+  // --model also answers the offer to open a file of an unknown tag as a fullflash of a model.
+  if (row) seam.AnswerModelDialog(*row);
   // Unless the fullflash could be read (its message is then out), the command does not run.
   if (OpenFullflash(ctx) != Outcome::kDone) return false;
   if (row) {

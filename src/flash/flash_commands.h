@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,9 @@ Outcome OpenFullflash(AppContext& ctx);  // "Открыть Fullflash"
 // Opening a fullflash given without the open dialog (dropped on the window): the same steps
 // from the chosen path on.
 Outcome OpenFullflashFile(AppContext& ctx, const std::filesystem::path& fullflash);
+// The model tag of a fullflash: 4 bytes at 0x8FC70, trailing zero bytes removed. Throws
+// KestrelError naming the file when it cannot be read or is too short for the tag.
+std::string ReadModelTag(const std::filesystem::path& fullflash);
 Outcome ExtractPictures(AppContext& ctx);  // "Сохранить GPFки"
 Outcome SavePitAndPb(AppContext& ctx);     // "Сохранить  PIT и PB"
 Outcome BuildPitAndPb(AppContext& ctx);    // "Слепить GPFки"

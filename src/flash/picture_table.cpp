@@ -8,6 +8,7 @@
 
 #include "core/codecs.h"
 #include "core/errors.h"
+#include "core/model_profile.h"
 #include "flash/open_fullflash_check.h"
 #include "formats/gpf_header.h"
 #include "formats/picture_extent.h"
@@ -188,6 +189,25 @@ PictureLayout LayoutOfRun(InputFile& flash, const PictureLayout& model, const Pi
           model.kind,
           static_cast<int>(run.length) - 1,
           static_cast<int>(lastLength)};
+}
+
+std::optional<std::size_t> ModelKeepingTable(InputFile& flash) {
+  std::optional<std::size_t> best;
+  std::uint64_t bestMisfit = 0;
+  for (std::size_t row = 0; row < ModelTable().size(); ++row) {
+    const ModelProfile& profile = ModelTable()[row];
+    const PictureLayout layout = LayoutOfTexts(profile.startPIT, profile.startPB, profile.endPB,
+                                               profile.picnum, profile.gpf, profile.lastplen);
+    const std::uint64_t entries = static_cast<std::uint64_t>(profile.picnum) + 1;
+    const std::uint64_t run = FindPictureTable(flash, layout).longest.length;
+    if (2 * run < entries) continue;
+    const std::uint64_t misfit = Distance(run, entries);
+    if (!best || misfit < bestMisfit) {
+      best = row;
+      bestMisfit = misfit;
+    }
+  }
+  return best;
 }
 
 TableVerdict JudgePictureTable(InputFile& flash, const PictureLayout& model) {

@@ -55,6 +55,11 @@ PictureTableSearch FindPictureTable(InputFile& flash, const PictureLayout& model
 // as in a clean firmware.
 PictureLayout LayoutOfRun(InputFile& flash, const PictureLayout& model, const PitRun& run);
 
+// The row of the model table whose picture table a file holds where (or near where) that model
+// keeps it: a run of at least half the model's pictures. Of models that keep theirs at one
+// place, the one whose table is as long as the run. nullopt when none.
+std::optional<std::size_t> ModelKeepingTable(InputFile& flash);
+
 // Which layout the pictures of a fullflash are read in, for the model in force.
 struct TableVerdict {
   enum class Kind {

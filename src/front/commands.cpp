@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "convert/convert_commands.h"
+#include "core/file_io.h"
 #include "flash/flash_commands.h"
 #include "front/browser_commands.h"
 #include "front/forms.h"
@@ -10,6 +11,10 @@
 namespace kestrel::front {
 
 namespace {
+
+constexpr std::string_view kCancelledStatus = "Отменено";
+constexpr std::string_view kStoppedStatus = "Не выполнено";
+constexpr std::string_view kTitleSeparator = " - ";
 
 constexpr MenuItem kMenuBar[] = {
     {kBar, "mnuFile", "Файл", "Ф", {}},
@@ -50,6 +55,30 @@ Outcome ShowAbout(AppContext& ctx) {
     ctx.seam.ShowMessage(AboutText(), AboutTitle());
     return Outcome::kDone;
   });
+}
+
+Outcome RunWindowCommand(AppContext& ctx, const std::function<Outcome(AppContext&)>& command) {
+  // The About box says nothing about the work: the lines stay as they are.
+  if (const auto* function = command.target<CommandFunction>();
+      function && *function == &ShowAbout) {
+    return command(ctx);
+  }
+  UserSeam& seam = ctx.seam;
+  seam.SetStatus("");
+  const Outcome outcome = command(ctx);
+  if (outcome == Outcome::kCancelled) seam.SetStatus(kCancelledStatus);
+  if (outcome == Outcome::kStopped) seam.SetStatus(kStoppedStatus);
+  // A command writes its current picture on Status2; afterwards it names the open fullflash
+  // again (or nothing, while none is open).
+  seam.SetStatus2(ctx.settings.ffName.empty() ? std::string() : PathText(ctx.settings.ffName));
+  seam.SetMobile(ctx.settings.mn);
+  return outcome;
+}
+
+std::string MainWindowTitle(const AppContext& ctx) {
+  const std::string caption = MainForm().caption;
+  if (ctx.settings.ffName.empty()) return caption;
+  return PathText(ctx.settings.ffName.filename()) + std::string(kTitleSeparator) + caption;
 }
 
 }  // namespace kestrel::front

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/command.h"
@@ -59,5 +61,14 @@ std::span<const Binding> CommandTable();
 
 // The About box, through the seam.
 Outcome ShowAbout(AppContext& ctx);
+
+// Runs a command of the main window and leaves the status lines saying what is true after it,
+// whatever the command left there: Status shows this command's own progress, "Отменено" after a
+// cancel and "Не выполнено" after a failure or a refusal, never an earlier command's; Status2
+// the path of the open fullflash; Mobile the model in force. The About box changes none.
+Outcome RunWindowCommand(AppContext& ctx, const std::function<Outcome(AppContext&)>& command);
+
+// The main window's title: the open fullflash's file name before the form's caption.
+std::string MainWindowTitle(const AppContext& ctx);
 
 }  // namespace kestrel::front

@@ -115,6 +115,7 @@ MainWindow::~MainWindow() {
 }
 
 UserSeam& MainWindow::seam() { return *seam_; }
+const std::string& MainWindow::status2Text() const { return seam_->status2Text(); }
 
 void MainWindow::BuildMenus() {
   std::map<std::string_view, QMenu*> menus;
@@ -162,8 +163,8 @@ void MainWindow::Run(const front::Runs& runs) {
   }
   if (!runs.command) return;
   // Each command catches its own failures (RunCommand inside it).
-  if (!Exclusive([this, &runs] { runs.command(*ctx_); })) return;
-  FollowInBrowser();
+  if (!Exclusive([this, &runs] { front::RunWindowCommand(*ctx_, runs.command); })) return;
+  AfterCommand();
 }
 
 void MainWindow::RebuildRecentMenu() {
@@ -186,7 +187,7 @@ void MainWindow::OpenRecent(const std::filesystem::path& file) {
     RebuildRecentMenu();
   }
   dialogs_->folders().ChoseFullflash(file);
-  if (Exclusive([this, &file] { OpenFullflashFile(*ctx_, file); })) FollowInBrowser();
+  OpenGiven(file);
 }
 
 void MainWindow::Remember() {
@@ -208,7 +209,13 @@ void MainWindow::SaveKept() {
   kept_.Save(*store_, dialogs_->folders());
 }
 
-void MainWindow::FollowInBrowser() {
+void MainWindow::OpenGiven(const std::filesystem::path& file) {
+  const auto open = [&file](AppContext& ctx) { return OpenFullflashFile(ctx, file); };
+  if (Exclusive([this, &open] { front::RunWindowCommand(*ctx_, open); })) AfterCommand();
+}
+
+void MainWindow::AfterCommand() {
+  setWindowTitle(ToQString(front::MainWindowTitle(*ctx_)));
   // The browser follows the fullflash this window has open.
   if (browser_ && browser_->isVisible()) browser_->Follow(ctx_->settings);
 }
@@ -291,7 +298,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
   const std::filesystem::path path = ToPath(file);
   // As a file chosen in the open dialog: the next dialogs start in its folder.
   dialogs_->folders().DroppedFullflash(path);
-  if (Exclusive([this, &path] { OpenFullflashFile(*ctx_, path); })) FollowInBrowser();
+  OpenGiven(path);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

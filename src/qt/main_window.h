@@ -40,6 +40,8 @@ class MainWindow : public QMainWindow, private front::CommandProgress::View {
 
   AppContext& context() { return *ctx_; }
   UserSeam& seam();
+  // Status2's whole text (the label may show it shortened).
+  const std::string& status2Text() const;
   ModelDialogHost& modelDialogs() { return *modelDialogs_; }
   // The picture browser window, once the menu has shown it; null before.
   PictureBrowserWindow* pictureBrowser() { return browser_.get(); }
@@ -63,7 +65,10 @@ class MainWindow : public QMainWindow, private front::CommandProgress::View {
   // Runs `work` unless another command or browser action runs; false when it did not run.
   bool Exclusive(const std::function<void()>& work);
   void ShowPictureBrowser();
-  void FollowInBrowser();
+  // After a command: the title names the open fullflash and the browser follows it.
+  void AfterCommand();
+  // Opens a fullflash given without the open dialog (dropped, or from the recent list).
+  void OpenGiven(const std::filesystem::path& file);
   void OpenRecent(const std::filesystem::path& file);
   void RebuildRecentMenu();
   // After each piece of work: the fullflash open goes first in the recent list, and what is

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flash/flash_commands.h"
+#include "front/commands.h"
 #include "front/dialog_text.h"
 #include "front/forms.h"
 #include "win32/layout.h"
@@ -236,7 +237,7 @@ void MainWindow::OpenRecent(const std::filesystem::path& file) {
     RebuildRecentMenu();
   }
   dialogs_->folders().ChoseFullflash(file);
-  RunThenFollow([this, file] { return OpenFullflashFile(*ctx_, file); });
+  RunThenFollow([file](AppContext& ctx) { return OpenFullflashFile(ctx, file); });
 }
 
 void MainWindow::Remember() {
@@ -260,9 +261,10 @@ void MainWindow::SaveKept() {
   kept_.Save(*store_, dialogs_->folders());
 }
 
-void MainWindow::RunThenFollow(const std::function<Outcome()>& command) {
+void MainWindow::RunThenFollow(const std::function<Outcome(AppContext&)>& command) {
   // Each command catches its own failures (RunCommand inside it).
-  if (!Exclusive([&command] { command(); })) return;
+  if (!Exclusive([this, &command] { front::RunWindowCommand(*ctx_, command); })) return;
+  SetWindowTextW(hwnd_, Widen(front::MainWindowTitle(*ctx_)).c_str());
   // The browser follows the fullflash this window has open.
   if (browser_ && IsWindowVisible(browser_->hwnd())) browser_->Follow(ctx_->settings);
 }
@@ -335,7 +337,7 @@ void MainWindow::ShowPictureBrowser() {
 
 void MainWindow::Run(const front::Runs& runs) {
   if (runs.command) {
-    RunThenFollow([this, command = runs.command] { return command(*ctx_); });
+    RunThenFollow(runs.command);
     return;
   }
   switch (runs.action) {
@@ -365,7 +367,7 @@ void MainWindow::OpenDropped(HDROP drop) {
   if (path.empty()) return;
   const std::filesystem::path fullflash(path);
   dialogs_->folders().DroppedFullflash(fullflash);
-  RunThenFollow([this, fullflash] { return OpenFullflashFile(*ctx_, fullflash); });
+  RunThenFollow([fullflash](AppContext& ctx) { return OpenFullflashFile(ctx, fullflash); });
 }
 
 LRESULT CALLBACK MainWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

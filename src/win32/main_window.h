@@ -82,8 +82,9 @@ class MainWindow : private front::CommandProgress::View {
   void Layout(UINT dpi);
   int MenuBarWidth() const;
   void Run(const front::Runs& runs);
-  // Runs a command unless another runs; the browser then follows the fullflash.
-  void RunThenFollow(const std::function<Outcome()>& command);
+  // Runs a command unless another runs; the title then names the open fullflash and the browser
+  // follows it.
+  void RunThenFollow(const std::function<Outcome(AppContext&)>& command);
   // Runs `work` unless another command or browser action runs; false when it did not run.
   bool Exclusive(const std::function<void()>& work);
   void ShowPictureBrowser();

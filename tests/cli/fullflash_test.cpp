@@ -140,6 +140,12 @@ TEST(CliBuild, ProgressOnATerminalRewritesOneLine) {
 #endif
 
 constexpr char kNotSupported[] = "FullFlash от этого телефона пока не поддерживается\n";
+// The line after it when the file holds a picture table where a model keeps it.
+constexpr char kOfferC75[] =
+    "Таблица картинок в нём лежит там, где её держит модель C75. Выбрать модель и открыть его?\n";
+constexpr char kOfferCX70[] =
+    "Таблица картинок в нём лежит там, где её держит модель CX70. Выбрать модель и открыть "
+    "его?\n";
 constexpr char kS75Notice[] = "Создание PIT таблицы для этой модели пока не поддерживается\n";
 
 // A fullflash of the builder's, written on Write(), and an empty output folder beside it.
@@ -185,10 +191,11 @@ TEST(CliInfo, PrintsTheTagTheModelAndItsProfile) {
       {"E71", "C75", 0,
        "tag: C75\nmodel: C75\nstartPIT: 0F80024\nstartPB: 0F82B6C\nendPB: 106569E\n"
        "picnum: 1365\ngpf: .gpf\nlastplen: 2401\ntable: not there\n"},
-      // Not recognised: the window's message, the tag as read, no model in force.
-      {"C75", "c75", 1, kNotSupported + "tag: c75\n"s},
-      {"C75", "C7\0005"s, 1, kNotSupported + "tag: C7\\x005\n"s},
-      {"C75", ""s, 1, "tag: \n"},  // an empty tag with no model yet: no message
+      // Not recognised: the window's message with its offer of C75, whose table the file
+      // holds (no --model takes it), then the tag as read; the file is not opened.
+      {"C75", "c75", 1, std::string(kNotSupported) + kOfferC75 + "tag: c75\n"s},
+      {"C75", "C7\0005"s, 1, std::string(kNotSupported) + kOfferC75 + "tag: C7\\x005\n"s},
+      {"C75", ""s, 1, std::string(kNotSupported) + kOfferC75 + "tag: \n"s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " tag " + c.tag.value_or("(own)"));
@@ -277,12 +284,12 @@ TEST(CliExtract, TheModelOptionStandsInForAnUnknownTag) {
       {"with --model",
        {"--model", "CX70"},
        0,
-       kNotSupported + std::string("Типа всё гуд;)\n"),
+       kNotSupported + std::string(kOfferCX70) + "Типа всё гуд;)\n",
        1329},
       {"in another letter case",
        {"--model", "cX70"},
        0,
-       kNotSupported + std::string("Типа всё гуд;)\n"),
+       kNotSupported + std::string(kOfferCX70) + "Типа всё гуд;)\n",
        1329},
       {"without", {}, 1, "", 0},
   };
@@ -297,10 +304,8 @@ TEST(CliExtract, TheModelOptionStandsInForAnUnknownTag) {
     if (c.status == 0) {
       EXPECT_EQ(run.out, c.out);
     } else {
-      // The window's message, then the command's refusal.
-      const auto lines = Lines(run.out);
-      ASSERT_EQ(lines.size(), 2u) << run.out;
-      EXPECT_EQ(lines[0] + "\n", kNotSupported);
+      // The window's message with its offer, which nothing answers: the file is not opened.
+      EXPECT_EQ(run.out, kNotSupported + std::string(kOfferCX70));
     }
     EXPECT_EQ(FileNames(fixture.out).size(), c.files);
   }

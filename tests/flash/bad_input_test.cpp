@@ -155,8 +155,8 @@ std::vector<FlashBadInputTest::Case> UnreadableFullflashCases(const char* output
 TEST(FlashBadInput, OpenFullflash) {
   using Case = FlashBadInputTest::Case;
   constexpr std::uint64_t kTagEnd = FullflashBuilder::kTagOffset + 4;
-  // The file chosen in the open dialog is `make`'s; nothing is written by this command. An
-  // unknown tag is a warning: the fullflash is open all the same.
+  // The file chosen in the open dialog is `make`'s; nothing is written by this command. A file of
+  // an unknown tag is not opened.
   auto arrange = [](std::function<void(const fs::path&)> make,
                     std::function<std::string(const fs::path&)> message,
                     Outcome outcome = Outcome::kStopped) {
@@ -193,8 +193,7 @@ TEST(FlashBadInput, OpenFullflash) {
                           [](const fs::path&) {
                             return std::string(
                                 "FullFlash от этого телефона пока не поддерживается");
-                          },
-                          Outcome::kDone)},
+                          })},
   };
   FlashBadInputTest().RunCases(OpenFullflash, cases);
 }

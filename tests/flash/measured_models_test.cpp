@@ -144,8 +144,13 @@ TEST_F(MeasuredModelTest, AnUnknownTagTakesTheFamilyWhoseTableTheFullflashHolds)
        "Модели SK6 Kestrel не знает, но таблица картинок её fullflash стоит там же, где у "
        "моделей SK65 (startPIT 1100024): команды работают с ней, измерив её в fullflash.",
        "1100024"},
-      // One of the seven's own tables under another tag: that model's fullflash, as before.
-      {"CX70", "X70", kNotSupported, nullptr},
+      // One of the seven's own tables under another tag: no family's; that model is offered
+      // (answered "Отмена" here), and the file is not opened.
+      {"CX70", "X70",
+       std::string(kNotSupported) +
+           "\rТаблица картинок в нём лежит там, где её держит модель CX70. Выбрать модель и "
+           "открыть его?",
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
@@ -155,13 +160,16 @@ TEST_F(MeasuredModelTest, AnUnknownTagTakesTheFamilyWhoseTableTheFullflashHolds)
     ff.Tag(c.tag);
     const auto flash = dir / ("фулл " + c.tag + ".bin");
     ff.Write(flash);
-    ASSERT_EQ(OpenAt(run, user, flash), Outcome::kDone);
+    user.AnswerOpen(flash);
+    if (!c.startPIT) user.AnswerQuestion(false);
+    ASSERT_EQ(OpenFullflash(run), c.startPIT ? Outcome::kDone : Outcome::kCancelled);
     EXPECT_EQ(user.Messages(), std::vector<std::string>{c.message});
-    EXPECT_EQ(user.Texts(Kind::kMobile).back(), c.tag);
     if (!c.startPIT) {
+      EXPECT_TRUE(run.settings.ffName.empty());
       EXPECT_FALSE(run.settings.HasProfile());
       continue;
     }
+    EXPECT_EQ(user.Texts(Kind::kMobile).back(), c.tag);
     EXPECT_EQ(run.settings.mn, c.tag);
     EXPECT_EQ(run.settings.startPIT, c.startPIT);
     EXPECT_TRUE(run.selection.loaded());

@@ -96,11 +96,13 @@ TEST_F(OpenFullflashTest, S75NoticeOnlyWhenS75BecomesTheSelectedRow) {
   ExpectProfile("S75");
 }
 
-TEST_F(OpenFullflashTest, UnrecognisedTagKeepsTheModelAndSelectionAndShowsTheTag) {
+// A tag Kestrel does not know: the file is not opened. The fullflash opened before stays open
+// with its model, and the status outputs show it again after the tag was shown.
+TEST_F(OpenFullflashTest, UnrecognisedTagKeepsTheEarlierFullflashOpen) {
   struct Case {
     const char* name;
     std::string tag;     // the 4 bytes at the tag offset
-    std::string mobile;  // what Mobile shows
+    std::string mobile;  // what Mobile shows while the file is looked at
   };
   const Case cases[] = {
       {"lower case", std::string("c75\0", 4), "c75"},
@@ -114,6 +116,7 @@ TEST_F(OpenFullflashTest, UnrecognisedTagKeepsTheModelAndSelectionAndShowsTheTag
                    4)},
       {"unknown", "X100", "X100"},
       {"code page letters", std::string("\xCA\xE5\xF1\0", 4), "Кес"},
+      {"four zero bytes", std::string(4, '\0'), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,56 +124,100 @@ TEST_F(OpenFullflashTest, UnrecognisedTagKeepsTheModelAndSelectionAndShowsTheTag
     AppContext run(fresh);
     const auto first = dir / "первый C75.bin";
     FullflashBuilder("C75").Write(first);
+    // No picture table where any model keeps one.
     const auto second = dir / (std::string("второй ") + c.name + ".bin");
-    FullflashBuilder("E71").Tag(c.tag).Write(second);
+    FullflashBuilder("E71").Tag(c.tag).FileSize(0x8FC74).Write(second);
     fresh.AnswerOpen(first);
     fresh.AnswerOpen(second);
     ASSERT_EQ(OpenFullflash(run), Outcome::kDone);
     const std::size_t mark = fresh.events().size();
-    ASSERT_EQ(OpenFullflash(run), Outcome::kDone);
+    ASSERT_EQ(OpenFullflash(run), Outcome::kStopped);
 
-    EXPECT_EQ(run.settings.ffName, second);
+    EXPECT_EQ(run.settings.ffName, first);
     EXPECT_EQ(run.settings.mn, "C75");
     EXPECT_EQ(run.settings.startPIT, "0F80024");
     EXPECT_TRUE(run.selection.loaded());
     EXPECT_EQ(run.selection.selected(), *FindModelRow("C75"));
-    // Only the path, Status emptied, the tag and the message: no profile was applied.
-    std::vector<Kind> kinds;
-    for (std::size_t i = mark; i < fresh.events().size(); ++i) {
-      kinds.push_back(fresh.events()[i].kind);
+    std::vector<std::pair<Kind, std::string>> seen;
+    for (std::size_t i = mark + 1; i < fresh.events().size(); ++i) {
+      seen.emplace_back(fresh.events()[i].kind, fresh.events()[i].text);
     }
-    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::kOpenDialog, Kind::kStatus2, Kind::kStatus,
-                                        Kind::kMobile, Kind::kMessage}));
-    EXPECT_EQ(fresh.LastText(Kind::kStatus2), PathText(second));
-    EXPECT_EQ(fresh.LastText(Kind::kMobile), c.mobile);
-    EXPECT_EQ(fresh.Messages().back(), kNotSupported);
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<Kind, std::string>>{
+                  {Kind::kStatus2, PathText(second)},
+                  {Kind::kStatus, ""},
+                  {Kind::kMobile, c.mobile},
+                  {Kind::kStatus2, PathText(first)},
+                  {Kind::kMobile, "C75"},
+                  {Kind::kMessage, std::string(kNotSupported) + "\rОткрытым остаётся fullflash " +
+                                       PathText(first) + "."}}));
   }
 }
 
-TEST_F(OpenFullflashTest, UnrecognisedTagRightAfterTheStartAppliesNoModel) {
-  ASSERT_EQ(OpenAt(Flash("c75.bin", std::string("c75\0", 4))), Outcome::kDone);
-  EXPECT_EQ(seam.Messages(), std::vector<std::string>{kNotSupported});
-  EXPECT_EQ(seam.Texts(Kind::kMobile), std::vector<std::string>{"c75"});
-  EXPECT_FALSE(ctx.selection.loaded());
-  EXPECT_FALSE(ctx.settings.HasProfile());
-  EXPECT_EQ(ctx.settings.layout.picnum, 0);
+TEST_F(OpenFullflashTest, UnrecognisedTagRightAfterTheStartOpensNothing) {
+  const auto unknown = dir / "неизвестный.bin";
+  FullflashBuilder("C75").Tag("X100").FileSize(0x8FC74).Write(unknown);
+  ScriptedSeam fresh;
+  AppContext run(fresh);
+  fresh.AnswerOpen(unknown);
+  ASSERT_EQ(OpenFullflash(run), Outcome::kStopped);
+  EXPECT_EQ(fresh.Messages(), std::vector<std::string>{kNotSupported});
+  EXPECT_EQ(fresh.Texts(Kind::kMobile), (std::vector<std::string>{"X100", ""}));
+  EXPECT_EQ(fresh.LastText(Kind::kStatus2), "");
+  EXPECT_TRUE(run.settings.ffName.empty());
+  EXPECT_FALSE(run.selection.loaded());
+  EXPECT_FALSE(run.settings.HasProfile());
 }
 
-TEST_F(OpenFullflashTest, FourZeroBytesAreAnEmptyTag) {
-  const auto blank = Flash("пустая метка.bin", std::string(4, '\0'));
-  // Right after the start the empty tag equals the empty mn: no message, no model.
-  ASSERT_EQ(OpenAt(blank), Outcome::kDone);
-  EXPECT_TRUE(seam.Messages().empty());
-  EXPECT_EQ(seam.Texts(Kind::kMobile), std::vector<std::string>{""});
-  EXPECT_FALSE(ctx.selection.loaded());
-  EXPECT_FALSE(ctx.settings.HasProfile());
-
-  // With a model in force the same file is not supported.
-  PutInForce("CX70");
-  ASSERT_EQ(OpenAt(blank), Outcome::kDone);
-  EXPECT_EQ(seam.Messages(), std::vector<std::string>{kNotSupported});
-  EXPECT_EQ(seam.LastText(Kind::kMobile), "");
-  ExpectProfile("CX70");
+// An unknown tag on a file whose picture table stands where a model keeps it: the message offers
+// to open it as a fullflash of a model picked in the model dialog, that model checked. OK opens
+// it with the model picked; "Отмена" leaves the earlier fullflash open.
+TEST_F(OpenFullflashTest, UnknownTagWithAModelsTableOffersTheModelDialog) {
+  struct Case {
+    const char* name;
+    const char* layout;  // the model whose table the file holds
+    const char* offered;
+    bool ok;
+    std::vector<std::string> picks;  // in the model dialog
+    const char* inForce;
+  };
+  const Case cases[] = {
+      {"S65's table, OK", "S65", "S65", true, {}, "S65"},
+      {"CX70's table, another model picked", "CX70", "CX70", true, {"C75"}, "C75"},
+      {"E71's table, Отмена", "E71", "E71", false, {}, "CX75"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedSeam fresh;
+    AppContext run(fresh);
+    const auto first = dir / "первый CX75.bin";
+    FullflashBuilder("CX75").Write(first);
+    const auto second = dir / "без метки.bin";
+    FullflashBuilder(c.layout).Tag("ABCD").Write(second);
+    fresh.AnswerOpen(first);
+    ASSERT_EQ(OpenFullflash(run), Outcome::kDone);
+    fresh.AnswerOpen(second);
+    fresh.AnswerQuestion(c.ok);
+    if (c.ok) fresh.AnswerModelDialog(c.picks);
+    std::optional<std::size_t> checked;
+    fresh.onEvent = [&](const ScriptedSeam::Event& e) {
+      if (e.kind == Kind::kModelDialog) checked = run.selection.selected();
+    };
+    EXPECT_EQ(OpenFullflash(run), c.ok ? Outcome::kDone : Outcome::kCancelled);
+    EXPECT_TRUE(fresh.AllAnswered());
+    const auto questions = fresh.EventsOf(Kind::kQuestion);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, std::string(kNotSupported) +
+                                     "\rТаблица картинок в нём лежит там, где её держит модель " +
+                                     c.offered + ". Выбрать модель и открыть его?");
+    if (c.ok) {
+      EXPECT_EQ(checked, FindModelRow(c.offered));
+    }
+    EXPECT_EQ(run.settings.ffName, c.ok ? second : first);
+    EXPECT_EQ(run.settings.mn, c.inForce);
+    EXPECT_EQ(fresh.LastText(Kind::kMobile), c.inForce);
+    EXPECT_EQ(fresh.LastText(Kind::kStatus2), PathText(c.ok ? second : first));
+  }
 }
 
 TEST_F(OpenFullflashTest, FileWithoutTheWholeTagOrMissingGetsAMessageNamingIt) {
@@ -189,22 +236,31 @@ TEST_F(OpenFullflashTest, FileWithoutTheWholeTagOrMissingGetsAMessageNamingIt) {
     SCOPED_TRACE(c.name);
     ScriptedSeam fresh;
     AppContext run(fresh);
-    PutInForce(run, "S65");
+    const auto earlier = dir / "открытый S65.bin";
+    FullflashBuilder("S65").Write(earlier);
+    fresh.AnswerOpen(earlier);
+    ASSERT_EQ(OpenFullflash(run), Outcome::kDone);
+    const std::size_t mark = fresh.events().size();
     const auto path = dir / (std::string("короткий ") + c.name + ".bin");
     if (c.size) FullflashBuilder("C75").FileSize(*c.size).Write(path);
     fresh.AnswerOpen(path);
     EXPECT_EQ(OpenFullflash(run), Outcome::kStopped);
 
+    // The message names the file and the fullflash that stays open; the outputs show that one.
     EXPECT_EQ(fresh.Messages(),
-              std::vector<std::string>{c.message + PathText(path) + c.messageEnd});
-    // ffName and Status2 already hold the new path; Status and Mobile are emptied (no tag of an
-    // earlier file stays); the model and selection did not change.
-    EXPECT_EQ(run.settings.ffName, path);
-    EXPECT_EQ(fresh.Texts(Kind::kStatus2), std::vector<std::string>{PathText(path)});
-    EXPECT_EQ(fresh.Texts(Kind::kStatus), std::vector<std::string>{""});
-    EXPECT_EQ(fresh.Texts(Kind::kMobile), std::vector<std::string>{""});
+              std::vector<std::string>{c.message + PathText(path) + c.messageEnd +
+                                       "\rОткрытым остаётся fullflash " + PathText(earlier) + "."});
+    std::vector<std::pair<Kind, std::string>> seen;
+    for (std::size_t i = mark + 1; i < fresh.events().size(); ++i) {
+      if (fresh.events()[i].kind != Kind::kMessage)
+        seen.emplace_back(fresh.events()[i].kind, fresh.events()[i].text);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<Kind, std::string>>{{Kind::kStatus2, PathText(path)},
+                                                               {Kind::kStatus, ""},
+                                                               {Kind::kStatus2, PathText(earlier)},
+                                                               {Kind::kMobile, "S65"}}));
+    EXPECT_EQ(run.settings.ffName, earlier);
     EXPECT_EQ(run.settings.mn, "S65");
-    EXPECT_FALSE(run.selection.loaded());
   }
 }
 
@@ -248,7 +304,7 @@ TEST_F(OpenFullflashTest, AFileGivenWithoutTheDialogOpensAsIfChosenInIt) {
       EXPECT_EQ(dropped.events()[i].kind, events[i].kind) << i;
       EXPECT_EQ(dropped.events()[i].text, events[i].text) << i;
     }
-    EXPECT_EQ(second.settings.ffName, path);
+    EXPECT_EQ(second.settings.ffName, first.settings.ffName);
     EXPECT_EQ(second.settings.mn, first.settings.mn);
     EXPECT_EQ(second.selection.loaded(), first.selection.loaded());
   }

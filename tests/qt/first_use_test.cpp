@@ -69,7 +69,8 @@ TEST(FirstUseWindow, OpeningResetsStatusAndShowsOnlyWhatTheFileHolds) {
   w.window.seam().SetMobile("X99");
   w.script.AnswerOpen(shortFile);
   w.window.findChild<QAction*>("mnuFileOpen")->trigger();
-  EXPECT_EQ(Label(w, "Status")->text(), "");
+  // The command was refused: no earlier progress, no tag, no fullflash open.
+  EXPECT_EQ(Label(w, "Status")->text(), "Не выполнено");
   EXPECT_EQ(Label(w, "Mobile")->text(), "");
   EXPECT_EQ(w.script.Messages().size(), 1u);  // that the file has no tag
 }

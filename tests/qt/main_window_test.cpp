@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "core/codecs.h"
@@ -579,7 +580,8 @@ TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
   EXPECT_EQ(label("Mobile"), "C75");
   w.script.AnswerSave(pictures / "xxx.gpf");
   w.window.findChild<QPushButton*>("SaveGPFs")->click();
-  EXPECT_EQ(label("Status2"), "Picture:  1364  File: 554.gpf");
+  // Status2 names the fullflash again once the command has ended.
+  EXPECT_EQ(w.window.status2Text(), PathText(flash));
   w.script.AnswerSave(blocks / "xxx.bin");
   w.window.findChild<QPushButton*>("PITextact")->click();
 
@@ -609,13 +611,90 @@ TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
   EXPECT_EQ(ReadWholeFile(blocks / "00F80024.bin"), ff.PitBytes());
   EXPECT_EQ(ReadWholeFile(blocks / "00F82B6C.bin"), ff.PbBytes());
   EXPECT_EQ(label("Status"), " 100% completed");
-  EXPECT_EQ(label("Status2"),
-            "Picture:  1364  File: 554.gpf  Adress: " + HexText(ff.EntryOffset(1364), 7));
+  EXPECT_EQ(w.window.status2Text(), PathText(flash));
   EXPECT_EQ(label("Mobile"), "C75");
   EXPECT_FALSE(w.window.context().selection.loaded());
 }
 
 // Exit and the close box both end the program, also with the model dialog loaded but hidden.
+// After each command the status lines and the title say what is true: this command's progress,
+// "Отменено" or "Не выполнено", never an earlier command's; Status2 the open fullflash's path and
+// Mobile its model, also after a file that is not opened.
+TEST(MainWindow, StatusLinesAndTitleSayWhatIsTrueAfterEachCommand) {
+  TempDir dir;
+  const auto flash = dir / "Прошивка C75.bin";
+  FullflashBuilder("C75").Write(flash);
+  const auto shortFile = dir / "короткий.bin";
+  FullflashBuilder("C75").FileSize(0x8FC72).Write(shortFile);
+  const auto unknown = dir / "без метки.bin";
+  FullflashBuilder("S65").Tag("ABCD").Write(unknown);
+  const auto pictures = dir / "Картинки";
+  std::filesystem::create_directories(pictures);
+  ScriptedWindow w;
+  w.window.show();
+  const auto trigger = [&](const char* name) { w.window.findChild<QAction*>(name)->trigger(); };
+  const auto click = [&](const char* name) { w.window.findChild<QPushButton*>(name)->click(); };
+
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    const char* status;
+    std::filesystem::path open;  // the fullflash Status2 and the title name
+    const char* mobile;
+    const char* message;  // the end of the step's last message ("" for none)
+  };
+  const std::string kept = "Открытым остаётся fullflash " + PathText(flash) + ".";
+  const Step steps[] = {
+      {"opened", [&] { w.script.AnswerOpen(flash), trigger("mnuFileOpen"); }, "", flash, "C75", ""},
+      {"extracted", [&] { w.script.AnswerSave(pictures / "xxx.gpf"), click("SaveGPFs"); },
+       " 100% completed", flash, "C75", "Типа всё гуд;)"},
+      {"a dialog cancelled", [&] { w.script.AnswerOpen(std::nullopt), trigger("mnuConvertGPF2"); },
+       "Отменено", flash, "C75", ""},
+      {"the overwrite warning answered Отмена",
+       [&] {
+         w.script.AnswerSave(pictures / "xxx.gpf");
+         w.script.AnswerQuestion(false);
+         click("SaveGPFs");
+       },
+       "Отменено", flash, "C75", ""},
+      {"a file too short", [&] { w.script.AnswerOpen(shortFile), trigger("mnuFileOpen"); },
+       "Не выполнено", flash, "C75", kept.c_str()},
+      {"an unknown tag, the offer answered Отмена",
+       [&] {
+         w.script.AnswerOpen(unknown);
+         w.script.AnswerQuestion(false);
+         trigger("mnuFileOpen");
+       },
+       "Отменено", flash, "C75", ""},
+      {"an unknown tag, the offer taken",
+       [&] {
+         w.script.AnswerOpen(unknown);
+         w.script.AnswerQuestion(true);
+         WhenModal([&](QWidget* modal) {
+           // The model whose table the file holds is checked.
+           EXPECT_TRUE(modal->findChild<QRadioButton*>("Option6")->isChecked());
+           QTest::mouseClick(modal->findChild<QPushButton*>("Ok"), Qt::LeftButton);
+         });
+         trigger("mnuFileOpen");
+       },
+       "", unknown, "S65", ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::size_t before = w.script.Messages().size();
+    step.run();
+    EXPECT_TRUE(w.script.AllAnswered());
+    EXPECT_EQ(w.window.findChild<QLabel*>("Status")->text().toStdString(), step.status);
+    EXPECT_EQ(w.window.status2Text(), PathText(step.open));
+    EXPECT_EQ(w.window.findChild<QLabel*>("Mobile")->text().toStdString(), step.mobile);
+    EXPECT_EQ(w.window.windowTitle().toStdString(),
+              PathText(step.open.filename()) + " - Kestrel 2.4 alpha");
+    const auto messages = w.script.Messages();
+    const std::string last = messages.size() > before ? messages.back() : "";
+    EXPECT_TRUE(last.ends_with(step.message)) << last;
+  }
+}
+
 TEST(MainWindow, ExitAndTheCloseBoxEndTheProgramAndTheHiddenModelDialog) {
   for (const bool byMenu : {true, false}) {
     SCOPED_TRACE(byMenu ? "Выход" : "close box");

@@ -40,8 +40,7 @@ TEST(WriteMenuTest, WritesTheChangedPictureIntoANewFullflashAndItsPatch) {
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(saves[0].text, "Выберите имя нового fullflash:");
   EXPECT_EQ(saves[0].fileName, PathText(fixture.output));
-  EXPECT_EQ(w.window.findChild<QLabel*>("Status2")->text().toStdString(),
-            "Picture:  1240  File: 4D8.gpf");
+  EXPECT_EQ(w.window.status2Text(), PathText(fixture.flash));
   fixture.ExpectWritten();
 }
 

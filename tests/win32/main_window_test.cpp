@@ -606,7 +606,8 @@ TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
   EXPECT_EQ(w.window.status2Text(), PathText(flash));
   w.script.AnswerSave(pictures / "xxx.gpf");
   w.Click("SaveGPFs");
-  EXPECT_EQ(w.Text("Status2"), "Picture:  1364  File: 554.gpf");
+  // Status2 names the fullflash again once the command has ended.
+  EXPECT_EQ(w.window.status2Text(), PathText(flash));
   w.script.AnswerSave(blocks / "xxx.bin");
   w.Click("PITextact");
 
@@ -640,8 +641,7 @@ TEST(MainWindow, ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash) {
   EXPECT_EQ(ReadWholeFile(blocks / "00F80024.bin"), ff.PitBytes());
   EXPECT_EQ(ReadWholeFile(blocks / "00F82B6C.bin"), ff.PbBytes());
   EXPECT_EQ(w.Text("Status"), " 100% completed");
-  EXPECT_EQ(w.Text("Status2"),
-            "Picture:  1364  File: 554.gpf  Adress: " + HexText(ff.EntryOffset(1364), 7));
+  EXPECT_EQ(w.window.status2Text(), PathText(flash));
   EXPECT_EQ(w.Text("Mobile"), "C75");
   EXPECT_FALSE(w.window.context().selection.loaded());
 
@@ -709,6 +709,88 @@ TEST(MainWindow, Spc3PatchNamesPicturesByTheModelInForce) {
     EXPECT_TRUE(w.script.AllAnswered());
     EXPECT_EQ(w.script.Messages(), fixture.Messages(model));
     fixture.ExpectFiles(model);
+  }
+}
+
+// After each command the status lines and the title say what is true: this command's progress,
+// "Отменено" or "Не выполнено", never an earlier command's; Status2 the open fullflash's path and
+// Mobile its model, also after a file that is not opened.
+TEST(MainWindow, StatusLinesAndTitleSayWhatIsTrueAfterEachCommand) {
+  TempDir dir;
+  const auto flash = dir / "Прошивка C75.bin";
+  FullflashBuilder("C75").Write(flash);
+  const auto shortFile = dir / "короткий.bin";
+  FullflashBuilder("C75").FileSize(0x8FC72).Write(shortFile);
+  const auto unknown = dir / "без метки.bin";
+  FullflashBuilder("S65").Tag("ABCD").Write(unknown);
+  const auto pictures = dir / "Картинки";
+  std::filesystem::create_directories(pictures);
+  TestWindow w;
+
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    const char* status;
+    std::filesystem::path open;  // the fullflash Status2 and the title name
+    const char* mobile;
+    const char* message;  // the end of the step's last message ("" for none)
+  };
+  const std::string kept = "Открытым остаётся fullflash " + PathText(flash) + ".";
+  const Step steps[] = {
+      {"opened", [&] { w.script.AnswerOpen(flash), w.Click("mnuFileOpen"); }, "", flash, "C75", ""},
+      {"extracted", [&] { w.script.AnswerSave(pictures / "xxx.gpf"), w.Click("SaveGPFs"); },
+       " 100% completed", flash, "C75", "Типа всё гуд;)"},
+      {"a dialog cancelled", [&] { w.script.AnswerOpen(std::nullopt), w.Click("mnuConvertGPF2"); },
+       "Отменено", flash, "C75", ""},
+      {"the overwrite warning answered Отмена",
+       [&] {
+         w.script.AnswerSave(pictures / "xxx.gpf");
+         w.script.AnswerQuestion(false);
+         w.Click("SaveGPFs");
+       },
+       "Отменено", flash, "C75", ""},
+      {"a file too short", [&] { w.script.AnswerOpen(shortFile), w.Click("mnuFileOpen"); },
+       "Не выполнено", flash, "C75", kept.c_str()},
+      {"an unknown tag, the offer answered Отмена",
+       [&] {
+         w.script.AnswerOpen(unknown);
+         w.script.AnswerQuestion(false);
+         w.Click("mnuFileOpen");
+       },
+       "Отменено", flash, "C75", ""},
+      {"an unknown tag, the offer taken",
+       [&] {
+         w.script.AnswerOpen(unknown);
+         w.script.AnswerQuestion(true);
+         bool shown = false;
+         {
+           ModalScript modal(w.window.hwnd());
+           modal.Then([&](HWND) {
+             shown = true;
+             // The model whose table the file holds is checked.
+             const HWND option6 = w.window.modelDialog().Find("Option6");
+             EXPECT_EQ(SendMessageW(option6, BM_GETCHECK, 0, 0), BST_CHECKED);
+             PressButton(w.window.modelDialog().Find("Ok"));
+           });
+           w.Click("mnuFileOpen");
+         }
+         EXPECT_TRUE(shown);
+       },
+       "", unknown, "S65", ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::size_t before = w.script.Messages().size();
+    step.run();
+    EXPECT_TRUE(w.script.AllAnswered());
+    EXPECT_EQ(w.Text("Status"), step.status);
+    EXPECT_EQ(w.window.status2Text(), PathText(step.open));
+    EXPECT_EQ(w.Text("Mobile"), step.mobile);
+    EXPECT_EQ(win32::WindowText(w.window.hwnd()),
+              PathText(step.open.filename()) + " - Kestrel 2.4 alpha");
+    const auto messages = w.script.Messages();
+    const std::string last = messages.size() > before ? messages.back() : "";
+    EXPECT_TRUE(last.ends_with(step.message)) << last;
   }
 }
 
