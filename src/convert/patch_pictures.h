@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,11 +18,13 @@
 namespace kestrel {
 
 // One picture of the patch: its stem and the header and data that both of its files get; the
-// stem is set once the picture's number is known.
+// stem is set once the picture's number is known. Pictures of one data share it: the data is a
+// view of bytes that PatchPictures holds.
 struct PatchPicture {
   std::string stem;
   GpfHeader header;
-  Bytes data;
+  std::span<const std::uint8_t> data;
+  std::size_t zeros = 0;  // zero bytes that follow `data` in the files
 };
 
 // A picture table of the fullflash a patch is for: the entry of picture first + k stands at
@@ -49,10 +52,12 @@ struct PatchPictures {
   std::vector<Renumbered> renumbered;  // in the order of the patch, each once
   // A table whose numbering is assumed renamed a picture (its index in the tables given).
   std::optional<std::size_t> assumedTable;
+  std::shared_ptr<const void> storage;  // the bytes that the pictures' data views
 };
 
 // An entry line that writes an entry of one of `tables` names its picture by the entry's place
-// there; every other picture takes the number of its marker.
+// there; every other picture takes the number of its marker. The patch is read line by line:
+// memory goes with its data lines, markers and the bytes they write, not with its other lines.
 PatchPictures ReadPatchPictures(std::string_view patch, std::span<const NumberedTable> tables = {});
 
 }  // namespace kestrel

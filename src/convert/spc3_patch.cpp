@@ -100,12 +100,14 @@ std::string_view OverlongNumber(std::string_view text) {
   return {};
 }
 
-// Header and data in one buffer, added to the files that take their names together.
+// Header, data and its zero fill in one buffer, added to the files that take their names
+// together.
 void WritePictureFile(OutputGroup& outputs, const std::filesystem::path& path,
-                      const GpfHeader& header, const Bytes& data, Bytes& file) {
+                      const GpfHeader& header, const PatchPicture& picture, Bytes& file) {
   const auto encoded = EncodeGpfHeader(header);
   file.assign(encoded.begin(), encoded.end());
-  file.insert(file.end(), data.begin(), data.end());
+  file.insert(file.end(), picture.data.begin(), picture.data.end());
+  file.resize(file.size() + picture.zeros, 0);
   outputs.Add(path, file.data(), file.size());
 }
 
@@ -187,10 +189,10 @@ Outcome ConvertSpc3Patch(AppContext& ctx) {
     for (const PatchPicture& picture : pictures) {
       GpfHeader header = picture.header;
       header.gpfType = std::string(kGpfMagic);
-      WritePictureFile(outputs, folder / PathFromText(picture.stem + ".gpf"), header, picture.data,
+      WritePictureFile(outputs, folder / PathFromText(picture.stem + ".gpf"), header, picture,
                        file);
       header.gpfType = std::string(kGpf2Magic);
-      WritePictureFile(outputs, folder / PathFromText(picture.stem + ".gpf2"), header, picture.data,
+      WritePictureFile(outputs, folder / PathFromText(picture.stem + ".gpf2"), header, picture,
                        file);
     }
     outputs.Commit();

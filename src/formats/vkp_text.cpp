@@ -23,9 +23,10 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// The line without its comments. `inBlock` carries a "/* ... */" comment from line to line.
-std::string StripComments(std::string_view line, bool& inBlock) {
-  std::string code;
+// The line without its comments into `code`. `inBlock` carries a "/* ... */" comment from line
+// to line.
+void StripComments(std::string_view line, bool& inBlock, std::string& code) {
+  code.clear();
   for (std::size_t i = 0; i < line.size(); ++i) {
     const bool pairFollows = i + 1 < line.size();
     if (inBlock) {
@@ -45,7 +46,6 @@ std::string StripComments(std::string_view line, bool& inBlock) {
     }
     code += line[i];
   }
-  return code;
 }
 
 // A hexadecimal number of 1 to 8 digits, "0x" allowed, and nothing else.
@@ -63,74 +63,66 @@ std::optional<std::uint32_t> ParseAddress(std::string_view text) {
   return value;
 }
 
-// A field of one or more hexadecimal pairs and nothing else.
-std::optional<Bytes> ParsePairs(std::string_view field) {
-  if (field.empty() || field.size() % 2 != 0) return std::nullopt;
-  Bytes bytes;
-  bytes.reserve(field.size() / 2);
+// Appends a field of one or more hexadecimal pairs and nothing else to `bytes`.
+bool ParsePairs(std::string_view field, Bytes& bytes) {
+  if (field.empty() || field.size() % 2 != 0) return false;
   for (std::size_t i = 0; i < field.size(); i += 2) {
     const int high = HexValue(field[i]);
     const int low = HexValue(field[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
+    if (high < 0 || low < 0) return false;
     bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
   }
-  return bytes;
+  return true;
 }
 
-// A field of words separated by commas ("1C068800,0xA1210970"): a word of hexadecimal pairs
-// gives its bytes as written, a word "0x" and 1 to 8 digits a 32-bit number, least significant
-// byte first.
-std::optional<Bytes> ParseField(std::string_view field) {
-  Bytes bytes;
+// Appends a field of words separated by commas ("1C068800,0xA1210970") to `bytes`: a word of
+// hexadecimal pairs gives its bytes as written, a word "0x" and 1 to 8 digits a 32-bit number,
+// least significant byte first.
+bool ParseField(std::string_view field, Bytes& bytes) {
   while (true) {
     const std::size_t comma = field.find(',');
     const std::string_view word = field.substr(0, comma);
     if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
       const auto value = ParseAddress(word);
-      if (!value) return std::nullopt;
+      if (!value) return false;
       for (int shift = 0; shift < 32; shift += 8) {
         bytes.push_back(static_cast<std::uint8_t>(*value >> shift));
       }
-    } else {
-      const auto pairs = ParsePairs(word);
-      if (!pairs) return std::nullopt;
-      bytes.insert(bytes.end(), pairs->begin(), pairs->end());
+    } else if (!ParsePairs(word, bytes)) {
+      return false;
     }
-    if (comma == std::string_view::npos) return bytes;
+    if (comma == std::string_view::npos) return true;
     field.remove_prefix(comma + 1);
   }
 }
 
 // "ADDR:" then one or two blank-separated fields; the address stands right before the colon.
-std::optional<VkpWrite> ParseDataLine(std::string_view code, std::int64_t base) {
+// Fills `write`, whose byte buffers are reused from line to line.
+bool ParseDataLine(std::string_view code, std::int64_t base, VkpWrite& write) {
   const std::size_t colon = code.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
+  if (colon == std::string_view::npos) return false;
   const auto address = ParseAddress(code.substr(0, colon));
-  if (!address) return std::nullopt;
+  if (!address) return false;
 
-  std::vector<std::string_view> fields;
+  std::string_view fields[2];
+  std::size_t count = 0;
   std::string_view rest = code.substr(colon + 1);
   while (true) {
     while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
     if (rest.empty()) break;
+    if (count == 2) return false;
     std::size_t end = 0;
     while (end < rest.size() && !IsBlank(rest[end])) ++end;
-    fields.push_back(rest.substr(0, end));
+    fields[count++] = rest.substr(0, end);
     rest.remove_prefix(end);
   }
-  if (fields.empty() || fields.size() > 2) return std::nullopt;
+  if (count == 0) return false;
 
-  VkpWrite write;
   write.address = static_cast<std::uint32_t>(static_cast<std::int64_t>(*address) + base);
-  auto newBytes = ParseField(fields.back());
-  if (!newBytes) return std::nullopt;
-  write.newBytes = std::move(*newBytes);
-  if (fields.size() == 2) {
-    auto oldBytes = ParseField(fields.front());
-    if (!oldBytes) return std::nullopt;
-    write.oldBytes = std::move(*oldBytes);
-  }
-  return write;
+  write.oldBytes.clear();
+  write.newBytes.clear();
+  if (!ParseField(fields[count - 1], write.newBytes)) return false;
+  return count == 1 || ParseField(fields[0], write.oldBytes);
 }
 
 bool IsPragma(std::string_view code) {
@@ -152,34 +144,50 @@ std::optional<std::string_view> TextLines::Next() {
   return line;
 }
 
-std::vector<VkpLine> ReadVkpLines(std::string_view text) {
-  // Text editors on Windows may put a UTF-8 byte order mark before the first line.
+namespace {
+
+// Text editors on Windows may put a UTF-8 byte order mark before the first line.
+std::string_view WithoutByteOrderMark(std::string_view text) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  std::vector<VkpLine> lines;
-  TextLines split(text);
-  bool inBlock = false;
-  std::int64_t base = 0;
-  while (const auto line = split.Next()) {
-    VkpLine& out = lines.emplace_back();
-    out.text = *line;
-    const std::string stripped = StripComments(*line, inBlock);
-    const std::string_view code = Trimmed(stripped);
-    if (code.empty()) {
-      out.kind = VkpLineKind::kEmpty;
-    } else if (IsPragma(code)) {
-      out.kind = VkpLineKind::kPragma;
-    } else if (code.front() == '+' || code.front() == '-') {
-      const auto value = ParseAddress(code.substr(1));
-      out.kind = value ? VkpLineKind::kBase : VkpLineKind::kOther;
-      if (value) base = code.front() == '+' ? *value : -static_cast<std::int64_t>(*value);
-    } else if (auto write = ParseDataLine(code, base)) {
-      out.kind = VkpLineKind::kData;
-      out.write = std::move(*write);
-    } else {
-      out.kind = VkpLineKind::kOther;
-    }
+  return text;
+}
+
+}  // namespace
+
+VkpLineReader::VkpLineReader(std::string_view text) : split_(WithoutByteOrderMark(text)) {}
+
+const VkpLine* VkpLineReader::Next() {
+  const auto line = split_.Next();
+  if (!line) return nullptr;
+  line_.text = *line;
+  StripComments(*line, inBlock_, code_);
+  const std::string_view code = Trimmed(code_);
+  if (code.empty()) {
+    line_.kind = VkpLineKind::kEmpty;
+  } else if (IsPragma(code)) {
+    line_.kind = VkpLineKind::kPragma;
+  } else if (code.front() == '+' || code.front() == '-') {
+    const auto value = ParseAddress(code.substr(1));
+    line_.kind = value ? VkpLineKind::kBase : VkpLineKind::kOther;
+    if (value) base_ = code.front() == '+' ? *value : -static_cast<std::int64_t>(*value);
+  } else if (ParseDataLine(code, base_, line_.write)) {
+    line_.kind = VkpLineKind::kData;
+  } else {
+    line_.kind = VkpLineKind::kOther;
   }
+  if (line_.kind != VkpLineKind::kData) {
+    line_.write.address = 0;
+    line_.write.oldBytes.clear();
+    line_.write.newBytes.clear();
+  }
+  return &line_;
+}
+
+std::vector<VkpLine> ReadVkpLines(std::string_view text) {
+  std::vector<VkpLine> lines;
+  VkpLineReader reader(text);
+  while (const VkpLine* line = reader.Next()) lines.push_back(*line);
   return lines;
 }
 

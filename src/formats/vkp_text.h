@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,8 +57,25 @@ struct VkpLine {
   VkpWrite write;  // for a data line
 };
 
-// Every line of a patch text, in the order and with the splitting of TextLines, after a UTF-8
-// byte order mark at its start if there is one. `text` must outlive the result.
+// The lines of a patch text, read one at a time, in the order and with the splitting of
+// TextLines, after a UTF-8 byte order mark at its start if there is one. Nothing of a line is
+// kept once the next is read: a patch of any number of lines takes the memory of its longest.
+class VkpLineReader {
+ public:
+  // `text` must outlive the reader and the lines it gives.
+  explicit VkpLineReader(std::string_view text);
+  // The next line, null after the last; valid until the next call.
+  const VkpLine* Next();
+
+ private:
+  TextLines split_;
+  bool inBlock_ = false;  // inside a "/* ... */" comment that began on an earlier line
+  std::int64_t base_ = 0;
+  std::string code_;  // the line without its comments
+  VkpLine line_;
+};
+
+// Every line of a patch text, as VkpLineReader gives them. `text` must outlive the result.
 std::vector<VkpLine> ReadVkpLines(std::string_view text);
 
 // The writes of a patch text's data lines, top to bottom.

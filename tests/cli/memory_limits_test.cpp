@@ -36,8 +36,9 @@ struct LimitedRun {
 };
 
 // kestrel-cli with these arguments under `ulimit -v`, its stdout and stderr in one file.
-LimitedRun RunLimited(const std::vector<std::string>& arguments, const fs::path& log) {
-  std::string command = "ulimit -v " + std::to_string(kLimitKiB) + "; exec '" KESTREL_CLI_PATH "'";
+LimitedRun RunLimited(const std::vector<std::string>& arguments, const fs::path& log,
+                      int limitKiB = kLimitKiB) {
+  std::string command = "ulimit -v " + std::to_string(limitKiB) + "; exec '" KESTREL_CLI_PATH "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
   command += " </dev/null >" + Quoted(log) + " 2>&1";
   const int status = std::system(command.c_str());
@@ -149,17 +150,24 @@ std::string Hex2(std::uint8_t byte) {
   return {digits[byte >> 4], digits[byte & 15]};
 }
 
-// A patch that writes one 255 x 255 picture of 4-byte pixels (260 KB) once, then names it in
-// `markers` markers, each with the entry line that points at it.
-std::string OnePictureManyMarkers(int markers) {
-  const std::string entry = "A0F80024: 0000000000000000 FFFF8A006C2BF8A0\r\n";
-  std::string text = "; ##### Picture 0 #####\r\n" + entry + "; data\r\n";
+// A patch that writes one picture of 255 x `rows` 4-byte pixels (260 KB for 255 rows) once,
+// then names it in `markers` markers, each with the entry line that points at it: all of them
+// picture 0, or pictures 1 to `markers` when `numbered` (the first, 1, twice).
+std::string OnePictureManyMarkers(int markers, std::uint8_t rows = 255, bool numbered = false) {
+  const std::string entry = "A0F80024: 0000000000000000 FF" + Hex2(rows) + "8A006C2BF8A0\r\n";
+  std::string text =
+      "; ##### Picture " + std::string(numbered ? "1" : "0") + " #####\r\n" + entry + "; data\r\n";
   Bytes data;
-  for (int packet = 0; packet < 508; ++packet) {
+  const std::size_t pixels = std::size_t{255} * rows;
+  for (std::size_t packet = 0; packet < pixels / 128; ++packet) {
     data.push_back(0x80);  // 128 literal pixels
     data.insert(data.end(), 128 * 4, 0x11);
   }
-  data.insert(data.end(), {0xFF, 0x22, 0x22, 0x22, 0x22, 0x0F, 0x0F});  // the last pixel, end
+  if (const std::size_t last = pixels % 128; last > 0) {
+    data.push_back(static_cast<std::uint8_t>(256 - last));  // the last pixels
+    data.insert(data.end(), last * 4, 0x22);
+  }
+  data.insert(data.end(), {0x0F, 0x0F});  // the end
   for (std::size_t at = 0; at < data.size(); at += 16) {
     const std::size_t take = std::min<std::size_t>(16, data.size() - at);
     std::string before, after;
@@ -167,11 +175,14 @@ std::string OnePictureManyMarkers(int markers) {
       before += "FF";
       after += Hex2(data[at + i]);
     }
-    text += HexText(0xA0F82B6Cu + static_cast<std::uint32_t>(at), 8) + ": " + before + " " +
-            after + "\r\n";
+    text += HexText(0xA0F82B6Cu + static_cast<std::uint32_t>(at), 8) + ": " + before + " " + after +
+            "\r\n";
   }
   text += "\r\n";
-  for (int n = 0; n < markers; ++n) text += "; ##### Picture 0 #####\r\n" + entry + ";\r\n\r\n";
+  for (int n = 0; n < markers; ++n) {
+    text += "; ##### Picture " + std::to_string(numbered ? n + 1 : 0) + " #####\r\n" + entry +
+            ";\r\n\r\n";
+  }
   return text;
 }
 
@@ -185,12 +196,75 @@ TEST(CliMemoryLimits, MarkersNamingOnePictureKeepOneCopyOfIt) {
   WriteFile(patch, ToBytes(OnePictureManyMarkers(8000)));
   const fs::path out = dir / "Вывод";
   fs::create_directory(out);
-  const LimitedRun run =
-      RunLimited({"spc3", PathText(patch), PathText(out)}, dir / "вывод.txt");
+  const LimitedRun run = RunLimited({"spc3", PathText(patch), PathText(out)}, dir / "вывод.txt");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out, "Типа всё гуд\n");
   EXPECT_EQ(fs::file_size(out / "000.gpf"), 32u + 260624u);
   EXPECT_TRUE(fs::exists(out / "000.gpf2"));
+#endif
+}
+
+// Hostile patches: memory goes with the bytes a patch writes and the pictures it gives, not with
+// its lines or its markers. Each run leaves the patch and the output folder's earlier file as
+// they were, and writes only the files of its pictures.
+TEST(CliMemoryLimits, PatchesAreReadWithinALimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+  TempDir dir;
+  const fs::path emptyLines = dir / "пустые строки.vkp";
+  {
+    // 50 MB of line ends: kept line by line at 80 bytes each, 4 GB.
+    std::ofstream out(emptyLines, std::ios::binary);
+    const std::string block(1 << 20, '\n');
+    for (int i = 0; i < 50; ++i)
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+  const fs::path numbered = dir / "8000 номеров.vkp";
+  // A 10 KB picture named by 8,000 numbers: a copy for each, 80 MB.
+  WriteFile(numbered, ToBytes(OnePictureManyMarkers(8000, 10, true)));
+  const fs::path longNumber = dir / "длинный номер.vkp";
+  WriteFile(longNumber, ToBytes("; ##### Picture " + std::string(10 << 20, '7') + " #####\r\n" +
+                                OnePictureManyMarkers(1, 10).substr(25)));
+  struct Case {
+    const char* what;
+    fs::path patch;
+    int limitKiB;
+    int status;
+    std::string message;  // the whole output
+    int pictures;         // numbered 1 up, each as GPF and GPF2; 0: none
+  };
+  const Case cases[] = {
+      {"50 MB of empty lines", emptyLines, 128 << 10, 1, "В патче нет картинок\n", 0},
+      {"8,000 markers of their own numbers naming one picture", numbered, 64 << 10, 0,
+       "Типа всё гуд\n", 8000},
+      {"a marker number of 10 million digits", longNumber, 64 << 10, 1,
+       "Номер картинки 777777777777... в патче длиннее номеров картинок любой модели\n", 0},
+  };
+  const Bytes earlier = ToBytes("старый файл");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path out = dir / "Вывод";
+    fs::remove_all(out);
+    fs::create_directory(out);
+    WriteFile(out / "000.gpf", earlier);
+    const std::uintmax_t patchSize = fs::file_size(c.patch);
+    const LimitedRun run =
+        RunLimited({"spc3", PathText(c.patch), PathText(out)}, dir / "вывод.txt", c.limitKiB);
+    EXPECT_EQ(run.status, c.status) << run.out;
+    EXPECT_EQ(run.out, c.message);
+    EXPECT_EQ(fs::file_size(c.patch), patchSize);
+    // Picture 0 is the first marker's only where every marker names it: here never.
+    EXPECT_EQ(ReadWholeFile(out / "000.gpf"), earlier);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out)) ++files;
+    EXPECT_EQ(files, 1u + 2u * static_cast<std::size_t>(c.pictures));
+    if (c.pictures > 0) {
+      const Bytes first = ReadWholeFile(out / "001.gpf");
+      EXPECT_EQ(first.size(), 32u + 10224u);
+      EXPECT_EQ(ReadWholeFile(out / (PictureFileStem(c.pictures) + ".gpf")), first);
+    }
+  }
 #endif
 }
 
