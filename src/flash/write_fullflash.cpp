@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "flash/picture_table.h"
 #include "flash/progress_text.h"
 #include "formats/gpf_header.h"
+#include "formats/picture_type.h"
 #include "formats/pit_entry.h"
 #include "formats/vkp_patch.h"
 
@@ -59,6 +61,12 @@ constexpr std::string_view kAskRelayout =
 constexpr std::string_view kNotLaidOut =
     "Ничего не записано. Блок картинок можно построить заново: kestrel-cli write --relayout.";
 constexpr std::string_view kNothingWritten = "Ничего не записано";
+// Pictures of the added table that find no room; a new block that would cover one.
+constexpr std::string_view kAddedNotInBlock =
+    "Картинки добавленной таблицы пишутся только на свои места или в свободную память. Ничего "
+    "не записано.";
+constexpr std::string_view kBlockCoversAdded = "Новый блок картинок закрыл бы данные картинки ";
+constexpr std::string_view kBlockCoversAddedEnd = " добавленной таблицы. Ничего не записано.";
 // The closing message.
 constexpr std::string_view kNewFlash = "Новый fullflash: ";
 constexpr std::string_view kPatchName = "Патч: ";
@@ -79,6 +87,7 @@ constexpr std::string_view kPatchModel = "; Модель: ";
 constexpr std::string_view kPatchSource = "; Сделан из файла: ";
 constexpr std::string_view kPatchAddresses = "; Адреса - смещения в fullflash";
 
+constexpr std::size_t kAddedEntrySize = 8;  // the added table's entries are of the 8-byte layout
 constexpr std::uint64_t kFreeAlignment = 4;  // a picture in free flash starts at a multiple of 4
 
 std::uint64_t AlignUp(std::uint64_t offset) {
@@ -101,6 +110,9 @@ enum class Where { kUnchanged, kInPlace, kFreeFlash, kNoRoom, kLaidOut };
 // A picture of the fullflash and its file in the folder, as the first reading finds them.
 struct Picture {
   // In the fullflash.
+  std::uint32_t number = 0;
+  bool added = false;         // a picture of the added table
+  std::uint64_t entryAt = 0;  // the offset of its entry
   PitEntry entry;
   std::uint64_t offset = 0;  // of its data
   std::uint64_t copied = 0;  // the bytes of its data extraction copies
@@ -109,6 +121,8 @@ struct Picture {
   GpfHeader header;
   std::size_t kept = 0;        // data bytes less the zero bytes at the end
   std::size_t dataLength = 0;  // data bytes of the file, the zero bytes at the end included
+  // The bytes of its data to write (Needed).
+  std::size_t needed = 0;
   // Where it goes.
   Where where = Where::kUnchanged;
   std::uint64_t dataAt = 0;  // the offset of its data in the new fullflash
@@ -153,8 +167,16 @@ class Writer {
       seam.ShowMessage(kNothingChanged);
       return Outcome::kStopped;
     }
-    PlaceInPlaceOrFree(flash);
+    PlaceInPlaceOrFree(flash, 0, pictures_.size());
     if (const std::string misfits = NoRoomText(); !misfits.empty()) {
+      // A block laid out anew makes room for the firmware's own pictures alone.
+      if (std::ranges::none_of(pictures_, [](const Picture& p) {
+            return !p.added && p.where == Where::kNoRoom;
+          })) {
+        seam.ShowMessage(misfits + "\r" + std::string(kAddedNotInBlock));
+        seam.SetStatus(kNothingWritten);
+        return Outcome::kStopped;
+      }
       const bool relayout = options_.relayout == Relayout::kYes ||
                             (options_.relayout == Relayout::kAsk &&
                              seam.AskOkCancel(misfits + "\r" + std::string(kAskRelayout)));
@@ -203,35 +225,67 @@ class Writer {
   }
 
   // Each picture of the fullflash, as extraction reads it, beside its file in the folder, one
-  // at a time; false when a file is missing (said so).
+  // at a time: the firmware's own, then those of the added table where the fullflash holds one
+  // (numbered for the model in force, as extraction names them). False when a file of an own
+  // picture is missing (said so); a missing file of an added picture leaves it as it is (a
+  // folder extracted before the table was read holds none).
   bool ReadPictures(InputFile& flash) {
     UserSeam& seam = ctx_.seam;
     const BuildStep step(seam, layout_);
-    FullflashPictures flashPictures(s_.ffName, layout_);
-    pictures_.assign(std::size_t{picnum_} + 1, Picture{});
+    FullflashPictures flashPictures(s_.ffName, layout_, s_.mn);
+    added_ = flashPictures.added();
+    const std::uint32_t addedCount = flashPictures.addedCount();
+    pictures_.assign(std::size_t{picnum_} + 1 + addedCount, Picture{});
+    const auto last = static_cast<std::uint32_t>(pictures_.size() - 1);
     Bytes file;
-    for (std::uint32_t n = 0; n <= picnum_; ++n) {
-      const FullflashPictures::Picture place = flashPictures.At(n);
-      flashPictures.FileOf(place, file);
-      std::optional<FolderPicture> folderPicture = step.Read(folder_, n);
-      if (!folderPicture) return false;
-      Picture& p = pictures_[n];
+    for (std::uint32_t i = 0; i <= last; ++i) {
+      const bool added = i > picnum_;
+      const std::uint32_t k = i - picnum_ - 1;
+      const FullflashPictures::Picture place =
+          added ? flashPictures.AddedAt(k) : flashPictures.At(i);
+      Picture& p = pictures_[i];
+      p.number = place.number;
+      p.added = added;
+      p.entryAt = added ? added_->start + std::uint64_t{k} * kAddedEntrySize
+                        : pitStart_ + std::uint64_t{i} * entrySize_;
       p.entry = place.entry;
       p.offset = place.offset;
       p.copied = place.copied;
       p.slot = static_cast<std::int64_t>(place.slot);
+      std::error_code error;
+      if (added && !std::filesystem::exists(folder_ / PathFromText(Name(p.number)), error)) {
+        continue;
+      }
+      flashPictures.FileOf(place, file);
+      std::optional<FolderPicture> folderPicture = step.Read(folder_, p.number);
+      if (!folderPicture) return false;
       p.header = folderPicture->header;
       p.kept = folderPicture->kept.size();
       p.dataLength = folderPicture->dataLength;
+      p.needed = Needed(*folderPicture);
       const std::span<const std::uint8_t> old =
           std::span(file).subspan(kGpfHeaderSize, static_cast<std::size_t>(place.copied));
       p.where = SameAs(p, old, folderPicture->kept) ? Where::kUnchanged : Where::kInPlace;
-      seam.SetStatus(PictureProgress(n, picnum_));
-      if (ShowsPictureLine(n)) seam.SetStatus2(PictureLine(n, folderPicture->name));
+      seam.SetStatus(PictureProgress(i, last));
+      if (ShowsPictureLine(p.number)) seam.SetStatus2(PictureLine(p.number, folderPicture->name));
     }
     // Whole, since every entry was read above; with the reserved bytes as they stand.
     pit_ = flash.ReadAt(pitStart_, (std::size_t{picnum_} + 1) * entrySize_);
     return true;
+  }
+
+  // The bytes of a folder picture's data to write: its kept bytes and the zero bytes behind them
+  // that its header makes pixels; not the one byte 01 the encoder puts behind data ending in a
+  // zero byte (so that building keeps that byte), which no pixel reads.
+  static std::size_t Needed(FolderPicture& picture) {
+    const std::size_t kept = picture.kept.size();
+    picture.kept.resize(picture.dataLength, 0);
+    const std::size_t own = PictureDataLength(picture.header.pType[0], picture.header.sX,
+                                              picture.header.sY, picture.kept);
+    const bool marker =
+        own > 0 && own + 1 == kept && picture.kept[own - 1] == 0 && picture.kept[own] == 0x01;
+    picture.kept.resize(kept);
+    return marker ? own : std::max(kept, own);
   }
 
   // The same header fields and the same data as the fullflash's own picture `old`.
@@ -242,44 +296,59 @@ class Writer {
            std::ranges::equal(kept, old.first(oldKept));
   }
 
-  // Whether `length` bytes at picture n's own offset would stay inside its slot and clear of
-  // the PIT and of every other picture's data (pictures moved by patches make slots that
-  // overlap).
-  bool FitsInPlace(std::uint32_t n, std::size_t length) const {
-    const Picture& p = pictures_[n];
+  // The entries' bytes: the PIT and the added table with the zero entry that ends it ([from,
+  // to)).
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> Tables() const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> tables;
+    tables.emplace_back(pitStart_, pitStart_ + (std::uint64_t{picnum_} + 1) * entrySize_);
+    if (added_) {
+      tables.emplace_back(added_->start,
+                          added_->start + (std::uint64_t{added_->count} + 1) * kAddedEntrySize);
+    }
+    return tables;
+  }
+
+  // Whether `length` bytes at picture i's own offset would stay inside its slot and clear of
+  // the tables, of every other picture's data (pictures moved by patches make slots that
+  // overlap) and of a picture block laid out anew.
+  bool FitsInPlace(std::size_t i, std::size_t length) const {
+    const Picture& p = pictures_[i];
     if (static_cast<std::int64_t>(length) > p.slot) return false;
     if (length == 0) return true;
     const std::uint64_t end = p.offset + length;
-    const std::uint64_t pitEnd = pitStart_ + (std::uint64_t{picnum_} + 1) * entrySize_;
-    if (p.offset < pitEnd && pitStart_ < end) return false;
-    for (std::uint32_t m = 0; m <= picnum_; ++m) {
+    auto overlaps = [&](std::uint64_t from, std::uint64_t to) {
+      return p.offset < to && from < end;
+    };
+    for (const auto& [from, to] : Tables()) {
+      if (overlaps(from, to)) return false;
+    }
+    if (overlaps(newBlock_.first, newBlock_.second)) return false;
+    for (std::size_t m = 0; m < pictures_.size(); ++m) {
       const Picture& other = pictures_[m];
-      if (m != n && other.copied > 0 && other.offset < end &&
-          p.offset < other.offset + other.copied)
+      if (m != i && other.copied > 0 && overlaps(other.offset, other.offset + other.copied))
         return false;
     }
     return true;
   }
 
-  // Each changed picture at its own offset when it fits there, else in the first run of free
-  // flash that holds it, else marked as finding no room.
-  void PlaceInPlaceOrFree(InputFile& flash) {
-    bool runsRead = false;
-    for (std::uint32_t n = 0; n <= picnum_; ++n) {
-      Picture& p = pictures_[n];
+  // Each changed picture of [from, to) at its own offset when it fits there, else in the first
+  // run of free flash that holds it, else marked as finding no room.
+  void PlaceInPlaceOrFree(InputFile& flash, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      Picture& p = pictures_[i];
       if (p.where == Where::kUnchanged) continue;
       // The zero bytes at the end of the file's data go too where there is room: the phone
       // reads a picture until it has all its pixels, and the bytes behind are not zero.
-      const std::size_t whole = std::max(p.kept, p.dataLength);
-      if (FitsInPlace(n, p.kept)) {
+      const std::size_t whole = std::max(p.needed, p.dataLength);
+      if (FitsInPlace(i, p.needed)) {
         p.where = Where::kInPlace;
         p.dataAt = p.offset;
-        p.written = FitsInPlace(n, whole) ? whole : p.kept;
+        p.written = FitsInPlace(i, whole) ? whole : p.needed;
         continue;
       }
-      if (!runsRead) {
+      if (!runsRead_) {
         ReadFreeRuns(flash);
-        runsRead = true;
+        runsRead_ = true;
       }
       p.where = Where::kNoRoom;
       for (FreeRun& run : runs_) {
@@ -293,14 +362,14 @@ class Writer {
       if (p.where == Where::kNoRoom) {
         std::uint64_t largest = 0;
         for (const FreeRun& run : runs_) largest = std::max(largest, run.Room());
-        largestRun_[n] = largest;
+        largestRun_[p.number] = largest;
       }
     }
   }
 
-  // The runs of 0xFF bytes in the free areas, in the order of the areas, less the PIT, the data
-  // of every picture (a picture earlier patches put there may hold 0xFF bytes of its own) and
-  // the added picture tables' area.
+  // The runs of 0xFF bytes in the free areas, in the order of the areas, less the tables, the
+  // data of every picture (a picture earlier patches put there may hold 0xFF bytes of its own),
+  // a picture block laid out anew and the added picture tables' area.
   void ReadFreeRuns(InputFile& flash) {
     std::vector<FlashArea> areas;
     const std::span<const FlashArea> given = options_.freeAreas
@@ -313,8 +382,8 @@ class Writer {
       if (area.last > kAddedTablesArea.last)
         areas.push_back({std::max(area.first, kAddedTablesArea.last + 1), area.last});
     }
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> taken;  // [from, to)
-    taken.emplace_back(pitStart_, pitStart_ + (std::uint64_t{picnum_} + 1) * entrySize_);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> taken = Tables();  // [from, to)
+    taken.push_back(newBlock_);
     for (const Picture& p : pictures_) taken.emplace_back(p.offset, p.offset + p.copied);
     for (const FlashArea& area : areas) {
       if (area.first >= flash.size() || area.last < area.first) continue;
@@ -342,20 +411,22 @@ class Writer {
   // One line for each picture that found no room, CR between them; empty when all have room.
   std::string NoRoomText() const {
     std::string text;
-    for (std::uint32_t n = 0; n <= picnum_; ++n) {
-      const Picture& p = pictures_[n];
+    for (const Picture& p : pictures_) {
       if (p.where != Where::kNoRoom) continue;
       if (!text.empty()) text += "\r";
-      text += std::string(kPicture) + Name(n) + ": " +
-              std::to_string(std::max(p.kept, p.dataLength)) + std::string(kBytesSlot) +
+      text += std::string(kPicture) + Name(p.number) + ": " +
+              std::to_string(std::max(p.needed, p.dataLength)) + std::string(kBytesSlot) +
               std::to_string(std::max<std::int64_t>(p.slot, 0)) + std::string(kNoRoom) +
-              std::to_string(largestRun_.at(n)) + std::string(kBytesEnd);
+              std::to_string(largestRun_.at(p.number)) + std::string(kBytesEnd);
     }
     return text;
   }
 
-  // Every picture placed as building places it, its entry in the model's layout; false when
-  // the pictures pass the end of the PB (said so).
+  // Every picture of the firmware's own table placed as building places it, its entry in the
+  // model's layout; false when the pictures pass the end of the PB (said so). The added table's
+  // pictures are no part of the block: the changed ones are placed again by the rule of
+  // PlaceInPlaceOrFree, clear of the new block, and the block may cover none of them (false,
+  // said so).
   bool LayOutAnew(InputFile& flash) {
     BuildStep step(ctx_.seam, layout_);
     laidOut_ = true;
@@ -367,7 +438,7 @@ class Writer {
       p.written = p.kept;
       // A picture that keeps its bytes and its place is left out of the patch.
       const bool same =
-          p.where == Where::kUnchanged && p.dataAt == p.offset && placed.entry == OldEntry(n);
+          p.where == Where::kUnchanged && p.dataAt == p.offset && placed.entry == OldEntry(p);
       p.where = same ? Where::kUnchanged : Where::kLaidOut;
       p.newEntry = std::move(placed.entry);
     }
@@ -375,22 +446,43 @@ class Writer {
       throw KestrelError(std::string(kFlashEndsInPb) + HexText(flash.size(), 7) +
                          std::string(kClose) + PathText(s_.ffName));
     }
+    if (pictures_.size() == std::size_t{picnum_} + 1) return true;
+    newBlock_ = {layout_.startPB, step.at()};
+    for (std::size_t i = std::size_t{picnum_} + 1; i < pictures_.size(); ++i) {
+      const Picture& p = pictures_[i];
+      if (p.copied > 0 && p.offset < newBlock_.second && newBlock_.first < p.offset + p.copied) {
+        ctx_.seam.ShowMessage(std::string(kBlockCoversAdded) + Name(p.number) +
+                              std::string(kBlockCoversAddedEnd));
+        return false;
+      }
+      if (pictures_[i].where != Where::kUnchanged) pictures_[i].where = Where::kInPlace;
+    }
+    runs_.clear();
+    runsRead_ = false;
+    largestRun_.clear();
+    PlaceInPlaceOrFree(flash, std::size_t{picnum_} + 1, pictures_.size());
+    if (const std::string misfits = NoRoomText(); !misfits.empty()) {
+      ctx_.seam.ShowMessage(misfits + "\r" + std::string(kAddedNotInBlock));
+      return false;
+    }
     return true;
   }
 
-  // Picture n's entry as the PIT holds it, the reserved bytes included.
-  Bytes OldEntry(std::uint32_t n) const {
-    const auto at = pit_.begin() + static_cast<std::ptrdiff_t>(std::size_t{n} * entrySize_);
-    return Bytes(at, at + static_cast<std::ptrdiff_t>(entrySize_));
+  // A picture's entry as its table holds it, the reserved bytes included.
+  Bytes OldEntry(const Picture& p) const {
+    const Bytes& table = p.added ? added_->entries : pit_;
+    const std::uint64_t start = p.added ? added_->start : pitStart_;
+    const std::size_t size = p.added ? kAddedEntrySize : entrySize_;
+    const auto at = table.begin() + static_cast<std::ptrdiff_t>(p.entryAt - start);
+    return Bytes(at, at + static_cast<std::ptrdiff_t>(size));
   }
 
-  // Picture n's entry in the new fullflash: the old one with the new header fields (the
+  // A picture's entry in the new fullflash: the old one with the new header fields (the
   // reserved bytes of a 12-byte entry stay as they are) and, in free flash, the new address.
-  Bytes NewEntry(std::uint32_t n, std::span<const std::uint8_t> old) const {
-    const Picture& p = pictures_[n];
+  static Bytes NewEntry(const Picture& p, std::span<const std::uint8_t> old) {
     if (p.where == Where::kLaidOut) return p.newEntry;
     Bytes entry(old.begin(), old.end());
-    const bool gpfLayout = entrySize_ == 8;
+    const bool gpfLayout = entry.size() == 8;
     entry[0] = p.header.sX;
     entry[gpfLayout ? 1 : 2] = p.header.sY;
     entry[gpfLayout ? 2 : 4] = p.header.pType[0];
@@ -426,10 +518,9 @@ class Writer {
     OutputFile& patchFile = outputs.Open(patch_);
     patchFile.Write(ToBytes(PatchHeaderText(comments)));
     std::string text;  // one picture's lines
-    for (std::uint32_t n = 0; n <= picnum_; ++n) {
-      Picture& p = pictures_[n];
+    for (const Picture& p : pictures_) {
       if (p.where == Where::kUnchanged) continue;
-      std::optional<FolderPicture> file = step.Read(folder_, n);
+      std::optional<FolderPicture> file = step.Read(folder_, p.number);
       if (!file) return false;
       if (file->kept.size() != p.kept || file->dataLength != p.dataLength ||
           !(file->header.sX == p.header.sX && file->header.sY == p.header.sY &&
@@ -443,16 +534,16 @@ class Writer {
         throw KestrelError(std::string(kFlashEndsInPb) + HexText(image.size(), 7) +
                            std::string(kClose) + PathText(s_.ffName));
       }
-      const std::uint64_t entryAt = pitStart_ + std::uint64_t{n} * entrySize_;
-      const PatchLine entry{entryAt, OldEntry(n), NewEntry(n, OldEntry(n))};
+      const std::uint64_t entryAt = p.entryAt;
+      const PatchLine entry{entryAt, OldEntry(p), NewEntry(p, OldEntry(p))};
       const std::span<std::uint8_t> place = std::span(image).subspan(p.dataAt, data.size());
       text.clear();
-      text += MarkerLine(n) + "\r\n" + PatchLineText(entry) + "\r\n\r\n";
+      text += MarkerLine(p.number) + "\r\n" + PatchLineText(entry) + "\r\n\r\n";
       AppendDataLinesText(text, p.dataAt, place, data);
       text += "\r\n";
       patchFile.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
       // Into the fullflash's bytes, once the lines took their old bytes from there.
-      for (std::size_t k = 0; k < entrySize_; ++k) {
+      for (std::size_t k = 0; k < entry.newBytes.size(); ++k) {
         changedBytes_ += entry.oldBytes[k] != entry.newBytes[k];
         image[entryAt + k] = entry.newBytes[k];
       }
@@ -474,8 +565,7 @@ class Writer {
     std::string moved;
     std::size_t movedCount = 0;
     std::string list;
-    for (std::uint32_t n = 0; n <= picnum_; ++n) {
-      const Picture& p = pictures_[n];
+    for (const Picture& p : pictures_) {
       std::string_view how;
       switch (p.where) {
         case Where::kUnchanged:
@@ -487,7 +577,7 @@ class Writer {
           break;
         case Where::kFreeFlash:
           moved +=
-              (movedCount++ == 0 ? " (" : ", ") + Name(n) + std::string(kAt) + HexText(p.dataAt, 7);
+              (movedCount++ == 0 ? " (" : ", ") + Name(p.number) + std::string(kAt) + HexText(p.dataAt, 7);
           how = kListMoved;
           break;
         case Where::kLaidOut:
@@ -495,14 +585,14 @@ class Writer {
           how = kListLaidOut;
           break;
       }
-      list += "\r" + Name(n) + std::string(how) + HexText(p.dataAt, 7);
+      list += "\r" + Name(p.number) + std::string(how) + HexText(p.dataAt, 7);
       if (p.where != Where::kInPlace) list += std::string(kListFrom) + HexText(p.offset, 7);
       list += std::string(p.where != Where::kInPlace ? kListBytes : kListBytesInPlace) +
               std::to_string(p.written);
     }
-    if (laidOut_) {
-      text += "\r" + std::string(kLaidOutCount) + std::to_string(laidOut);
-    } else {
+    if (laidOut_) text += "\r" + std::string(kLaidOutCount) + std::to_string(laidOut);
+    // Laid out anew, the counts that follow are the added table's pictures, said when any changed.
+    if (!laidOut_ || inPlace + movedCount > 0) {
       text += "\r" + std::string(kInPlaceCount) + std::to_string(inPlace);
       text += "\r" + std::string(kMovedCount) + std::to_string(movedCount) +
               (movedCount > 0 ? moved + ")" : "");
@@ -523,7 +613,12 @@ class Writer {
   std::filesystem::path output_;
   std::filesystem::path patch_;
   Bytes pit_;
+  std::optional<AddedTable> added_;
+  // The own pictures, then the added table's.
   std::vector<Picture> pictures_;
+  // [from, to) of the picture block laid out anew; empty until then.
+  std::pair<std::uint64_t, std::uint64_t> newBlock_{0, 0};
+  bool runsRead_ = false;
   std::vector<FreeRun> runs_;
   std::map<std::uint32_t, std::uint64_t> largestRun_;
   bool laidOut_ = false;

@@ -651,6 +651,238 @@ INSTANTIATE_TEST_SUITE_P(
                  std::vector<FlashArea>{{0xFCFF00, 0xFE0FFF}},
                  0xFE0000}));
 
+// The pictures of an added table are written back as the firmware's own are: a changed one that
+// fits its place stays there, entry and data; a grown one goes into free flash, its entry in the
+// added table taking the new address. The patch holds exactly the changed pictures' lines, and
+// applied to the old fullflash it gives the new one, whose pictures extract as changed.
+enum class Change {
+  kInverted,  // the same size, every colour inverted
+  kBlackEnd,  // the same, its last pixels black: its data ends in zero bytes that are pixels
+  kGrown,     // past its place
+};
+
+struct AddedChange {
+  int k;  // the added picture (from 0); below 0: the firmware's own picture -k
+  Change change;
+};
+
+struct AddedCase {
+  const char* what;
+  const char* model;
+  int count;  // added pictures
+  std::vector<AddedChange> changes;
+  // Where a grown picture may go instead of the model's free areas (a measured model has none).
+  std::optional<std::vector<FlashArea>> freeAreas;
+};
+
+void PrintTo(const AddedCase& c, std::ostream* out) { *out << c.what; }
+
+class WriteAddedTest : public WriteFullflashTest,
+                       public ::testing::WithParamInterface<AddedCase> {};
+
+// `file` with every pixel's colour inverted, the last `black` pixels black, encoded in its own
+// type: for an uncompressed type as long as it was.
+Bytes Inverted(const Bytes& file, std::size_t black = 0) {
+  std::optional<RgbaImage> image = DecodePictureRgba(file);
+  EXPECT_TRUE(image);
+  if (!image) return file;
+  for (std::size_t i = 0; i < image->rgba.size(); i += 4) {
+    for (std::size_t c = 0; c < 3; ++c)
+      image->rgba[i + c] = static_cast<std::uint8_t>(~image->rgba[i + c]);
+    image->rgba[i + 3] = 255;
+  }
+  for (std::size_t i = 0; i < black; ++i) {
+    std::fill_n(image->rgba.end() - static_cast<std::ptrdiff_t>(4 * i + 4), 3, 0);
+  }
+  const GpfHeader header = ParseGpfHeader(file.data());
+  return EncodePictureFile(*image, header.pType[0], kGpfMagic, header.pType[1]);
+}
+
+TEST_P(WriteAddedTest, ChangedPicturesStayInPlaceOrGoIntoFreeFlash) {
+  const AddedCase& c = GetParam();
+  FullflashBuilder ff(c.model);
+  ff.AddedTable(c.count);
+  // Free flash as the phone has it: 0xFF wherever the builder put nothing (CX75's first area
+  // holds the added table).
+  const std::vector<FlashArea> areas = c.freeAreas
+                                           ? *c.freeAreas
+                                           : std::vector<FlashArea>(ModelFreeAreas(c.model).begin(),
+                                                                    ModelFreeAreas(c.model).end());
+  for (const FlashArea& area : areas) ff.Fill(area.first, area.last - area.first + 1);
+  const fs::path flash = dir / "фулл.bin";
+  ff.Write(flash);
+  {
+    // Opened as the user opens it: a measured model's table is measured there.
+    seam.AnswerOpen(flash);
+    ASSERT_EQ(OpenFullflash(ctx), Outcome::kDone);
+    seam = ScriptedSeam();
+  }
+  const Bytes before = ReadWholeFile(flash);
+  const fs::path pictures = Extract("Картинки");
+  const fs::path untouched = Extract("Как было");
+  const std::uint32_t first = *AddedTableFirstNumber(c.model);
+
+  struct Expected {
+    std::uint32_t number;
+    std::uint64_t entryAt;
+    std::uint64_t oldOffset;
+    bool grow;
+    Bytes file;
+  };
+  std::vector<Expected> expected;
+  for (const AddedChange& change : c.changes) {
+    Expected e;
+    e.grow = change.change == Change::kGrown;
+    std::size_t slot = 0;
+    if (change.k < 0) {
+      const int n = -change.k;
+      e.number = static_cast<std::uint32_t>(n);
+      e.entryAt = ff.startPIT() + ff.entrySize() * static_cast<std::uint64_t>(n);
+      e.oldOffset = ff.picture(n).offset;
+      slot = ff.picture(n).data.size();
+    } else {
+      const auto& added = ff.addedPicture(change.k);
+      e.number = first + static_cast<std::uint32_t>(change.k);
+      e.entryAt = FullflashBuilder::kAddedTableAt + 8 * static_cast<std::uint64_t>(change.k);
+      e.oldOffset = added.offset;
+      slot = added.data.size();
+    }
+    const fs::path path = pictures / PathFromText(PictureFileStem(e.number) + ".gpf");
+    const Bytes old = ReadWholeFile(path);
+    const GpfHeader header = ParseGpfHeader(old.data());
+    e.file = e.grow ? PictureOfAtLeast(ff.magic(), header.pType[0], header.pType[1],
+                                       header.sX + 3, slot + 1 + 37 * change.k % 900)
+                    : Inverted(old, change.change == Change::kBlackEnd ? 3 : 0);
+    if (!e.grow) ASSERT_LE(e.file.size(), old.size()) << e.number;
+    WriteBytes(path, e.file);
+    expected.push_back(std::move(e));
+  }
+  // In the patch's order: the own pictures, then the added table's, each by number.
+  std::ranges::sort(expected, {}, &Expected::number);
+
+  WriteOptions options = WithRelayout(Relayout::kNo, c.freeAreas);
+  options.list = true;
+  const fs::path output = dir / "новый.bin";
+  ASSERT_EQ(Write(pictures, output, options), Outcome::kDone)
+      << ::testing::PrintToString(seam.Messages());
+  const std::string patch = ToText(ReadWholeFile(dir / "новый.vkp"));
+  std::vector<std::uint32_t> numbers;
+  for (const Expected& e : expected) numbers.push_back(e.number);
+  EXPECT_EQ(Markers(patch), numbers);
+
+  // Applied to the old fullflash, old bytes checked, the patch gives the new one.
+  const Bytes after = ReadWholeFile(output);
+  Bytes patched = before;
+  const PatchApplied applied = ApplyPatchText(patch, patched);
+  EXPECT_EQ(applied.mismatched, 0u);
+  EXPECT_EQ(applied.outside, 0u);
+  EXPECT_EQ(applied.otherLines, std::vector<std::string>{});
+  ASSERT_TRUE(patched == after);
+
+  // Each changed picture: its entry's fields; in place at its old offset, grown at a multiple
+  // of 4 in a free area outside the added tables' area, whose lines carry old bytes FF.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> changed;  // [from, to)
+  std::size_t inPlace = 0;
+  std::size_t moved = 0;
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.number);
+    const PitEntry entry = ParsePitEntry(after.data() + e.entryAt, kGpfMagic);
+    const GpfHeader header = ParseGpfHeader(e.file.data());
+    EXPECT_EQ(entry.sX, header.sX);
+    EXPECT_EQ(entry.sY, header.sY);
+    EXPECT_EQ(entry.pType, header.pType);
+    const std::uint64_t at = FullflashOffset(entry.pAdr);
+    const std::size_t length = e.file.size() - kGpfHeaderSize;
+    if (e.grow) {
+      ++moved;
+      EXPECT_EQ(at % 4, 0u);
+      EXPECT_TRUE(std::ranges::any_of(
+          areas, [&](const FlashArea& a) { return at >= a.first && at + length - 1 <= a.last; }))
+          << HexText(at, 7);
+      EXPECT_FALSE(at + length > kAddedTablesArea.first && at <= kAddedTablesArea.last);
+      for (const std::string& line : DataLinesOf(patch)) {
+        const std::uint64_t lineAt = std::stoull(line.substr(0, 8), nullptr, 16);
+        if (lineAt < at || lineAt >= at + length) continue;
+        const std::string old = line.substr(10, line.find(' ', 10) - 10);
+        EXPECT_EQ(old, std::string(old.size(), 'F')) << line;
+      }
+    } else {
+      ++inPlace;
+      EXPECT_EQ(at, e.oldOffset);
+    }
+    changed.emplace_back(e.entryAt, e.entryAt + ff.entrySize());
+    changed.emplace_back(at, at + length);
+  }
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    ASSERT_TRUE(std::ranges::any_of(changed, [&](const auto& r) {
+      return i >= r.first && i < r.second;
+    })) << "offset " << HexText(i, 7);
+  }
+  ASSERT_EQ(seam.Messages().size(), 1u);
+  const std::string closing = seam.Messages()[0];
+  EXPECT_NE(closing.find("\rКартинок изменено на своих местах: " + std::to_string(inPlace) +
+                         "\rПеренесено в свободную память: " + std::to_string(moved)),
+            std::string::npos)
+      << closing;
+  for (const Expected& e : expected) {
+    const std::string name = PictureFileStem(e.number) + ".gpf";
+    EXPECT_NE(closing.find("\r" + name + (e.grow ? ": перенесена в " : ": на своём месте ")),
+              std::string::npos)
+        << closing;
+  }
+
+  // Extracted again, the changed pictures show what was written, every other file is as it was.
+  ctx.settings.ffName = output;
+  const fs::path again = Extract("Снова");
+  for (const auto& item : fs::directory_iterator(untouched)) {
+    const fs::path name = item.path().filename();
+    const auto e = std::ranges::find_if(expected, [&](const Expected& x) {
+      return PathFromText(PictureFileStem(x.number) + ".gpf") == name;
+    });
+    const Bytes back = ReadWholeFile(again / name);
+    if (e == expected.end()) {
+      EXPECT_TRUE(back == ReadWholeFile(item.path())) << PathText(name);
+      continue;
+    }
+    const auto wanted = DecodeRawPicture(e->file);
+    const auto got = DecodeRawPicture(back);
+    ASSERT_TRUE(wanted && got) << PathText(name);
+    EXPECT_EQ(got->header, wanted->header) << PathText(name);
+    EXPECT_EQ(got->pixels, wanted->pixels) << PathText(name);
+  }
+  EXPECT_EQ(FileCount(again), FileCount(untouched));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteAddedTest,
+    ::testing::Values(
+        AddedCase{"CX70, its one picture the same size", "CX70", 1, {{0, Change::kInverted}}},
+        AddedCase{"CX70, its one picture grown", "CX70", 1, {{0, Change::kGrown}}},
+        AddedCase{"S65, 57 pictures, some the same size, some grown, one compressed",
+                  "S65",
+                  57,
+                  {{0, Change::kInverted},
+                   {1, Change::kBlackEnd},
+                   {3, Change::kGrown},
+                   {9, Change::kGrown},
+                   {20, Change::kInverted},
+                   {56, Change::kInverted}}},
+        AddedCase{"CX75, 100 pictures and an own one",
+                  "CX75",
+                  100,
+                  {{-12, Change::kInverted},
+                   {1, Change::kGrown},
+                   {14, Change::kGrown},
+                   {50, Change::kInverted},
+                   {98, Change::kGrown},
+                   {99, Change::kGrown}}},
+        AddedCase{"M75, a measured table",
+                  "M75",
+                  6,
+                  {{2, Change::kInverted}, {5, Change::kGrown}},
+                  std::vector<FlashArea>{{0x1800000, 0x1800FFF}}}));
+
 // No room in place nor in free flash, for two pictures: a line for each with its size, its
 // place and the largest run of free flash left for it.
 TEST_F(WriteFullflashTest, PicturesWithoutRoomAreNamedEachAndNothingIsWritten) {
