@@ -178,11 +178,14 @@ int main(int argc, char** argv) {
       const Bytes file = builder.PictureFile(n);
       Save(root / "picture", name(), file);
       // The same pictures as the bitmaps and PNG images that the export makes of them.
-      const auto decoded = DecodePicture(file);
-      const auto raw = DecodeRawPicture(file);
-      if (decoded && decoded->width > 0 && decoded->height > 0) {
-        Save(root / "image", name(), EncodeBmp(*decoded));
-        Save(root / "image", name(), EncodePng(PictureToRgba(*raw)));
+      auto raw = DecodeRawPicture(file);
+      if (raw && IsBitmapType(raw->header.pType[0]) && raw->width > 0 && raw->height > 0) {
+        const Bytes png = EncodePng(PictureToRgba(*raw));
+        const BmpInPlace bmp = MakeBmpInPlace(*raw);
+        Bytes bitmap = bmp.header;
+        bitmap.insert(bitmap.end(), bmp.rows.begin(), bmp.rows.end());
+        Save(root / "image", name(), bitmap);
+        Save(root / "image", name(), png);
       }
     }
     Save(root / "spc3_patch", name(), Patch(builder, 1));

@@ -32,28 +32,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto raw = DecodeRawPicture(std::span<const std::uint8_t>(data, size));
-  const auto picture = DecodePicture(std::span<const std::uint8_t>(data, size));
-  if (!raw) {
-    Expect(!picture, "bitmap decode of an unknown type");
-    return 0;
-  }
+  if (!raw) return 0;
   const GpfHeader header = ParseGpfHeader(data);
   const std::uint8_t type = header.pType[0];
   Expect(raw->width == header.sX && raw->height == header.sY, "raw picture size");
   Expect(raw->pixels.size() == std::size_t(raw->width) * raw->height, "raw pixel count");
-  Expect(picture.has_value() == IsBitmapType(type), "bitmap decode of the bitmap types");
 
-  if (picture) {
-    Expect(picture->width == header.sX && picture->height == header.sY, "picture size");
-    Expect(picture->pixels.size() == std::size_t(picture->width) * picture->height * 4,
-           "pixel count");
-    const Bytes bmp = EncodeBmp(*picture);
-    Expect(bmp.size() == kBmpHeaderSize + picture->pixels.size(), "bitmap length");
-    Expect(bmp[0] == 'B' && bmp[1] == 'M', "bitmap magic");
-    Expect(Le32(bmp, 2) == bmp.size(), "bitmap size field");
-    Expect(Le32(bmp, 10) == kBmpHeaderSize, "bitmap data offset");
-    Expect(Le32(bmp, 18) == header.sX && Le32(bmp, 22) == header.sY, "bitmap dimensions");
-    Expect(Le32(bmp, 34) == bmp.size() - kBmpHeaderSize, "bitmap image size field");
+  // The BMP export takes the bitmap types, its bitmap made in a copy of the raw picture.
+  if (IsBitmapType(type)) {
+    RawPicture used = *raw;
+    const BmpInPlace bmp = MakeBmpInPlace(used);
+    const std::size_t pixelBytes = std::size_t(raw->width) * raw->height * 4;
+    Expect(bmp.header.size() == kBmpHeaderSize && bmp.rows.size() == pixelBytes, "bitmap length");
+    const std::size_t length = kBmpHeaderSize + pixelBytes;
+    Expect(bmp.header[0] == 'B' && bmp.header[1] == 'M', "bitmap magic");
+    Expect(Le32(bmp.header, 2) == length, "bitmap size field");
+    Expect(Le32(bmp.header, 10) == kBmpHeaderSize, "bitmap data offset");
+    Expect(Le32(bmp.header, 18) == header.sX && Le32(bmp.header, 22) == header.sY,
+           "bitmap dimensions");
+    Expect(Le32(bmp.header, 34) == pixelBytes, "bitmap image size field");
   }
 
   // PNG out and back in as a picture of the same type: every pixel comes back, but a 32-bit

@@ -1,7 +1,6 @@
 #include "convert/bmp_image.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kestrel {
 
@@ -41,42 +40,9 @@ Bytes BmpHeader(int width, int height, std::uint8_t typeCode) {
   return bmp;
 }
 
-// A bitmap of the picture's size with its header filled in and its rows still zero.
-Bytes EmptyBmp(int width, int height, std::uint8_t typeCode) {
-  Bytes bmp = BmpHeader(width, height, typeCode);
-  bmp.resize(kBmpHeaderSize + static_cast<std::size_t>(width) * 4 * height, 0);
-  return bmp;
-}
-
 }  // namespace
 
-Bytes EncodeBmp(const DecodedPicture& picture) {
-  Bytes bmp = EmptyBmp(picture.width, picture.height, picture.header.pType[0]);
-  const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
-  if (rowBytes == 0) return bmp;
-  std::uint8_t* out = bmp.data() + kBmpHeaderSize;
-  for (int row = picture.height - 1; row >= 0; --row) {
-    std::memcpy(out, picture.pixels.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
-    out += rowBytes;
-  }
-  return bmp;
-}
-
-Bytes EncodeBmp(const RawPicture& picture) {
-  const std::uint8_t typeCode = picture.header.pType[0];
-  Bytes bmp = EmptyBmp(picture.width, picture.height, typeCode);
-  const auto width = static_cast<std::size_t>(picture.width);
-  if (width == 0) return bmp;
-  std::uint8_t* out = bmp.data() + kBmpHeaderSize;
-  for (int row = picture.height - 1; row >= 0; --row) {
-    ConvertPixels(typeCode, picture.pixels.data() + static_cast<std::size_t>(row) * width, width,
-                  out);
-    out += width * 4;
-  }
-  return bmp;
-}
-
-void WriteBmp(RawPicture& picture, OutputFile& out) {
+BmpInPlace MakeBmpInPlace(RawPicture& picture) {
   const std::uint8_t typeCode = picture.header.pType[0];
   const auto width = static_cast<std::size_t>(picture.width);
   const auto height = static_cast<std::size_t>(picture.height);
@@ -89,8 +55,13 @@ void WriteBmp(RawPicture& picture, OutputFile& out) {
     std::swap_ranges(rows + top * rowBytes, rows + (top + 1) * rowBytes,
                      rows + (bottom - 1) * rowBytes);
   }
-  out.Write(BmpHeader(picture.width, picture.height, typeCode));
-  out.Write(rows, rowBytes * height);
+  return {BmpHeader(picture.width, picture.height, typeCode), {rows, rowBytes * height}};
+}
+
+void WriteBmp(RawPicture& picture, OutputFile& out) {
+  const BmpInPlace bmp = MakeBmpInPlace(picture);
+  out.Write(bmp.header);
+  out.Write(bmp.rows.data(), bmp.rows.size());
 }
 
 }  // namespace kestrel

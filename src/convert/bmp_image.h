@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "convert/picture_decoder.h"
 #include "core/bytes.h"
 #include "core/file_io.h"
@@ -8,14 +11,17 @@ namespace kestrel {
 
 inline constexpr std::size_t kBmpHeaderSize = 54;
 
-// A 32-bit bitmap of a decoded picture: the 54-byte header, no colour table, then the rows
-// bottom-up (the picture's top row ends the file). 32-bit pictures carry 5906 pixels per metre
-// on both axes, the others 0.
-Bytes EncodeBmp(const DecodedPicture& picture);
-// The same bitmap from raw pixels, converted straight into the bitmap's rows.
-Bytes EncodeBmp(const RawPicture& picture);
-// The same bitmap written to `out`, made in the picture's own memory (its pixels are converted
-// and reordered there, so the picture is used up): no second copy of a large image.
+// A 32-bit bitmap of a picture of a bitmap type: the 54-byte header, no colour table, then the
+// rows bottom-up (the picture's top row ends the file), each pixel through the type's pixel
+// converter. 32-bit pictures carry 5906 pixels per metre on both axes, the others 0.
+struct BmpInPlace {
+  Bytes header;
+  std::span<const std::uint8_t> rows;  // in the picture's own memory
+};
+// The bitmap made in the picture's own memory (its pixels are converted and reordered there,
+// so the picture is used up): no second copy of a large image.
+BmpInPlace MakeBmpInPlace(RawPicture& picture);
+// The same bitmap written to `out`.
 void WriteBmp(RawPicture& picture, OutputFile& out);
 
 }  // namespace kestrel

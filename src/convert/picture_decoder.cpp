@@ -295,19 +295,4 @@ void ConvertPixels(std::uint8_t typeCode, const RawPixel* raw, std::size_t n, st
   }
 }
 
-std::optional<DecodedPicture> DecodePicture(std::span<const std::uint8_t> file) {
-  if (file.size() < kGpfHeaderSize || !IsBitmapType(ParseGpfHeader(file.data()).pType[0])) {
-    return std::nullopt;
-  }
-  const auto raw = DecodeRawPicture(file);
-  DecodedPicture picture;
-  picture.header = raw->header;
-  picture.width = raw->width;
-  picture.height = raw->height;
-  picture.pixels.resize(raw->pixels.size() * 4);
-  ConvertPixels(raw->header.pType[0], raw->pixels.data(), raw->pixels.size(),
-                picture.pixels.data());
-  return picture;
-}
-
 }  // namespace kestrel

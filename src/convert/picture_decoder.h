@@ -63,18 +63,4 @@ std::optional<RgbaImage> DecodePictureRgba(std::span<const std::uint8_t> file);
 // pixel converter.
 void ConvertPixels(std::uint8_t typeCode, const RawPixel* raw, std::size_t n, std::uint8_t* out);
 
-// A decoded picture of a bitmap type: exactly height rows of width bitmap pixels (blue,
-// green, red, fourth byte), top row first.
-struct DecodedPicture {
-  GpfHeader header;
-  int width = 0;
-  int height = 0;
-  Bytes pixels;  // width * height * 4 bytes
-};
-
-// A picture file of a bitmap type decoded as DecodeRawPicture does, its pixels through the
-// bitmap pixel converters (missing rows in the transparency colour). Nullopt for a file
-// shorter than its header or a type other than the bitmap types.
-std::optional<DecodedPicture> DecodePicture(std::span<const std::uint8_t> file);
-
 }  // namespace kestrel

@@ -8,10 +8,9 @@
 #include <string>
 
 #include "cli_process.h"
-#include "convert/bmp_image.h"
-#include "convert/picture_decoder.h"
 #include "core/file_io.h"
 #include "fault_fixtures.h"
+#include "picture_fixture.h"
 #include "temp_dir.h"
 
 namespace kestrel::testing {
@@ -35,7 +34,7 @@ void Write(const fs::path& path, const Bytes& bytes) {
 }
 
 #ifndef _WIN32
-Bytes Bitmap() { return EncodeBmp(*DecodePicture(kPicture)); }
+Bytes Bitmap() { return BitmapOf(kPicture); }
 
 std::string Quoted(const fs::path& path) { return "'" + PathText(path) + "'"; }
 

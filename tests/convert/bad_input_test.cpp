@@ -278,9 +278,8 @@ TEST(ConvertBadInput, GpfToPng) {
 
 TEST(ConvertBadInput, ImageToGpf) {
   const FileConverter converter{ConvertImageToGpf, "Картинка.gpf", true};
-  const auto picture = DecodePicture(kGoodGpf);
-  ASSERT_TRUE(picture);
-  const Bytes bmp = EncodeBmp(*picture);
+  const Bytes bmp = BitmapOf(kGoodGpf);
+  ASSERT_FALSE(bmp.empty());
   Bytes bmpLarge = bmp;  // 16000 x 16000 pixels declared (a gigabyte of them), 16 given
   bmpLarge[18] = bmpLarge[22] = 0x80;
   bmpLarge[19] = bmpLarge[23] = 0x3E;

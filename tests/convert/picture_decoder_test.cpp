@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "convert/bmp_image.h"
@@ -14,6 +15,7 @@
 namespace kestrel {
 namespace {
 
+using testing::BitmapOf;
 using testing::Concat;
 using testing::Hex;
 using testing::PictureFile;
@@ -24,10 +26,14 @@ constexpr BmpPixel kGreen = {0x00, 0xFF, 0x00, 0x00};  // 8-bit 1C, 16-bit E0 07
 constexpr BmpPixel kBlue = {0xFF, 0x00, 0x00, 0x00};   // 8-bit 03, 16-bit 1F 00
 constexpr BmpPixel kClear = kTransparencyColour;
 
-std::vector<BmpPixel> PixelsOf(const DecodedPicture& picture) {
-  std::vector<BmpPixel> pixels(picture.pixels.size() / 4);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    for (std::size_t k = 0; k < 4; ++k) pixels[i][k] = picture.pixels[i * 4 + k];
+// The pixels of a bitmap's rows (bottom-up), top row first.
+std::vector<BmpPixel> PixelsOf(std::span<const std::uint8_t> rows, int width, int height) {
+  std::vector<BmpPixel> pixels;
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
+      pixels.push_back({rows[at], rows[at + 1], rows[at + 2], rows[at + 3]});
+    }
   }
   return pixels;
 }
@@ -115,24 +121,22 @@ TEST(DecodePictureTest, PacketsGiveExactlyTheHeadersRows) {
     for (std::string_view magic : {kGpfMagic, kGpf2Magic}) {
       SCOPED_TRACE(std::string(c.what) + ", " + std::string(magic));
       const Bytes file = PictureFile(magic, c.sX, c.sY, c.type, c.data);
-      const auto picture = DecodePicture(file);
-      ASSERT_TRUE(picture.has_value());
-      EXPECT_EQ(picture->width, c.sX);
-      EXPECT_EQ(picture->height, c.sY);
-      EXPECT_EQ(PixelsOf(*picture), c.rows);
-      // The bitmap straight from the raw pixels is the bitmap of the converted ones.
       const auto raw = DecodeRawPicture(file);
       ASSERT_TRUE(raw.has_value());
-      EXPECT_EQ(EncodeBmp(*raw), EncodeBmp(*picture));
-      // Made in the raw picture's own memory and written out, it is the same bitmap again.
+      EXPECT_EQ(raw->width, c.sX);
+      EXPECT_EQ(raw->height, c.sY);
+      // The bitmap is made in the raw picture's own memory; written out, it is the same again.
+      RawPicture used = *raw;
+      const BmpInPlace bmp = MakeBmpInPlace(used);
+      EXPECT_EQ(PixelsOf(bmp.rows, c.sX, c.sY), c.rows);
       const auto bmpPath = dir / "картинка.bmp";
       {
-        RawPicture used = *raw;
+        RawPicture written = *raw;
         OutputFile out(bmpPath);
-        WriteBmp(used, out);
+        WriteBmp(written, out);
         out.Commit();
       }
-      EXPECT_EQ(ReadWholeFile(bmpPath), EncodeBmp(*picture));
+      EXPECT_EQ(ReadWholeFile(bmpPath), BitmapOf(file));
     }
   }
 }
@@ -140,7 +144,6 @@ TEST(DecodePictureTest, PacketsGiveExactlyTheHeadersRows) {
 TEST(DecodePictureTest, RefusesWhatItCannotDecode) {
   const Bytes header = PictureFile(kGpfMagic, 1, 1, 0x85, {});
   for (const Bytes& shortFile : {Bytes(header.begin(), header.end() - 1), Bytes{}}) {
-    EXPECT_FALSE(DecodePicture(shortFile).has_value());
     EXPECT_FALSE(DecodeRawPicture(shortFile).has_value());
   }
   for (std::uint8_t type : {0x00, 0x02, 0x06, 0x09, 0x0B, 0x81, 0x84, 0x86, 0x89, 0x8B, 0xFF}) {
@@ -148,14 +151,14 @@ TEST(DecodePictureTest, RefusesWhatItCannotDecode) {
     EXPECT_FALSE(IsKnownPictureType(type)) << int(type);
     EXPECT_FALSE(DecodeRawPicture(file).has_value()) << int(type);
     EXPECT_FALSE(DecodePictureRgba(file).has_value()) << int(type);
-    EXPECT_FALSE(DecodePicture(file).has_value()) << int(type);
+    EXPECT_FALSE(IsBitmapType(type)) << int(type);
   }
-  // Every known type decodes; the bitmap pixels are there for the bitmap export's three alone.
+  // Every known type decodes; the bitmap export takes its three alone.
   for (std::uint8_t type : kPictureTypes) {
     const Bytes file = PictureFile(kGpfMagic, 1, 1, type, Hex("01 E0"));
     EXPECT_TRUE(IsKnownPictureType(type)) << int(type);
     EXPECT_TRUE(DecodeRawPicture(file).has_value()) << int(type);
-    EXPECT_EQ(DecodePicture(file).has_value(), type == 0x85 || type == 0x88 || type == 0x8A)
+    EXPECT_EQ(IsBitmapType(type), type == 0x85 || type == 0x88 || type == 0x8A)
         << int(type);
   }
   // A header of the other layout: the type code is read where the magic says it stands.

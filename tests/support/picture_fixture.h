@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "convert/bmp_image.h"
+#include "convert/picture_decoder.h"
 #include "core/bytes.h"
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
@@ -48,6 +51,14 @@ inline Bytes PictureFile(std::string_view magic, std::uint8_t sX, std::uint8_t s
   header.pType = {typeCode, 0};
   const auto encoded = EncodeGpfHeader(header);
   return Concat(Bytes(encoded.begin(), encoded.end()), data);
+}
+
+// The bitmap the BMP export writes of a picture file of a bitmap type.
+inline Bytes BitmapOf(std::span<const std::uint8_t> file) {
+  auto raw = DecodeRawPicture(file);
+  if (!raw) return {};
+  const BmpInPlace bmp = MakeBmpInPlace(*raw);
+  return Concat(bmp.header, Bytes(bmp.rows.begin(), bmp.rows.end()));
 }
 
 inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
