@@ -87,7 +87,7 @@ constexpr std::string_view kPatchModel = "; Модель: ";
 constexpr std::string_view kPatchSource = "; Сделан из файла: ";
 constexpr std::string_view kPatchAddresses = "; Адреса - смещения в fullflash";
 
-constexpr std::size_t kAddedEntrySize = 8;  // the added table's entries are of the 8-byte layout
+constexpr std::size_t kAddedEntrySize = 8;   // the added table's entries are of the 8-byte layout
 constexpr std::uint64_t kFreeAlignment = 4;  // a picture in free flash starts at a multiple of 4
 
 std::uint64_t AlignUp(std::uint64_t offset) {
@@ -169,9 +169,10 @@ class Writer {
     }
     PlaceInPlaceOrFree(flash, 0, pictures_.size());
     if (const std::string misfits = NoRoomText(); !misfits.empty()) {
-      // A block laid out anew makes room for the firmware's own pictures alone.
+      // A block laid out anew makes room for the firmware's own pictures alone, and frees the
+      // free flash they took.
       if (std::ranges::none_of(pictures_, [](const Picture& p) {
-            return !p.added && p.where == Where::kNoRoom;
+            return !p.added && (p.where == Where::kNoRoom || p.where == Where::kFreeFlash);
           })) {
         seam.ShowMessage(misfits + "\r" + std::string(kAddedNotInBlock));
         seam.SetStatus(kNothingWritten);
@@ -576,8 +577,8 @@ class Writer {
           how = kListInPlace;
           break;
         case Where::kFreeFlash:
-          moved +=
-              (movedCount++ == 0 ? " (" : ", ") + Name(p.number) + std::string(kAt) + HexText(p.dataAt, 7);
+          moved += (movedCount++ == 0 ? " (" : ", ") + Name(p.number) + std::string(kAt) +
+                   HexText(p.dataAt, 7);
           how = kListMoved;
           break;
         case Where::kLaidOut:

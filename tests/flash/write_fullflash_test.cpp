@@ -704,10 +704,10 @@ TEST_P(WriteAddedTest, ChangedPicturesStayInPlaceOrGoIntoFreeFlash) {
   ff.AddedTable(c.count);
   // Free flash as the phone has it: 0xFF wherever the builder put nothing (CX75's first area
   // holds the added table).
-  const std::vector<FlashArea> areas = c.freeAreas
-                                           ? *c.freeAreas
-                                           : std::vector<FlashArea>(ModelFreeAreas(c.model).begin(),
-                                                                    ModelFreeAreas(c.model).end());
+  const std::vector<FlashArea> areas =
+      c.freeAreas
+          ? *c.freeAreas
+          : std::vector<FlashArea>(ModelFreeAreas(c.model).begin(), ModelFreeAreas(c.model).end());
   for (const FlashArea& area : areas) ff.Fill(area.first, area.last - area.first + 1);
   const fs::path flash = dir / "фулл.bin";
   ff.Write(flash);
@@ -750,8 +750,8 @@ TEST_P(WriteAddedTest, ChangedPicturesStayInPlaceOrGoIntoFreeFlash) {
     const fs::path path = pictures / PathFromText(PictureFileStem(e.number) + ".gpf");
     const Bytes old = ReadWholeFile(path);
     const GpfHeader header = ParseGpfHeader(old.data());
-    e.file = e.grow ? PictureOfAtLeast(ff.magic(), header.pType[0], header.pType[1],
-                                       header.sX + 3, slot + 1 + 37 * change.k % 900)
+    e.file = e.grow ? PictureOfAtLeast(ff.magic(), header.pType[0], header.pType[1], header.sX + 3,
+                                       slot + 1 + 37 * change.k % 900)
                     : Inverted(old, change.change == Change::kBlackEnd ? 3 : 0);
     if (!e.grow) ASSERT_LE(e.file.size(), old.size()) << e.number;
     WriteBytes(path, e.file);
@@ -796,9 +796,9 @@ TEST_P(WriteAddedTest, ChangedPicturesStayInPlaceOrGoIntoFreeFlash) {
     if (e.grow) {
       ++moved;
       EXPECT_EQ(at % 4, 0u);
-      EXPECT_TRUE(std::ranges::any_of(
-          areas, [&](const FlashArea& a) { return at >= a.first && at + length - 1 <= a.last; }))
-          << HexText(at, 7);
+      EXPECT_TRUE(std::ranges::any_of(areas, [&](const FlashArea& a) {
+        return at >= a.first && at + length - 1 <= a.last;
+      })) << HexText(at, 7);
       EXPECT_FALSE(at + length > kAddedTablesArea.first && at <= kAddedTablesArea.last);
       for (const std::string& line : DataLinesOf(patch)) {
         const std::uint64_t lineAt = std::stoull(line.substr(0, 8), nullptr, 16);
@@ -815,9 +815,9 @@ TEST_P(WriteAddedTest, ChangedPicturesStayInPlaceOrGoIntoFreeFlash) {
   }
   for (std::size_t i = 0; i < before.size(); ++i) {
     if (before[i] == after[i]) continue;
-    ASSERT_TRUE(std::ranges::any_of(changed, [&](const auto& r) {
-      return i >= r.first && i < r.second;
-    })) << "offset " << HexText(i, 7);
+    ASSERT_TRUE(
+        std::ranges::any_of(changed, [&](const auto& r) { return i >= r.first && i < r.second; }))
+        << "offset " << HexText(i, 7);
   }
   ASSERT_EQ(seam.Messages().size(), 1u);
   const std::string closing = seam.Messages()[0];
@@ -882,6 +882,98 @@ INSTANTIATE_TEST_SUITE_P(
                   6,
                   {{2, Change::kInverted}, {5, Change::kGrown}},
                   std::vector<FlashArea>{{0x1800000, 0x1800FFF}}}));
+
+// Laid out anew, the block holds the firmware's own pictures alone: a grown added picture still
+// goes into free flash; one that finds no room there stops the command, since a new block
+// cannot help it, and so does a new block that would cover an added picture's data (an added
+// entry pointing at an own picture's data in the PB). Nothing is written then.
+TEST_F(WriteFullflashTest, LaidOutAnewTheAddedPicturesKeepToTheirPlacesOrFreeFlash) {
+  struct Case {
+    const char* what;
+    bool ownGrown;     // own picture 12 past its place, with no free flash for it
+    bool coverAdded;   // added entry 0 points at own picture 20's data
+    bool freeArea;     // 1 KiB of free flash given at 0x1800000
+    const char* stop;  // the message, or nullptr: written
+  };
+  const Case cases[] = {
+      {"both grown", true, false, true, nullptr},
+      {"an added picture without room", false, false, false,
+       "Картинка 4DC.gpf: 3136 байт, место 160 байт, свободного места не найдено (наибольшее 0 "
+       "байт).\rКартинки добавленной таблицы пишутся только на свои места или в свободную "
+       "память. Ничего не записано."},
+      {"a block over an added picture", true, true, true,
+       "Новый блок картинок закрыл бы данные картинки 4DA.gpf добавленной таблицы. Ничего не "
+       "записано."},
+  };
+  const int k = 2;  // the grown added picture: 1244 on S65
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seam = ScriptedSeam();
+    FullflashBuilder ff("S65");
+    ff.PictureLength(0, 100).AddedTable(4);  // a shorter picture 0 leaves the PB room
+    const FlashArea area{0x1800000, 0x18003FF};
+    if (c.freeArea) ff.Fill(area.first, area.last - area.first + 1);
+    const fs::path flash = Open(ff, std::string(c.what) + ".bin");
+    if (c.coverAdded) {
+      const Bytes pit = ff.PitBytes();
+      Overwrite(flash, FullflashBuilder::kAddedTableAt,
+                Bytes(pit.begin() + 20 * 8, pit.begin() + 21 * 8));
+    }
+    const Bytes before = ReadWholeFile(flash);
+    const fs::path pictures = Extract(std::string(c.what) + " картинки");
+    const fs::path untouched = Extract(std::string(c.what) + " как было");
+    std::vector<std::string> changed;
+    if (c.ownGrown) {
+      WriteBytes(pictures / "00C.gpf", ChangedPictureFile(ff, 12, ff.picture(12).data.size() + 40));
+      changed.push_back("00C.gpf");
+    }
+    const Bytes grown =
+        c.stop && !c.coverAdded
+            ? PictureOfAtLeast(ff.magic(), 0x08, 0, 40, 3080)
+            : PictureOfAtLeast(ff.magic(), 0x08, 0, 12, ff.addedPicture(k).data.size() + 200);
+    WriteBytes(pictures / "4DC.gpf", grown);
+    changed.push_back("4DC.gpf");
+    WriteOptions options = WithRelayout(Relayout::kYes);
+    if (c.freeArea) options.freeAreas = std::vector<FlashArea>{area};
+    const fs::path output = dir / (std::string(c.what) + " новый.bin");
+    const std::size_t entries = FileCount(dir.path());
+    if (c.stop) {
+      EXPECT_EQ(Write(pictures, output, options), Outcome::kStopped);
+      EXPECT_EQ(seam.Messages(), std::vector<std::string>{c.stop});
+      EXPECT_EQ(FileCount(dir.path()), entries);
+      continue;
+    }
+    ASSERT_EQ(Write(pictures, output, options), Outcome::kDone)
+        << ::testing::PrintToString(seam.Messages());
+    ASSERT_EQ(seam.Messages().size(), 1u);
+    EXPECT_NE(seam.Messages()[0].find("\rБлок картинок построен заново, картинок изменено: " +
+                                      std::to_string(ff.picnum() - 12 + 1) +
+                                      "\rКартинок изменено на своих местах: 0"
+                                      "\rПеренесено в свободную память: 1 (4DC.gpf - 1800000)\r"),
+              std::string::npos)
+        << seam.Messages()[0];
+    fs::path patchPath = output;
+    patchPath.replace_extension(".vkp");
+    Bytes patched = before;
+    const PatchApplied applied = ApplyPatchText(ToText(ReadWholeFile(patchPath)), patched);
+    EXPECT_EQ(applied.mismatched, 0u);
+    EXPECT_EQ(applied.outside, 0u);
+    EXPECT_TRUE(patched == ReadWholeFile(output));
+    ctx.settings.ffName = output;
+    const fs::path again = Extract(std::string(c.what) + " снова");
+    ctx.settings.ffName = flash;
+    for (const auto& item : fs::directory_iterator(untouched)) {
+      const fs::path name = item.path().filename();
+      const bool isChanged = std::ranges::find(changed, PathText(name)) != changed.end();
+      const Bytes& wanted = isChanged ? ReadWholeFile(pictures / name) : ReadWholeFile(item.path());
+      const auto a = DecodeRawPicture(ReadWholeFile(again / name));
+      const auto b = DecodeRawPicture(wanted);
+      ASSERT_TRUE(a && b) << PathText(name);
+      EXPECT_EQ(a->header, b->header) << PathText(name);
+      EXPECT_EQ(a->pixels, b->pixels) << PathText(name);
+    }
+  }
+}
 
 // No room in place nor in free flash, for two pictures: a line for each with its size, its
 // place and the largest run of free flash left for it.
