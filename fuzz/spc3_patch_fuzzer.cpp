@@ -55,25 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(outcome == Outcome::kDone || files.empty(), "files written by a patch without pictures");
 
   // The patch text reader on its own: one line for each line of the text, every data line with
-  // new bytes, and applying them to a small image stays inside it.
+  // new bytes.
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto lines = ReadVkpLines(text);
+  VkpLineReader reader(text);
+  std::size_t lines = 0;
+  while (const VkpLine* line = reader.Next()) {
+    ++lines;
+    Expect(line->kind != VkpLineKind::kData || !line->write.newBytes.empty(),
+           "a data line without new bytes");
+  }
   // The reader drops a byte order mark before it splits the lines: so does the count.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   TextLines split(text);
   std::size_t count = 0;
-  std::size_t newBytes = 0;
   while (split.Next()) ++count;
-  Expect(lines.size() == count, "patch lines");
-  std::vector<VkpWrite> writes;
-  for (const VkpLine& line : lines) {
-    if (line.kind != VkpLineKind::kData) continue;
-    Expect(!line.write.newBytes.empty(), "a data line without new bytes");
-    newBytes += line.write.newBytes.size();
-    writes.push_back(line.write);
-  }
-  Bytes image(4096, 0);
-  const VkpApplied applied = ApplyVkp(writes, image);
-  Expect(applied.outside <= newBytes, "bytes outside the image");
+  Expect(lines == count, "patch lines");
   return 0;
 }

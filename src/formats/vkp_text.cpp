@@ -184,35 +184,4 @@ const VkpLine* VkpLineReader::Next() {
   return &line_;
 }
 
-std::vector<VkpLine> ReadVkpLines(std::string_view text) {
-  std::vector<VkpLine> lines;
-  VkpLineReader reader(text);
-  while (const VkpLine* line = reader.Next()) lines.push_back(*line);
-  return lines;
-}
-
-std::vector<VkpWrite> ReadVkpWrites(std::string_view text) {
-  std::vector<VkpWrite> writes;
-  for (VkpLine& line : ReadVkpLines(text)) {
-    if (line.kind == VkpLineKind::kData) writes.push_back(std::move(line.write));
-  }
-  return writes;
-}
-
-VkpApplied ApplyVkp(std::span<const VkpWrite> writes, std::span<std::uint8_t> image) {
-  VkpApplied applied;
-  for (const VkpWrite& write : writes) {
-    for (std::size_t i = 0; i < write.newBytes.size(); ++i) {
-      const std::uint64_t at = std::uint64_t{write.address} + i;
-      if (at >= image.size()) {
-        ++applied.outside;
-        continue;
-      }
-      if (i < write.oldBytes.size() && image[at] != write.oldBytes[i]) ++applied.mismatched;
-      image[at] = write.newBytes[i];
-    }
-  }
-  return applied;
-}
-
 }  // namespace kestrel

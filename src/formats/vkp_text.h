@@ -1,7 +1,7 @@
 #pragma once
 
 // Patches as the phone flashers read them (.vkp text): data lines that give bytes to write at
-// flash offsets, read line by line, and applied to a byte image.
+// flash offsets, read line by line.
 //
 //   ; comment to the line's end        // so is this      /* and this, across lines */
 //   #pragma enable NAME                 changes nothing here
@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,19 +73,5 @@ class VkpLineReader {
   std::string code_;  // the line without its comments
   VkpLine line_;
 };
-
-// Every line of a patch text, as VkpLineReader gives them. `text` must outlive the result.
-std::vector<VkpLine> ReadVkpLines(std::string_view text);
-
-// The writes of a patch text's data lines, top to bottom.
-std::vector<VkpWrite> ReadVkpWrites(std::string_view text);
-
-struct VkpApplied {
-  std::size_t outside = 0;     // new bytes whose offset lies outside the image, not written
-  std::size_t mismatched = 0;  // old bytes that differ from the image before their line
-};
-
-// Writes each line's new bytes into `image` at its address, top to bottom: a later line wins.
-VkpApplied ApplyVkp(std::span<const VkpWrite> writes, std::span<std::uint8_t> image);
 
 }  // namespace kestrel

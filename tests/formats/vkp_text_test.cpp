@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "picture_fixture.h"
+#include "vkp_applier.h"
 
 namespace kestrel {
 namespace {
 
+using testing::ApplyPatchText;
 using testing::Hex;
+using testing::PatchApplied;
+using testing::ReadPatchLines;
 
 // One letter per line kind: E empty, P pragma, B base, D data, O other.
 std::string Kinds(const std::vector<VkpLine>& lines) {
@@ -92,9 +97,12 @@ TEST(VkpTextTest, ReadsLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto lines = ReadVkpLines(c.text);
+    const auto lines = ReadPatchLines(c.text);
     EXPECT_EQ(Kinds(lines), c.kinds);
-    const auto writes = ReadVkpWrites(c.text);
+    std::vector<VkpWrite> writes;
+    for (const VkpLine& line : lines) {
+      if (line.kind == VkpLineKind::kData) writes.push_back(line.write);
+    }
     ASSERT_EQ(writes.size(), c.writes.size());
     for (std::size_t i = 0; i < writes.size(); ++i) {
       EXPECT_EQ(writes[i].address, c.writes[i].address) << i;
@@ -106,7 +114,7 @@ TEST(VkpTextTest, ReadsLines) {
 
 TEST(VkpTextTest, LinesKeepTheirTextAndSplitLikeTextLines) {
   const std::string text = "; Picture 1\r\n10: 01 ; x\r\r\n\n";
-  const auto lines = ReadVkpLines(text);
+  const auto lines = ReadPatchLines(text);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].text, "; Picture 1");
   EXPECT_EQ(lines[1].text, "10: 01 ; x");
@@ -117,15 +125,15 @@ TEST(VkpTextTest, LinesKeepTheirTextAndSplitLikeTextLines) {
   EXPECT_FALSE(split.Next());
 }
 
+// The applier that the write-back tests check their patches with.
 TEST(VkpTextTest, AppliesTopToBottom) {
   Bytes image = Hex("00 11 22 33 44 55 66 77");
-  const auto writes = ReadVkpWrites(
+  const PatchApplied applied = ApplyPatchText(
       "1: 11 A1\n"        // old bytes as in the image
       "2: FF A2\n"        // one old byte that differs
       "1: A1A2 B1B2\n"    // a later line wins, its old bytes are the image before it
-      "6: 6677 C6C7C8C9"  // two of four bytes past the end
-  );
-  const VkpApplied applied = ApplyVkp(writes, image);
+      "6: 6677 C6C7C8C9",  // two of four bytes past the end
+      image);
   EXPECT_EQ(image, Hex("00 B1 B2 33 44 55 C6 C7"));
   EXPECT_EQ(applied.outside, 2u);
   EXPECT_EQ(applied.mismatched, 1u);

@@ -1,20 +1,32 @@
 #include "vkp_applier.h"
 
-#include "formats/vkp_text.h"
-
 namespace kestrel::testing {
+
+std::vector<VkpLine> ReadPatchLines(std::string_view text) {
+  std::vector<VkpLine> lines;
+  VkpLineReader reader(text);
+  while (const VkpLine* line = reader.Next()) lines.push_back(*line);
+  return lines;
+}
 
 PatchApplied ApplyPatchText(std::string_view text, Bytes& image) {
   PatchApplied result;
-  std::vector<VkpWrite> writes;
-  for (const VkpLine& line : ReadVkpLines(text)) {
-    if (line.kind == VkpLineKind::kData) writes.push_back(line.write);
-    if (line.kind == VkpLineKind::kOther) result.otherLines.emplace_back(line.text);
+  VkpLineReader reader(text);
+  while (const VkpLine* line = reader.Next()) {
+    if (line->kind == VkpLineKind::kOther) result.otherLines.emplace_back(line->text);
+    if (line->kind != VkpLineKind::kData) continue;
+    ++result.dataLines;
+    const VkpWrite& write = line->write;
+    for (std::size_t i = 0; i < write.newBytes.size(); ++i) {
+      const std::uint64_t at = std::uint64_t{write.address} + i;
+      if (at >= image.size()) {
+        ++result.outside;
+        continue;
+      }
+      if (i < write.oldBytes.size() && image[at] != write.oldBytes[i]) ++result.mismatched;
+      image[at] = write.newBytes[i];
+    }
   }
-  result.dataLines = writes.size();
-  const VkpApplied applied = ApplyVkp(writes, image);
-  result.outside = applied.outside;
-  result.mismatched = applied.mismatched;
   return result;
 }
 
