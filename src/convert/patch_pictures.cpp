@@ -46,6 +46,14 @@ class PatchImage {
   // Keeps only the bytes that the last line writing each offset gives, in the order of their
   // offsets, so that bytes written without a gap are one run. Called once, after every Write.
   void Finish() {
+    // Lines in the order of their offsets, none over another (as patches are written): the
+    // bytes stand as they must already, pieces that touch were joined as they came.
+    bool inOrder = true;
+    for (std::size_t i = 1; i < pieces_.size() && inOrder; ++i) {
+      inOrder = pieces_[i].start >= std::uint64_t{pieces_[i - 1].start} + pieces_[i - 1].length;
+    }
+    if (inOrder) return;
+    pieces_.shrink_to_fit();
     std::vector<std::size_t> order(pieces_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::ranges::stable_sort(order, {}, [this](std::size_t i) { return pieces_[i].start; });
@@ -54,6 +62,7 @@ class PatchImage {
     };
     std::vector<std::size_t> open;  // a heap of pieces under the sweep, the latest on top
     std::vector<Piece> runs;
+    runs.reserve(pieces_.size());  // as many as a patch of lines over each other in places gives
     Bytes bytes;
     std::size_t next = 0;
     std::uint64_t at = 0;
