@@ -17,8 +17,8 @@
 #include "bench_seam.h"
 #include "convert/convert_commands.h"
 #include "convert/image_codec.h"
-#include "convert/picture_encoder.h"
 #include "convert/picture_decoder.h"
+#include "convert/picture_encoder.h"
 #include "convert/picture_folders.h"
 #include "core/app_context.h"
 #include "core/codecs.h"
@@ -820,6 +820,104 @@ std::optional<ProcessResult> TimeCliExtract(const fs::path& cli, const fs::path&
 #endif
 }
 
+// A patch of `count` pictures of 255 x 255 4-byte pixels in literal packets (260 KB each,
+// about 1 MB of patch text), each at its own address, written as MakePatch writes its lines;
+// then `commentMiB` MiB of comment lines, as a patch with long notes has.
+void WriteLargePatch(const fs::path& path, int count, int commentMiB) {
+  Bytes data;
+  for (int packet = 0; packet < 508; ++packet) {
+    data.push_back(0x80);  // 128 literal pixels
+    for (int i = 0; i < 128 * 4; ++i) data.push_back(static_cast<std::uint8_t>(packet + i));
+  }
+  data.insert(data.end(), {0xFF, 0x22, 0x22, 0x22, 0x22, 0x0F, 0x0F});  // the last pixel, end
+  std::string text = "; a large patch for the benchmarks\r\n\r\n";
+  for (int n = 0; n < count; ++n) {
+    const std::uint32_t address = 0xA1000000u + 0x40000u * static_cast<std::uint32_t>(n);
+    text += "; ##### Picture " + std::to_string(n) + " #####\r\n";
+    text +=
+        HexText(0xA0F80024u + 8u * static_cast<std::uint32_t>(n)) + ": 0000000000000000 FFFF8A00";
+    for (int shift = 0; shift < 32; shift += 8)
+      text += Hex2(static_cast<std::uint8_t>(address >> shift));
+    text += "\r\n; data\r\n";
+    for (std::size_t at = 0; at < data.size(); at += 16) {
+      const std::size_t take = std::min<std::size_t>(16, data.size() - at);
+      text += HexText(address + static_cast<std::uint32_t>(at)) + ": " +
+              std::string(2 * take, 'F') + " ";
+      for (std::size_t i = 0; i < take; ++i) text += Hex2(data[at + i]);
+      text += "\r\n";
+    }
+    text += "\r\n";
+  }
+  const std::string comment = "; " + std::string(60, '-') + "\r\n";
+  for (std::size_t written = 0; written < (std::size_t{1} << 20) * commentMiB;
+       written += comment.size()) {
+    text += comment;
+  }
+  PlainWriteFile(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// kestrel-cli spc3 of a patch into a fresh folder.
+std::optional<ProcessResult> TimeCliSpc3(const fs::path& cli, const fs::path& patch,
+                                         const fs::path& work, const Options& options) {
+#ifdef _WIN32
+  (void)cli, (void)patch, (void)work, (void)options;
+  return std::nullopt;
+#else
+  const fs::path out = work / "kestrel-cli spc3";
+  std::vector<double> times;
+  ProcessResult result;
+  for (int run = -1; run < options.runs; ++run) {
+    FreshFolder(out);
+    if (options.flush) FlushFileSystem();
+    const auto measured =
+        RunProcess({cli.string(), "spc3", patch.string(), out.string()}, work / "peak.txt");
+    if (!measured) return std::nullopt;
+    if (run >= 0) times.push_back(measured->first);
+    result.peakMiB = std::max(result.peakMiB, measured->second);
+  }
+  result.medianMs = Median(times);
+  return result;
+#endif
+}
+
+// Time and peak memory of kestrel-cli spc3 against the patch's size: the peak stays within a
+// few times the patch (the patch is read whole; the pictures' data are views of its bytes).
+void PrintCliSpc3(const fs::path& cli, const fs::path& work, const Options& options) {
+  if (!options.only.empty() &&
+      std::string("kestrel-cli spc3").find(options.only) == std::string::npos) {
+    return;
+  }
+  struct Size {
+    int pictures;
+    int commentMiB;
+  };
+  for (const Size size : {Size{10, 0}, Size{40, 0}, Size{160, 0}, Size{10, 50}}) {
+    const fs::path patch = work / "большой патч.vkp";
+    WriteLargePatch(patch, size.pictures, size.commentMiB);
+    const double patchMiB = static_cast<double>(fs::file_size(patch)) / (1024.0 * 1024.0);
+    const std::string name =
+        "kestrel-cli spc3, " + std::to_string(size.pictures) + " pictures" +
+        (size.commentMiB > 0 ? " and " + std::to_string(size.commentMiB) + " MiB of comments"
+                             : std::string());
+    std::fprintf(stderr, "%s ...\n", name.c_str());
+    const auto r = TimeCliSpc3(cli, patch, work, options);
+    if (!r) {
+      std::printf("%s: failed\n", name.c_str());
+    } else if (r->peakMiB <= 0) {
+      std::printf("%s: median %.3f ms, peak not measured (no /usr/bin/time)\n", name.c_str(),
+                  r->medianMs);
+    } else {
+      std::printf(
+          "%s (patch %.1f MiB): median %.3f ms, peak resident %.1f MiB, %.2fx the patch "
+          "(goal under 3)%s\n",
+          name.c_str(), patchMiB, r->medianMs, r->peakMiB, r->peakMiB / patchMiB,
+          r->peakMiB > 3 * patchMiB ? "  over" : "");
+    }
+    fs::remove(patch);
+    fs::remove_all(work / "kestrel-cli spc3");
+  }
+}
+
 // --- Main -------------------------------------------------------------------------------
 
 void PrintTable(const std::vector<Result>& results, const Options& options) {
@@ -992,6 +1090,7 @@ int Main(int argc, char** argv) {
       std::printf("kestrel-cli write --relayout E71 as a process: %s\n",
                   relayout ? "peak not measured (no /usr/bin/time)" : "failed");
     }
+    PrintCliSpc3(options.cli, work, options);
   }
   return 0;
 }
