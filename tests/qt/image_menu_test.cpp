@@ -8,9 +8,9 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "convert/picture_decoder.h"
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
+#include "formats/picture_type.h"
 #include "front/forms.h"
 #include "qt/form_widgets.h"
 #include "qt/qt_text.h"
@@ -32,7 +32,10 @@ Bytes PictureFileBytes() {
   return file;
 }
 
-TEST(ImageMenuTest, ExportAsPngAndImportBackFromTheConverterMenu) {
+// The round trip through the converter menu is a scenario of every window; here what Qt itself
+// makes of it: the exported PNG as QImage reads it, and the file dialogs' filters as Qt shows
+// them.
+TEST(ImageMenuTest, TheExportedPngReadsInQtAndEachFilterShowsItsPatternsOnce) {
   TempDir dir;
   const auto gpf = dir / "Картинка.gpf";
   {
@@ -41,7 +44,6 @@ TEST(ImageMenuTest, ExportAsPngAndImportBackFromTheConverterMenu) {
     out.Commit();
   }
   const auto png = dir / "Картинка.png";
-  const auto back = dir / "Обратно.gpf2";
   ScriptedWindow w;
   w.script.AnswerOpen(gpf);
   w.script.AnswerSave(png);
@@ -52,18 +54,11 @@ TEST(ImageMenuTest, ExportAsPngAndImportBackFromTheConverterMenu) {
   EXPECT_EQ(image.pixel(1, 0), qRgba(0, 0, 255, 255));
 
   w.script.AnswerOpen(png);
-  w.script.AnswerSave(back);
-  w.script.AnswerOption(1);  // "16 бит, сжатая"
+  w.script.AnswerSave(dir / "Обратно.gpf2");
+  w.script.AnswerOption(1);
   w.window.findChild<QAction*>("mnuConvertImage")->trigger();
   EXPECT_TRUE(w.script.AllAnswered());
-  const auto option = w.script.EventsOf(ScriptedSeam::Kind::kOption);
-  ASSERT_EQ(option.size(), 1u);
-  EXPECT_EQ(option[0].text, "Тип картинки:");
-  EXPECT_EQ(option[0].filter,
-            "8 бит, сжатая|16 бит, сжатая|32 бита, сжатая|1 бит, чёрно-белая, без сжатия|"
-            "8 бит, без сжатия|16 бит, без сжатия|32 бита, без сжатия|"
-            "16 бит ARGB 4444, без сжатия|16 бит ARGB 4444, сжатая|");
-  // Each filter shows its patterns once: one pair of parentheses an entry.
+  // One pair of parentheses an entry.
   for (const auto kind : {ScriptedSeam::Kind::kOpenDialog, ScriptedSeam::Kind::kSaveDialog}) {
     for (const auto& event : w.script.EventsOf(kind)) {
       const QString shown = qt::QtFilterText(event.filter);
@@ -71,26 +66,6 @@ TEST(ImageMenuTest, ExportAsPngAndImportBackFromTheConverterMenu) {
           << shown.toStdString();
     }
   }
-  const auto picture = DecodeRawPicture(ReadWholeFile(back));
-  ASSERT_TRUE(picture);
-  EXPECT_EQ(picture->header.gpfType, kGpf2Magic);
-  EXPECT_EQ(picture->pixels, (std::vector<RawPixel>{0xE000, 0x001F}));
-
-  // Exported again over the PNG the user edited: "Отмена" in the warning keeps the edit.
-  const Bytes edited = {'e', 'd', 'i', 't', 'e', 'd'};
-  {
-    OutputFile out(png);
-    out.Write(edited);
-    out.Commit();
-  }
-  w.script.AnswerOpen(gpf);
-  w.script.AnswerSave(png);
-  w.script.AnswerQuestion(false);
-  w.window.findChild<QAction*>("mnuConvertPNG")->trigger();
-  EXPECT_TRUE(w.script.AllAnswered());
-  EXPECT_EQ(w.script.Messages().back(),
-            "Файл " + PathText(png) + " уже существует и будет перезаписан");
-  EXPECT_EQ(ReadWholeFile(png), edited);
 }
 
 TEST(ImageMenuTest, TypeDialogOffersThreeOptionsAndCancels) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "scripted_dialogs.h"
 #include "scripted_seam.h"
 
+class QUrl;
 class QWidget;
 
 namespace kestrel::testing {
@@ -43,6 +45,10 @@ QRect PixelsOf(const QRect& twips, double scale);
 // Runs `steps` on the modal window once one is open (from inside its event loop). A modal
 // window still open after the steps fails the test and is closed.
 void WhenModal(std::function<void(QWidget* modal)> steps);
+
+// Drags `urls` onto a window from a file manager and drops them; false when the window does
+// not take them.
+bool DropUrls(QWidget& window, const QList<QUrl>& urls);
 
 // Whether the text of a control is drawn whole in the room it gives within the client area:
 // labels and their given texts, option buttons, wrapped button captions.

@@ -10,7 +10,7 @@
 
 namespace kestrel::testing {
 
-WriteBackFixture::WriteBackFixture() {
+WriteBackFixture::WriteBackFixture(std::string_view model) : ff(model) {
   ff.Write(flash);
   std::filesystem::create_directories(pictures);
   ff.WritePictureFiles(pictures);
