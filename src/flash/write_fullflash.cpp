@@ -241,7 +241,7 @@ class Writer {
     Bytes file;
     for (std::uint32_t i = 0; i <= last; ++i) {
       const bool added = i > picnum_;
-      const std::uint32_t k = i - picnum_ - 1;
+      const std::uint32_t k = added ? i - picnum_ - 1 : 0;  // its place in the added table
       const FullflashPictures::Picture place =
           added ? flashPictures.AddedAt(k) : flashPictures.At(i);
       Picture& p = pictures_[i];
