@@ -1,8 +1,6 @@
 #include "formats/gpf_header.h"
 
 #include <algorithm>
-#include <istream>
-#include <ostream>
 
 namespace kestrel {
 
@@ -37,18 +35,6 @@ std::array<std::uint8_t, kGpfHeaderSize> EncodeGpfHeader(const GpfHeader& header
     bytes[25] = header.pType[1];
   }
   return bytes;
-}
-
-std::optional<GpfHeader> LoadGPFhead(std::istream& in) {
-  std::array<std::uint8_t, kGpfHeaderSize> bytes{};
-  in.read(reinterpret_cast<char*>(bytes.data()), kGpfHeaderSize);
-  if (static_cast<std::size_t>(in.gcount()) != kGpfHeaderSize) return std::nullopt;
-  return ParseGpfHeader(bytes.data());
-}
-
-void SaveGPFhead(std::ostream& out, const GpfHeader& header) {
-  const auto bytes = EncodeGpfHeader(header);
-  out.write(reinterpret_cast<const char*>(bytes.data()), kGpfHeaderSize);
 }
 
 }  // namespace kestrel

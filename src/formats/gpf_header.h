@@ -3,8 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,12 +40,6 @@ inline std::string_view MagicForKind(PictureKind kind) {
 GpfHeader ParseGpfHeader(const std::uint8_t* bytes);
 // The 32 bytes of a header; gpfType is padded or cut to 16 bytes.
 std::array<std::uint8_t, kGpfHeaderSize> EncodeGpfHeader(const GpfHeader& header);
-
-// Reads a header from a stream at its first byte and leaves it at offset 32. Returns nullopt
-// when the stream ends before byte 32.
-std::optional<GpfHeader> LoadGPFhead(std::istream& in);
-// Writes exactly 32 bytes.
-void SaveGPFhead(std::ostream& out, const GpfHeader& header);
 
 // Length of the data area of a picture of L bytes: L rounded up to a multiple of 16.
 inline std::size_t DataAreaLength(std::size_t pictureLength) {

@@ -1,9 +1,7 @@
 #include "formats/pit_entry.h"
 
 #include <algorithm>
-#include <istream>
 #include <iterator>
-#include <ostream>
 
 namespace kestrel {
 
@@ -38,20 +36,6 @@ std::size_t EncodePitEntry(const PitEntry& entry, std::string_view gpfType, std:
                                   entry.pAdr[3]};
   std::copy(std::begin(bytes), std::end(bytes), out);
   return 12;
-}
-
-std::optional<PitEntry> LoadPIT(std::istream& in, std::string_view gpfType) {
-  std::uint8_t bytes[12] = {};
-  const auto size = static_cast<std::streamsize>(PitEntrySize(gpfType));
-  in.read(reinterpret_cast<char*>(bytes), size);
-  if (in.gcount() != size) return std::nullopt;
-  return ParsePitEntry(bytes, gpfType);
-}
-
-void SavePIT(std::ostream& out, std::string_view gpfType, const PitEntry& entry) {
-  std::uint8_t bytes[12];
-  const std::size_t size = EncodePitEntry(entry, gpfType, bytes);
-  out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
 }
 
 std::uint32_t FullflashOffset(const std::array<std::uint8_t, 4>& pAdr) {

@@ -3,8 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
-#include <optional>
 #include <string_view>
 
 #include "formats/gpf_header.h"
@@ -30,11 +28,6 @@ inline std::size_t PitEntrySize(std::string_view gpfType) { return IsGpfMagic(gp
 PitEntry ParsePitEntry(const std::uint8_t* bytes, std::string_view gpfType);
 // Writes PitEntrySize(gpfType) bytes to `out`; returns how many.
 std::size_t EncodePitEntry(const PitEntry& entry, std::string_view gpfType, std::uint8_t* out);
-
-// Reads one entry from a stream; nullopt when the stream ends inside it.
-std::optional<PitEntry> LoadPIT(std::istream& in, std::string_view gpfType);
-// Writes one entry at the stream's position.
-void SavePIT(std::ostream& out, std::string_view gpfType, const PitEntry& entry);
 
 // The fullflash offset of an address: the low 28 bits (the last 7 hex digits).
 std::uint32_t FullflashOffset(const std::array<std::uint8_t, 4>& pAdr);

@@ -76,18 +76,6 @@ std::size_t ValueLength(std::size_t lineLength) {
 
 }  // namespace
 
-std::vector<PatchLine> DataLines(std::uint64_t offset, std::span<const std::uint8_t> before,
-                                 std::span<const std::uint8_t> after) {
-  std::vector<PatchLine> lines;
-  const std::size_t n = std::min(before.size(), after.size());
-  for (std::size_t at = 0; at < n; at += kPatchLineBytes) {
-    const std::size_t take = std::min(kPatchLineBytes, n - at);
-    lines.push_back({offset + at, Bytes(before.begin() + at, before.begin() + at + take),
-                     Bytes(after.begin() + at, after.begin() + at + take)});
-  }
-  return lines;
-}
-
 void AppendDataLinesText(std::string& text, std::uint64_t offset,
                          std::span<const std::uint8_t> before,
                          std::span<const std::uint8_t> after) {
@@ -138,27 +126,6 @@ std::string PatchHeaderText(std::span<const std::string> comments) {
     text += kCrLf;
   }
   text += kCrLf;
-  return text;
-}
-
-std::string PictureChangeText(const PictureChange& change) {
-  std::string text;
-  auto line = [&](std::string_view content) {
-    text += content;
-    text += kCrLf;
-  };
-  line(MarkerLine(change.n));
-  line(PatchLineText(change.entry));
-  line("");
-  for (const PatchLine& data : change.data) line(PatchLineText(data));
-  line("");
-  return text;
-}
-
-std::string PicturePatchText(std::span<const std::string> comments,
-                             std::span<const PictureChange> changes) {
-  std::string text = PatchHeaderText(comments);
-  for (const PictureChange& change : changes) text += PictureChangeText(change);
   return text;
 }
 

@@ -36,36 +36,18 @@ struct PatchLine {
 
 inline constexpr std::size_t kPatchLineBytes = 16;  // at most this many bytes a line
 
-// The lines that write `after` over `before` (of equal length) at `offset`, 16 bytes a line
-// from `offset` on, the last one shorter.
-std::vector<PatchLine> DataLines(std::uint64_t offset, std::span<const std::uint8_t> before,
-                                 std::span<const std::uint8_t> after);
-
 // "ADDRESS: OLD NEW": the offset as 8 upper-case hexadecimal digits, the bytes as pairs.
 std::string PatchLineText(const PatchLine& line);
 
-// The text of DataLines(offset, before, after), each line ended by CR LF, appended to `text`
-// without making the lines: for patches of many lines.
+// The data lines that write `after` over `before` (of equal length) at `offset`, 16 bytes a
+// line from `offset` on, the last one shorter, as PatchLineText gives them, each ended by
+// CR LF, appended to `text` without making PatchLines: for patches of many lines.
 void AppendDataLinesText(std::string& text, std::uint64_t offset,
                          std::span<const std::uint8_t> before, std::span<const std::uint8_t> after);
-
-// What a patch does to one picture: its entry and its data at their offsets, before and after.
-struct PictureChange {
-  std::uint32_t n = 0;
-  PatchLine entry;
-  std::vector<PatchLine> data;
-};
 
 // The start of a patch, CR LF: `comments` (UTF-8 text, each written as one line in the
 // Cyrillic Windows code page) and an empty line.
 std::string PatchHeaderText(std::span<const std::string> comments);
-// One change: its marker, its entry line, an empty line, its data lines, an empty line.
-std::string PictureChangeText(const PictureChange& change);
-
-// The whole patch, CR LF: `comments` (UTF-8 text, each written as one line in the Cyrillic
-// Windows code page), an empty line, then each change with its marker.
-std::string PicturePatchText(std::span<const std::string> comments,
-                             std::span<const PictureChange> changes);
 
 // "; ##### Picture N #####"
 std::string MarkerLine(std::uint32_t n);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "core/bytes.h"
@@ -27,7 +26,12 @@ TEST(GpfHeaderTest, MagicsAreTheSixteenAsciiBytes) {
   EXPECT_EQ(MagicForKind(".gpf2"), kGpf2Magic);
 }
 
-TEST(GpfHeaderTest, SaveWritesTheLayoutOfItsMagic) {
+Bytes Encoded(const GpfHeader& header) {
+  const auto bytes = EncodeGpfHeader(header);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+TEST(GpfHeaderTest, EncodeWritesTheLayoutOfItsMagic) {
   struct Case {
     GpfHeader header;
     Bytes bytes;
@@ -45,13 +49,11 @@ TEST(GpfHeaderTest, SaveWritesTheLayoutOfItsMagic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header.gpfType);
-    std::ostringstream out;
-    SaveGPFhead(out, c.header);
-    EXPECT_EQ(out.str(), Text(c.bytes));
+    EXPECT_EQ(Encoded(c.header), c.bytes);
   }
 }
 
-TEST(GpfHeaderTest, LoadReadsTheLayoutOfItsMagicAndSkipsReservedBytes) {
+TEST(GpfHeaderTest, ParseReadsTheLayoutOfItsMagicAndSkipsReservedBytes) {
   struct Case {
     const char* name;
     Bytes bytes;
@@ -79,12 +81,6 @@ TEST(GpfHeaderTest, LoadReadsTheLayoutOfItsMagicAndSkipsReservedBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.bytes.size(), kGpfHeaderSize);
-    // Data follows the header; the stream must be left at its first byte.
-    std::istringstream in(Text(c.bytes) + "DATA");
-    const auto header = LoadGPFhead(in);
-    ASSERT_TRUE(header.has_value());
-    EXPECT_EQ(*header, c.header);
-    EXPECT_EQ(in.tellg(), 32);
     EXPECT_EQ(ParseGpfHeader(c.bytes.data()), c.header);
   }
 }
@@ -96,10 +92,8 @@ TEST(GpfHeaderTest, RoundTripsForBothKinds) {
           GpfHeader{"", 255, 255, {0xFF, 0xFF}}, GpfHeader{"", 1, 200, {0x88, 0x01}}}) {
       GpfHeader header = fields;
       header.gpfType = magic;
-      std::stringstream io;
-      SaveGPFhead(io, header);
-      EXPECT_EQ(io.str().size(), kGpfHeaderSize);
-      EXPECT_EQ(LoadGPFhead(io), header) << magic << ' ' << int(header.sX);
+      EXPECT_EQ(ParseGpfHeader(EncodeGpfHeader(header).data()), header)
+          << magic << ' ' << int(header.sX);
     }
   }
 }
@@ -109,25 +103,12 @@ TEST(GpfHeaderTest, RoundTripsForBothKinds) {
 TEST(GpfHeaderTest, MagicOfAnotherLengthKeepsItsFieldsReadable) {
   for (const std::string& magic : {kGpf + "X", std::string("Short")}) {
     const GpfHeader header{magic, 0x12, 0x34, {0x85, 0x00}};
-    std::stringstream io;
-    SaveGPFhead(io, header);
-    ASSERT_EQ(io.str().size(), kGpfHeaderSize);
-    const auto back = LoadGPFhead(io);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->gpfType, io.str().substr(0, 16));
-    EXPECT_EQ(back->sX, 0x12) << magic;
-    EXPECT_EQ(back->sY, 0x34) << magic;
-    EXPECT_EQ(back->pType, header.pType) << magic;
-  }
-}
-
-TEST(GpfHeaderTest, StreamEndingBeforeByte32GivesNothing) {
-  std::ostringstream out;
-  SaveGPFhead(out, {kGpf, 0x84, 0x50, {0x85, 0x00}});
-  const std::string whole = out.str();
-  for (std::size_t length : {0, 1, 16, 20, 24, 31}) {
-    std::istringstream in(whole.substr(0, length));
-    EXPECT_EQ(LoadGPFhead(in), std::nullopt) << length;
+    const Bytes bytes = Encoded(header);
+    const GpfHeader back = ParseGpfHeader(bytes.data());
+    EXPECT_EQ(back.gpfType, Text(Bytes(bytes.begin(), bytes.begin() + 16)));
+    EXPECT_EQ(back.sX, 0x12) << magic;
+    EXPECT_EQ(back.sY, 0x34) << magic;
+    EXPECT_EQ(back.pType, header.pType) << magic;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "core/bytes.h"
@@ -18,9 +17,7 @@ namespace {
 const std::string kGpf(kGpfMagic);
 const std::string kGpf2(kGpf2Magic);
 
-std::string Text(const Bytes& bytes) { return ToText(bytes); }
-
-TEST(PitEntryTest, LoadReadsTheLayoutOfTheMagic) {
+TEST(PitEntryTest, ParseReadsTheLayoutOfTheMagic) {
   struct Case {
     const char* name;
     std::string magic;
@@ -57,19 +54,14 @@ TEST(PitEntryTest, LoadReadsTheLayoutOfTheMagic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Two entries in a row: consecutive calls read consecutive entries.
-    std::istringstream in(Text(c.bytes) + Text(c.bytes));
-    for (int i = 0; i < 2; ++i) {
-      const auto entry = LoadPIT(in, c.magic);
-      ASSERT_TRUE(entry.has_value());
-      EXPECT_EQ(*entry, c.entry);
-      EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(c.bytes.size() * (i + 1)));
-      EXPECT_EQ(FullflashOffset(entry->pAdr), c.offset);
-    }
+    ASSERT_EQ(c.bytes.size(), PitEntrySize(c.magic));
+    const PitEntry entry = ParsePitEntry(c.bytes.data(), c.magic);
+    EXPECT_EQ(entry, c.entry);
+    EXPECT_EQ(FullflashOffset(entry.pAdr), c.offset);
   }
 }
 
-TEST(PitEntryTest, SaveWritesTheLayoutOfTheMagic) {
+TEST(PitEntryTest, EncodeWritesTheLayoutOfTheMagic) {
   const PitEntry entry{0x84, 0x50, {0x85, 0x00}, {0x68, 0x70, 0xB0, 0xA1}};
   struct Case {
     std::string magic;
@@ -82,9 +74,10 @@ TEST(PitEntryTest, SaveWritesTheLayoutOfTheMagic) {
        {0x84, 0x00, 0x50, 0x00, 0x85, 0x00, 0x00, 0x00, 0x68, 0x70, 0xB0, 0xA1}},
   };
   for (const Case& c : cases) {
-    std::ostringstream out;
-    SavePIT(out, c.magic, entry);
-    EXPECT_EQ(out.str(), Text(c.bytes)) << c.magic;
+    Bytes out(12, 0xEE);
+    ASSERT_EQ(EncodePitEntry(entry, c.magic, out.data()), c.bytes.size()) << c.magic;
+    out.resize(c.bytes.size());
+    EXPECT_EQ(out, c.bytes) << c.magic;
     EXPECT_EQ(PitEntrySize(c.magic), c.bytes.size()) << c.magic;
   }
 }
@@ -97,21 +90,14 @@ TEST(PitEntryTest, RoundTripsForBothKinds) {
       {1, 2, {0x88, 0x01}, {0x10, 0x00, 0x00, 0xA1}},
   };
   for (const std::string& magic : {kGpf, kGpf2}) {
-    std::stringstream io;
-    for (const PitEntry& entry : entries) SavePIT(io, magic, entry);
-    EXPECT_EQ(io.str().size(), PitEntrySize(magic) * std::size(entries));
-    for (const PitEntry& entry : entries) EXPECT_EQ(LoadPIT(io, magic), entry) << magic;
-    EXPECT_EQ(LoadPIT(io, magic), std::nullopt) << "nothing behind the last entry";
-  }
-}
-
-TEST(PitEntryTest, StreamEndingInsideAnEntryGivesNothing) {
-  for (const std::string& magic : {kGpf, kGpf2}) {
+    // Entries in a row, as a PIT holds them.
     const std::size_t size = PitEntrySize(magic);
-    for (std::size_t length : {std::size_t{0}, std::size_t{1}, size / 2, size - 1}) {
-      std::istringstream in(std::string(size, '\x11') + std::string(length, '\x22'));
-      ASSERT_TRUE(LoadPIT(in, magic).has_value());
-      EXPECT_EQ(LoadPIT(in, magic), std::nullopt) << magic << ' ' << length;
+    Bytes pit(size * std::size(entries));
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+      EXPECT_EQ(EncodePitEntry(entries[i], magic, pit.data() + i * size), size) << magic;
+    }
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+      EXPECT_EQ(ParsePitEntry(pit.data() + i * size, magic), entries[i]) << magic << ' ' << i;
     }
   }
 }
