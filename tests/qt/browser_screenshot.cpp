@@ -35,9 +35,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 2 ? argv[2] : "";
   QApplication app(argc, argv);
   testing::TempDir dir;
-  testing::FullflashBuilder ff("C75");
-  testing::DrawPictures(ff);
-  ff.Write(dir / "fullflash.bin");
+  testing::WriteDrawnFullflash(dir / "fullflash.bin");
 
   testing::ScriptedWindow w;
   w.script.AnswerOpen(dir / "fullflash.bin");

@@ -104,52 +104,6 @@ TEST(ModelDialogLayout, ControlsStandAtTheirPlacesAtTheWindowsScale) {
   }
 }
 
-// From the keyboard alone: the focus starts on the checked model, Tab goes to Ok and back (the
-// options are one stop); the two buttons nobody sees take none; an arrow picks the next model
-// and Enter is Ok.
-TEST(ModelDialogKeys, FocusStartsOnTheCheckedModelArrowsPickAndEnterIsOk) {
-  struct Case {
-    const char* checked;  // selected before the dialog opens ("" for a fresh selection)
-    std::vector<QString> order;
-    const char* afterDown;
-  };
-  const Case cases[] = {
-      {"", {"Option4", "Ok"}, "EL71"},
-      {"C75", {"Option1", "Ok"}, "CX70"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(*c.checked ? c.checked : "fresh");
-    ScriptedWindow w;
-    AppContext& ctx = w.window.context();
-    w.window.show();
-    if (*c.checked) {
-      ctx.selection.Load(ctx.settings, ctx.seam);
-      ctx.selection.Select(*FindModelRow(c.checked), ctx.settings, ctx.seam);
-    }
-    std::vector<QString> order;
-    WhenModal([&](QWidget* modal) {
-      for (const char* hidden : {"OKButton", "CancelButton"}) {
-        EXPECT_EQ(modal->findChild<QWidget*>(hidden)->focusPolicy(), Qt::NoFocus) << hidden;
-      }
-      QWidget* start = modal->focusWidget();
-      ASSERT_NE(start, nullptr);
-      QWidget* at = start;
-      do {
-        order.push_back(at->objectName());
-        QTest::keyClick(at, Qt::Key_Tab);
-        at = modal->focusWidget();
-      } while (at != start && order.size() < 20);
-      QTest::keyClick(start, Qt::Key_Down);
-      EXPECT_EQ(ctx.settings.mn, c.afterDown);
-      QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
-    });
-    w.window.seam().ShowModelDialog(ctx);
-    EXPECT_EQ(order, c.order);
-    EXPECT_EQ(w.window.modelDialogs().dialog(), nullptr);
-    EXPECT_EQ(ctx.settings.mn, c.afterDown);
-  }
-}
-
 TEST_F(ModelDialogTest, ExistsExactlyWhileTheSelectionIsLoaded) {
   EXPECT_EQ(dialog(), nullptr);
   ctx().selection.Load(ctx().settings, ctx().seam);
@@ -314,61 +268,6 @@ TEST_F(ModelDialogTest, RecognisedFullflashPreselectsItsRowInTheHiddenDialog) {
   std::filesystem::create_directory(dir / "Картинки");
   w.window.findChild<QPushButton*>("SaveGPFs")->click();
   EXPECT_EQ(w.script.Messages().back(), "Типа всё гуд;)");
-}
-
-// A model beyond the seven in force (its own tag, or a family's layout under an unknown one):
-// the dialog shows it checked as Option8 below the seven and is one option's row taller; picking
-// another model and then Option8 brings it back.
-TEST_F(ModelDialogTest, AModelBeyondTheSevenInForceIsOneMoreOptionBelowThem) {
-  struct Case {
-    const char* tag;  // of a C65 fullflash
-    const char* caption;
-  };
-  const Case cases[] = {{"C65", "C65"}, {"C66", "C66"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tag);
-    ScriptedWindow w;
-    AppContext& ctx = w.window.context();
-    TempDir dir;
-    const auto path = dir / "фулл флеш.bin";
-    FullflashBuilder("C65").Tag(c.tag).Write(path);
-    w.script.AnswerOpen(path);
-    w.window.findChild<QAction*>("mnuFileOpen")->trigger();
-
-    const qt::ModelDialog* dialog = w.window.modelDialogs().dialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(dialog->isVisible());
-    const double scale = w.window.layoutScale();
-    EXPECT_EQ(dialog->height(), PixelsOf(QRect(0, 0, 1170, 1650 + 240), scale).height());
-    QRadioButton* extra = dialog->option(kModelCount);
-    ASSERT_NE(extra, nullptr);
-    EXPECT_EQ(extra->objectName(), "Option8");
-    EXPECT_EQ(extra->text(), c.caption);
-    EXPECT_TRUE(extra->isChecked());
-    EXPECT_EQ(extra->geometry(), PixelsOf(QRect(480, 1680, 735, 195), scale));
-    EXPECT_EQ(dialog->findChild<QPushButton*>("Ok")->geometry(),
-              PixelsOf(QRect(0, 0, 375, 1815), scale));
-
-    bool ran = false;
-    WhenModal([&](QWidget* modal) {
-      ran = true;
-      QTest::mouseClick(Option(dialog, "C75"), Qt::LeftButton);
-      EXPECT_EQ(ctx.settings.mn, "C75");
-      QTest::mouseClick(extra, Qt::LeftButton);
-      EXPECT_EQ(ctx.settings.mn, c.caption);
-      modal->close();
-    });
-    w.window.seam().ShowModelDialog(ctx);
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(ctx.settings.mn, c.caption);
-    EXPECT_TRUE(ctx.settings.layout.fromFullflash);
-    // The next use keeps the model in force, and its option with it.
-    ctx.selection.Load(ctx.settings, ctx.seam);
-    ASSERT_NE(w.window.modelDialogs().dialog(), nullptr);
-    ASSERT_NE(w.window.modelDialogs().dialog()->option(kModelCount), nullptr);
-    EXPECT_TRUE(w.window.modelDialogs().dialog()->option(kModelCount)->isChecked());
-    ctx.selection.Unload();
-  }
 }
 
 }  // namespace

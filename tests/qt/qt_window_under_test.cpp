@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -32,6 +33,56 @@
 
 namespace kestrel::testing {
 namespace {
+
+class QtModelDialogUnderTest : public ModelDialogUnderTest {
+ public:
+  explicit QtModelDialogUnderTest(QWidget& modal) : modal_(modal) {}
+
+  std::optional<std::size_t> Checked() override {
+    for (std::size_t row = 0; row <= kModelCount; ++row) {
+      if (const QRadioButton* option = Option(row); option && option->isChecked()) return row;
+    }
+    return std::nullopt;
+  }
+  std::string Caption(std::size_t option) override {
+    const QRadioButton* button = Option(option);
+    return button ? button->text().toStdString() : std::string();
+  }
+  std::string Focused() override {
+    const QWidget* focus = modal_.focusWidget();
+    return focus ? focus->objectName().toStdString() : std::string();
+  }
+  void PressKey(Key key) override {
+    const Qt::Key keys[] = {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return};
+    QWidget* focus = modal_.focusWidget();
+    QTest::keyClick(focus ? focus : &modal_, keys[static_cast<int>(key)]);
+  }
+  void Pick(std::size_t option) override {
+    ASSERT_NE(Option(option), nullptr) << option;
+    QTest::mouseClick(Option(option), Qt::LeftButton);
+  }
+  void PressOk() override {
+    QTest::mouseClick(modal_.findChild<QPushButton*>(qt::ToQString(front::kModelOkName)),
+                      Qt::LeftButton);
+  }
+  void CloseBox() override { modal_.close(); }
+  bool HiddenButtonsTakeFocus() override {
+    for (const char* hidden : {"OKButton", "CancelButton"}) {
+      if (modal_.findChild<QWidget*>(hidden)->focusPolicy() != Qt::NoFocus) return true;
+    }
+    return false;
+  }
+
+ private:
+  QRadioButton* Option(std::size_t row) {
+    return modal_.findChild<QRadioButton*>(qt::ToQString(front::OptionName(row)));
+  }
+  QWidget& modal_;
+};
+
+front::PixelRect ToPixelRect(const QRect& rect) {
+  return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
 
 class QtBrowserUnderTest : public BrowserUnderTest {
  public:
@@ -185,31 +236,18 @@ class QtWindowUnderTest : public WindowUnderTest {
       ADD_FAILURE() << "no control or menu item " << name;
     }
   }
-  ModelDialogVisit ClickThroughModelDialog(std::string_view name,
-                                           const std::vector<std::string>& picks) override {
-    ModelDialogVisit visit;
+  bool WhileModelDialogShown(const std::function<void()>& open,
+                             const std::function<void(ModelDialogUnderTest&)>& steps) override {
+    bool shown = false;
     WhenModal([&](QWidget* modal) {
-      visit.shown = true;
+      shown = true;
       EXPECT_EQ(modal->objectName(), qt::ToQString(front::ModelForm().name));
-      for (std::size_t row = 0; row <= kModelCount; ++row) {
-        const auto* option = modal->findChild<QRadioButton*>(qt::ToQString(front::OptionName(row)));
-        if (option && option->isChecked()) {
-          visit.checked = row;
-          visit.checkedCaption = option->text().toStdString();
-        }
-      }
-      visit.mobile = Text("Mobile");
-      for (const std::string& pick : picks) {
-        const auto row = FindModelRow(pick);
-        ASSERT_TRUE(row) << pick;
-        QTest::mouseClick(modal->findChild<QRadioButton*>(qt::ToQString(front::OptionName(*row))),
-                          Qt::LeftButton);
-      }
-      QTest::mouseClick(modal->findChild<QPushButton*>(qt::ToQString(front::kModelOkName)),
-                        Qt::LeftButton);
+      EXPECT_EQ(modal, w_.window.modelDialogs().dialog());
+      QtModelDialogUnderTest dialog(*modal);
+      steps(dialog);
     });
-    Click(name);
-    return visit;
+    open();
+    return shown;
   }
   void PressKeys(std::string_view keys) override {
     Activate();
@@ -309,6 +347,59 @@ class QtWindowUnderTest : public WindowUnderTest {
   bool ModelDialogShown() override {
     return ModelDialogExists() && w_.window.modelDialogs().dialog()->isVisible();
   }
+  std::optional<std::size_t> ModelDialogChecked() override {
+    const qt::ModelDialog* dialog = w_.window.modelDialogs().dialog();
+    if (!dialog) return std::nullopt;
+    for (std::size_t row = 0; row <= kModelCount; ++row) {
+      if (const QRadioButton* option = dialog->option(row); option && option->isChecked()) {
+        return row;
+      }
+    }
+    return std::nullopt;
+  }
+  front::PixelRect ModelDialogControl(std::string_view name) override {
+    const qt::ModelDialog* dialog = w_.window.modelDialogs().dialog();
+    const QWidget* control = dialog ? dialog->findChild<QWidget*>(qt::ToQString(name)) : nullptr;
+    EXPECT_NE(control, nullptr) << name;
+    return control ? ToPixelRect(control->geometry()) : front::PixelRect{};
+  }
+  int ModelDialogClientHeight() override {
+    const qt::ModelDialog* dialog = w_.window.modelDialogs().dialog();
+    return dialog ? dialog->height() : 0;
+  }
+  front::PixelRect ControlPlace(std::string_view name) override {
+    const auto* control = w_.window.centralWidget()->findChild<QWidget*>(qt::ToQString(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control ? ToPixelRect(control->geometry()) : front::PixelRect{};
+  }
+  int ClientHeight() override { return w_.window.centralWidget()->height(); }
+  bool ProgressShown() override { return Bar() && Bar()->isVisible(); }
+  int ProgressValue() override { return Bar() ? Bar()->value() : -1; }
+  front::CommandProgress& progress() override { return w_.window.progress(); }
+  void OnStatusShown(std::function<void()> seen) override {
+    statusWatch_.seen = std::move(seen);
+    if (statusWatch_.seen) {
+      // Only a window on the screen paints.
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&w_.window));
+      Label("Status")->installEventFilter(&statusWatch_);
+    } else {
+      Label("Status")->removeEventFilter(&statusWatch_);
+    }
+  }
+  void Cover(std::string_view name) override {
+    QWidget* control = w_.window.findChild<QWidget*>(qt::ToQString(name));
+    control->installEventFilter(&covered_);
+    covered_.count = 0;
+    control->update();
+  }
+  bool PaintedSinceCovered(std::string_view name) override {
+    w_.window.findChild<QWidget*>(qt::ToQString(name))->removeEventFilter(&covered_);
+    return covered_.count > 0;
+  }
+  front::PixelRect Pixels(const front::TwipsRect& twips) override {
+    return ToPixelRect(PixelsOf(QRect(twips.left, twips.top, twips.width, twips.height),
+                                w_.window.layoutScale()));
+  }
 
  private:
   // Keys go to the active window.
@@ -320,6 +411,11 @@ class QtWindowUnderTest : public WindowUnderTest {
   }
 
   QLabel* Label(std::string_view name) { return w_.window.findChild<QLabel*>(qt::ToQString(name)); }
+  QProgressBar* Bar() {
+    auto* bar = w_.window.findChild<QProgressBar*>("Progress");
+    EXPECT_NE(bar, nullptr);
+    return bar;
+  }
 
   // Counts the paint events of the label it watches.
   struct PaintCounter : QObject {
@@ -330,8 +426,19 @@ class QtWindowUnderTest : public WindowUnderTest {
     }
   };
 
+  // Runs `seen` each time the label it watches is painted.
+  struct PaintWatch : QObject {
+    std::function<void()> seen;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && seen) seen();
+      return false;
+    }
+  };
+
   ScriptedWindow w_;
   PaintCounter paints_;
+  PaintCounter covered_;
+  PaintWatch statusWatch_;
   QLabel* watched_ = nullptr;
   std::unique_ptr<QtBrowserUnderTest> browser_;
 };

@@ -182,4 +182,11 @@ std::vector<Drawing> DrawPictures(FullflashBuilder& fullflash) {
   return drawings;
 }
 
+FullflashBuilder WriteDrawnFullflash(const std::filesystem::path& path) {
+  FullflashBuilder fullflash("C75");
+  DrawPictures(fullflash);
+  fullflash.Write(path);
+  return fullflash;
+}
+
 }  // namespace kestrel::testing

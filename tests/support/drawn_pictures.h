@@ -41,4 +41,7 @@ inline constexpr std::uint8_t kUnknownType = 0x42;
 // kUnknownPicture one of kUnknownType. Gives the drawings.
 std::vector<Drawing> DrawPictures(FullflashBuilder& fullflash);
 
+// A C75 fullflash with the pictures of DrawPictures, written to `path`; gives its builder.
+FullflashBuilder WriteDrawnFullflash(const std::filesystem::path& path);
+
 }  // namespace kestrel::testing

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convert/picture_decoder.h"
@@ -119,6 +121,26 @@ std::vector<front::Binding> CommandsThatKeepTheWindow() {
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, EachCommand, ::testing::ValuesIn(CommandsThatKeepTheWindow()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the model dialog showed while a click ran.
+struct ModelDialogVisit {
+  bool shown = false;
+  std::optional<std::size_t> checked;  // the option checked when it showed (Option1 is 0)
+  std::string checkedCaption;          // that option's caption
+  std::string mobile;                  // what the label "Mobile" showed meanwhile
+};
+
+// Clicks `name`; when the model dialog shows during the command, presses its OK.
+ModelDialogVisit ClickThroughModelDialog(WindowUnderTest& w, std::string_view name) {
+  ModelDialogVisit visit;
+  visit.shown = w.WhileModelDialogShown([&] { w.Click(name); }, [&](ModelDialogUnderTest& dialog) {
+    visit.checked = dialog.Checked();
+    if (visit.checked) visit.checkedCaption = dialog.Caption(*visit.checked);
+    visit.mobile = w.Text("Mobile");
+    dialog.PressOk();
+  });
+  return visit;
+}
 
 // A scenario on a new window.
 struct WindowScenario {
@@ -285,6 +307,54 @@ void StatusOutputsAreOnTheScreenBeforeTheCallerGoesOn(WindowUnderTest& w) {
   }
 }
 
+// While a command runs the whole window keeps painting (not only the status labels), and a long
+// one shows the bar under the status lines following its percentages.
+void ALongCommandKeepsPaintingAndShowsItsProgressBar(WindowUnderTest& w) {
+  TempDir dir;
+  FullflashBuilder("C75").Write(dir / "фулл.bin");
+  fs::create_directories(dir / "Картинки");
+  w.script().AnswerOpen(dir / "фулл.bin");
+  w.Click("mnuFileOpen");
+  EXPECT_FALSE(w.ProgressShown());
+  // Under the status lines, within the client area.
+  const front::PixelRect bar = w.ControlPlace("Progress");
+  const front::PixelRect status2 = w.ControlPlace("Status2");
+  EXPECT_GE(bar.top, status2.top + status2.height);
+  EXPECT_LE(bar.top + bar.height, w.ClientHeight());
+
+  // Every command counts as long here, so that the bar shows at once.
+  w.progress().SetBarAfter(std::chrono::milliseconds(0));
+  std::vector<int> said;   // each percentage the status showed
+  std::vector<int> shown;  // the bar's value meanwhile (it follows just after)
+  bool headingPainted = false;
+  w.OnStatusShown([&] {
+    const std::string text = w.Text("Status");
+    if (!text.ends_with("% completed")) return;
+    EXPECT_TRUE(w.ProgressShown()) << text;
+    said.push_back(std::stoi(text));
+    shown.push_back(w.ProgressValue());
+    if (shown.size() == 1) {
+      // Something covered the heading a moment ago; the window paints it during the command.
+      w.Cover("Label1");
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    } else if (shown.size() == 2) {
+      headingPainted = w.PaintedSinceCovered("Label1");
+    }
+  });
+  w.script().AnswerSave(dir / "Картинки" / "xxx.gpf");
+  w.Click("SaveGPFs");
+  w.OnStatusShown({});
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(said.back(), 100);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_GE(shown[i], said[i - 1]) << i;
+    EXPECT_LE(shown[i], said[i]) << i;
+  }
+  EXPECT_TRUE(headingPainted) << "only the status labels were painted";
+  EXPECT_FALSE(w.ProgressShown());
+}
+
 // After a fullflash is opened from the menu, each button runs its command to the end: the
 // dialogs answered by the script, the model dialog the real one, the labels the real ones.
 void ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash(WindowUnderTest& w) {
@@ -311,7 +381,7 @@ void ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash(WindowUnderTest& w) {
   // The hidden dialog of the opened fullflash is shown with C75 selected; OK keeps it.
   w.script().AnswerFolder(pictures);
   w.script().AnswerSave(blocks / "xxx.bin");
-  const ModelDialogVisit visit = w.ClickThroughModelDialog("Make", {});
+  const ModelDialogVisit visit = ClickThroughModelDialog(w, "Make");
   EXPECT_TRUE(visit.shown);
   EXPECT_EQ(visit.checked, FindModelRow("C75"));
   // The picture folder is asked for where the pictures were extracted, not where PIT and PB
@@ -336,7 +406,7 @@ void ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash(WindowUnderTest& w) {
   w.script().AnswerFolder(pictures);
   w.script().AnswerSave(blocks / "xxx.bin");
   w.script().AnswerQuestion(false);  // the outputs of the first build are there
-  const ModelDialogVisit again = w.ClickThroughModelDialog("Make", {});
+  const ModelDialogVisit again = ClickThroughModelDialog(w, "Make");
   EXPECT_TRUE(again.shown);
   EXPECT_EQ(again.checked, FindModelRow("C75"));
   EXPECT_EQ(again.mobile, "C75");
@@ -616,7 +686,7 @@ void StatusLinesAndTitleSayWhatIsTrueAfterEachCommand(WindowUnderTest& w) {
        [&] {
          script.AnswerOpen(unknown);
          script.AnswerQuestion(true);
-         const ModelDialogVisit visit = w.ClickThroughModelDialog("mnuFileOpen", {});
+         const ModelDialogVisit visit = ClickThroughModelDialog(w, "mnuFileOpen");
          EXPECT_TRUE(visit.shown);
          // The model whose table the file holds is checked.
          EXPECT_EQ(visit.checked, FindModelRow("S65"));
@@ -650,6 +720,78 @@ void ExitAndTheCloseBoxEndTheProgram(WindowUnderTest& w, bool byMenu) {
   EXPECT_FALSE(ctx.selection.loaded());
   EXPECT_EQ(ctx.settings.mn, "C75");
   EXPECT_TRUE(w.script().Messages().empty());
+}
+
+// From the keyboard alone: the focus starts on the checked model (E71 in a fresh selection),
+// Tab goes to OK and back (the options are one stop), the two buttons nobody sees take none; an
+// arrow picks the next model and Enter is OK.
+void ModelDialogKeys(WindowUnderTest& w, const char* checked, std::vector<std::string> order,
+                     const char* afterDown) {
+  AppContext& ctx = w.context();
+  if (*checked) {
+    ctx.selection.Load(ctx.settings, ctx.seam);
+    ctx.selection.Select(*FindModelRow(checked), ctx.settings, ctx.seam);
+  }
+  std::vector<std::string> seen;
+  const bool shown = w.WhileModelDialogShown(
+      [&] { w.seam().ShowModelDialog(ctx); },
+      [&](ModelDialogUnderTest& dialog) {
+        EXPECT_FALSE(dialog.HiddenButtonsTakeFocus());
+        const std::string start = dialog.Focused();
+        do {
+          seen.push_back(dialog.Focused());
+          dialog.PressKey(ModelDialogUnderTest::Key::kTab);
+        } while (dialog.Focused() != start && seen.size() < 20);
+        dialog.PressKey(ModelDialogUnderTest::Key::kDown);
+        EXPECT_EQ(ctx.settings.mn, afterDown);
+        dialog.PressKey(ModelDialogUnderTest::Key::kReturn);
+      });
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(seen, order);
+  EXPECT_FALSE(w.ModelDialogExists());
+  EXPECT_EQ(ctx.settings.mn, afterDown);
+}
+
+// A model beyond the seven in force (its own tag, or a family's layout under an unknown one):
+// the dialog shows it checked as Option8 below the seven and is one option's row taller; picking
+// another model and then Option8 brings it back.
+void AModelBeyondTheSevenIsOneMoreOptionBelowThem(WindowUnderTest& w, const char* tag) {
+  AppContext& ctx = w.context();
+  TempDir dir;
+  const auto path = dir / "фулл флеш.bin";
+  FullflashBuilder("C65").Tag(tag).Write(path);
+  w.script().AnswerOpen(path);
+  w.Click("mnuFileOpen");
+  // Under an unknown tag the family's message comes first.
+  EXPECT_EQ(w.script().Messages().size(), std::string_view(tag) == "C65" ? 0u : 1u);
+
+  ASSERT_TRUE(w.ModelDialogExists());
+  EXPECT_FALSE(w.ModelDialogShown());
+  EXPECT_EQ(w.ModelDialogClientHeight(), w.Pixels({0, 0, 1170, 1650 + 240}).height);
+  EXPECT_EQ(w.ModelDialogChecked(), kModelCount);
+  EXPECT_EQ(w.ModelDialogControl("Option8"), w.Pixels({480, 1680, 735, 195}));
+  EXPECT_EQ(w.ModelDialogControl("Ok"), w.Pixels({0, 0, 375, 1815}));
+
+  const bool shown = w.WhileModelDialogShown(
+      [&] { w.seam().ShowModelDialog(ctx); },
+      [&](ModelDialogUnderTest& dialog) {
+        EXPECT_EQ(dialog.Caption(kModelCount), tag);
+        EXPECT_EQ(dialog.Checked(), kModelCount);
+        dialog.Pick(*FindModelRow("C75"));
+        EXPECT_EQ(ctx.settings.mn, "C75");
+        EXPECT_EQ(dialog.Checked(), FindModelRow("C75"));
+        dialog.Pick(kModelCount);
+        EXPECT_EQ(ctx.settings.mn, tag);
+        EXPECT_EQ(w.Text("Mobile"), tag);
+        dialog.CloseBox();
+      });
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(ctx.settings.mn, tag);
+  EXPECT_TRUE(ctx.settings.layout.fromFullflash);
+  // The next use keeps the model in force, and its option with it.
+  ctx.selection.Load(ctx.settings, ctx.seam);
+  EXPECT_EQ(w.ModelDialogChecked(), kModelCount);
+  ctx.selection.Unload();
 }
 
 // A model whose picture table is measured in its fullflash, opened in the window: recognised,
@@ -689,7 +831,7 @@ void AMeasuredModelRunsEveryCommand(WindowUnderTest& w, const std::string& model
 
   w.script().AnswerFolder(pictures);
   w.script().AnswerSave(built / "xxx.bin");
-  const ModelDialogVisit visit = w.ClickThroughModelDialog("Make", {});
+  const ModelDialogVisit visit = ClickThroughModelDialog(w, "Make");
   EXPECT_TRUE(visit.shown);
   EXPECT_EQ(visit.checked, kModelCount);
   EXPECT_EQ(visit.checkedCaption, model);
@@ -749,6 +891,8 @@ std::vector<WindowScenario> MainWindowScenarios() {
       {"Status2ElidesALongPathInItsMiddle", &Status2ElidesALongPathInItsMiddle},
       {"StatusOutputsAreOnTheScreenBeforeTheCallerGoesOn",
        &StatusOutputsAreOnTheScreenBeforeTheCallerGoesOn},
+      {"ALongCommandKeepsPaintingAndShowsItsProgressBar",
+       &ALongCommandKeepsPaintingAndShowsItsProgressBar},
       {"ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash",
        &ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash},
       {"WritePicturesWritesTheNewFullflashAndItsPatch",
@@ -762,6 +906,14 @@ std::vector<WindowScenario> MainWindowScenarios() {
        [](WindowUnderTest& w) { Spc3PatchNamesPicturesByTheModelInForce(w, false); }},
       {"Spc3PatchNamesPicturesByTheModelOfTheOpenedFullflash",
        [](WindowUnderTest& w) { Spc3PatchNamesPicturesByTheModelInForce(w, true); }},
+      {"ModelDialogKeysInAFreshSelection",
+       [](WindowUnderTest& w) { ModelDialogKeys(w, "", {"Option4", "Ok"}, "EL71"); }},
+      {"ModelDialogKeysWithC75Checked",
+       [](WindowUnderTest& w) { ModelDialogKeys(w, "C75", {"Option1", "Ok"}, "CX70"); }},
+      {"AMeasuredModelIsOneMoreOptionOfTheModelDialog",
+       [](WindowUnderTest& w) { AModelBeyondTheSevenIsOneMoreOptionBelowThem(w, "C65"); }},
+      {"AFamilysLayoutUnderAnUnknownTagIsOneMoreOptionOfTheModelDialog",
+       [](WindowUnderTest& w) { AModelBeyondTheSevenIsOneMoreOptionBelowThem(w, "C66"); }},
       {"StatusLinesAndTitleSayWhatIsTrueAfterEachCommand",
        &StatusLinesAndTitleSayWhatIsTrueAfterEachCommand},
       {"ExitEndsTheProgram", [](WindowUnderTest& w) { ExitAndTheCloseBoxEndTheProgram(w, true); }},
@@ -1021,9 +1173,7 @@ class BrowserScenarioTest : public ::testing::TestWithParam<BrowserScenario> {};
 
 TEST_P(BrowserScenarioTest, Runs) {
   TempDir dir;
-  FullflashBuilder ff("C75");
-  DrawPictures(ff);
-  ff.Write(dir / "фулл.bin");
+  FullflashBuilder ff = WriteDrawnFullflash(dir / "фулл.bin");
   const auto w = OpenTestWindow();
   w->script().AnswerOpen(dir / "фулл.bin");
   w->Click("mnuFileOpen");

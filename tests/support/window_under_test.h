@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "core/app_context.h"
 #include "front/browser_grid.h"
+#include "front/command_progress.h"
+#include "front/forms.h"
 #include "front/kept_settings.h"
 #include "front/picture_browser.h"
 #include "scripted_dialogs.h"
@@ -27,13 +30,25 @@ struct ShownMenuItem {
   friend bool operator==(const ShownMenuItem&, const ShownMenuItem&) = default;
 };
 
-// What the model dialog showed while a click ran.
-struct ModelDialogVisit {
-  bool shown = false;
-  std::optional<std::size_t> checked;  // the option checked when it showed (Option1 is 0)
-  std::string checkedCaption;          // that option's caption
-  std::string mobile;                  // what the label "Mobile" showed meanwhile
+// The model dialog while it is shown modal, as the scenarios drive it.
+class ModelDialogUnderTest {
+ public:
+  enum class Key { kTab, kDown, kReturn };
+  virtual ~ModelDialogUnderTest() = default;
+  // The option checked (Option1 is 0), and an option's caption ("" when there is no such one).
+  virtual std::optional<std::size_t> Checked() = 0;
+  virtual std::string Caption(std::size_t option) = 0;
+  // The name of the control with the keyboard focus, and a key pressed there.
+  virtual std::string Focused() = 0;
+  virtual void PressKey(Key key) = 0;
+  // A click with the mouse on an option, on OK, on the close box.
+  virtual void Pick(std::size_t option) = 0;
+  virtual void PressOk() = 0;
+  virtual void CloseBox() = 0;
+  // Whether one of the two buttons that lie outside the client area takes the focus.
+  virtual bool HiddenButtonsTakeFocus() = 0;
 };
+
 
 // Where a window is and how large, as its toolkit moves and sizes it.
 struct WindowPlace {
@@ -115,10 +130,10 @@ class WindowUnderTest {
   // Clicks a control (a button, or a label with the mouse) or chooses a menu item by its name,
   // as the user would; returns when what it runs has ended.
   virtual void Click(std::string_view name) = 0;
-  // Clicks `name`; when the model dialog shows during the command, picks the options of
-  // `picks` (model names) in turn with the mouse and presses its OK.
-  virtual ModelDialogVisit ClickThroughModelDialog(std::string_view name,
-                                                   const std::vector<std::string>& picks) = 0;
+  // Runs `open`; when the model dialog shows during it, runs `steps` on it, which close it.
+  // Whether it showed.
+  virtual bool WhileModelDialogShown(const std::function<void()>& open,
+                                     const std::function<void(ModelDialogUnderTest&)>& steps) = 0;
   // Presses a shortcut with its modifiers ("Ctrl+O") in the window, and Alt with a button's
   // access key.
   virtual void PressKeys(std::string_view keys) = 0;
@@ -150,6 +165,27 @@ class WindowUnderTest {
   // Whether the model dialog exists (shown or hidden), and whether it is shown.
   virtual bool ModelDialogExists() = 0;
   virtual bool ModelDialogShown() = 0;
+  // The model dialog while hidden: the option checked, a control's place in its client area,
+  // the height of that area.
+  virtual std::optional<std::size_t> ModelDialogChecked() = 0;
+  virtual front::PixelRect ModelDialogControl(std::string_view name) = 0;
+  virtual int ModelDialogClientHeight() = 0;
+  // A control's place in the main window's client area, and the height of that area.
+  virtual front::PixelRect ControlPlace(std::string_view name) = 0;
+  virtual int ClientHeight() = 0;
+  // The progress bar of a long command: whether it shows, its value; the progress it follows.
+  virtual bool ProgressShown() = 0;
+  virtual int ProgressValue() = 0;
+  virtual front::CommandProgress& progress() = 0;
+  // Runs `seen` each time the label "Status" shows a text, once it shows it (an empty function
+  // stops it).
+  virtual void OnStatusShown(std::function<void()> seen) = 0;
+  // Marks a control as covered by another window a moment ago, so that it needs painting;
+  // whether it has been painted since.
+  virtual void Cover(std::string_view name) = 0;
+  virtual bool PaintedSinceCovered(std::string_view name) = 0;
+  // A rectangle in twips as the window lays it out, in pixels.
+  virtual front::PixelRect Pixels(const front::TwipsRect& twips) = 0;
 };
 
 // Where a window keeps what it remembers between runs: the toolkit's own store, made anew

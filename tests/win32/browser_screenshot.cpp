@@ -19,9 +19,7 @@ int main(int argc, char** argv) {
   using namespace kestrel;
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   testing::TempDir dir;
-  testing::FullflashBuilder ff("C75");
-  testing::DrawPictures(ff);
-  ff.Write(dir / "fullflash.bin");
+  testing::WriteDrawnFullflash(dir / "fullflash.bin");
 
   testing::TestWindow w;
   w.script.AnswerOpen(dir / "fullflash.bin");

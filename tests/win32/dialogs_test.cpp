@@ -190,60 +190,6 @@ void PressKey(HWND dialog, WPARAM key) {
   if (!IsDialogMessageW(dialog, &up)) DispatchMessageW(&up);
 }
 
-std::string NameOf(const win32::ModelDialog& view, HWND control) {
-  for (const char* name : {"Ok", "Option1", "Option2", "Option3", "Option4", "Option5", "Option6",
-                           "Option7", "OKButton", "CancelButton"}) {
-    if (view.Find(name) == control) return name;
-  }
-  return "?";
-}
-
-// From the keyboard alone: the focus starts on the checked model, Tab goes to Ok and back (the
-// options are one stop), the two buttons nobody sees take none; an arrow picks the next model
-// and Enter is Ok.
-TEST(RealDialogs, ModelDialogKeysStartOnTheCheckedModelArrowsPickAndEnterIsOk) {
-  struct Case {
-    const char* checked;  // selected before the dialog opens ("" for a fresh selection)
-    std::vector<std::string> order;
-    const char* afterDown;
-  };
-  const Case cases[] = {
-      {"", {"Option4", "Ok"}, "EL71"},
-      {"C75", {"Option1", "Ok"}, "CX70"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(*c.checked ? c.checked : "fresh");
-    TestWindow w(true);
-    AppContext& ctx = w.window.context();
-    if (*c.checked) {
-      ctx.selection.Load(ctx.settings, ctx.seam);
-      ctx.selection.Select(*FindModelRow(c.checked), ctx.settings, ctx.seam);
-    }
-    std::vector<std::string> order;
-    {
-      ModalScript modal(w.window.hwnd());
-      modal.Then([&](HWND dialog) {
-        const win32::ModelDialog& view = w.window.modelDialog();
-        for (const char* hidden : {"OKButton", "CancelButton"}) {
-          EXPECT_FALSE(IsWindowEnabled(view.Find(hidden))) << hidden;
-        }
-        const HWND start = GetFocus();
-        do {
-          order.push_back(NameOf(view, GetFocus()));
-          PressKey(dialog, VK_TAB);
-        } while (GetFocus() != start && order.size() < 20);
-        PressKey(dialog, VK_DOWN);
-        EXPECT_EQ(ctx.settings.mn, c.afterDown);
-        PressKey(dialog, VK_RETURN);
-      });
-      w.window.seam().ShowModelDialog(ctx);
-    }
-    EXPECT_EQ(order, c.order);
-    EXPECT_EQ(w.window.modelDialog().hwnd(), nullptr);
-    EXPECT_EQ(ctx.settings.mn, c.afterDown);
-  }
-}
-
 TEST(RealDialogs, ModelDialogControlsStandAtTheirPlaces) {
   TestWindow w(true);
   AppContext& ctx = w.window.context();
@@ -605,69 +551,6 @@ TEST(RealDialogs, FolderBrowserGivesTheChosenFolderOrNothing) {
       PressButton(GetDlgItem(browser, IDCANCEL));
     });
     EXPECT_EQ(seam.fBrowseForFolder(kPrompt), std::filesystem::path());
-  }
-}
-
-// A model beyond the seven in force (its own tag, or a family's layout under an unknown one):
-// the dialog shows it checked as Option8 below the seven and is one option's row taller; picking
-// another model and then Option8 brings it back.
-TEST(RealDialogs, ModelDialogShowsAModelBeyondTheSevenAsOneMoreOption) {
-  struct Case {
-    const char* tag;  // of a C65 fullflash
-    const char* caption;
-  };
-  const Case cases[] = {{"C65", "C65"}, {"C66", "C66"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tag);
-    TestWindow w(true);
-    AppContext& ctx = w.window.context();
-    TempDir dir;
-    const auto path = dir / "фулл флеш.bin";
-    FullflashBuilder("C65").Tag(c.tag).Write(path);
-    {
-      // Under an unknown tag the family's message comes as a real message box.
-      ModalScript message(w.window.hwnd());
-      if (std::string_view(c.tag) == "C66") {
-        message.Then([](HWND box) { PressButton(GetDlgItem(box, IDOK)); });
-      }
-      ASSERT_EQ(OpenFullflashFile(ctx, path), Outcome::kDone);
-      EXPECT_TRUE(message.Done());
-    }
-    win32::ModelDialog* view = &w.window.modelDialog();
-    ASSERT_NE(view->hwnd(), nullptr);
-    EXPECT_FALSE(IsWindowVisible(view->hwnd()));
-    const win32::Metrics& metrics = w.window.metrics();
-    RECT client{};
-    GetClientRect(view->hwnd(), &client);
-    EXPECT_EQ(client.bottom, metrics.Px(1650 + 240));
-    const HWND extra = view->Find("Option8");
-    ASSERT_NE(extra, nullptr);
-    EXPECT_EQ(win32::WindowText(extra), c.caption);
-    EXPECT_EQ(SendMessageW(extra, BM_GETCHECK, 0, 0), BST_CHECKED);
-    EXPECT_EQ(Box(RectInParent(extra)), Box(metrics.Rect({480, 1680, 735, 195})));
-    EXPECT_EQ(Box(RectInParent(view->Find("Ok"))), Box(metrics.Rect({0, 0, 375, 1815})));
-    int steps = 0;
-    {
-      ModalScript modal(w.window.hwnd());
-      modal.Then([&](HWND dialog) {
-        ++steps;
-        PressButton(view->Find("Option1"));
-        EXPECT_EQ(ctx.settings.mn, "C75");
-        EXPECT_EQ(SendMessageW(view->Find("Option8"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-        PressButton(view->Find("Option8"));
-        EXPECT_EQ(ctx.settings.mn, c.caption);
-        EXPECT_EQ(w.Text("Mobile"), c.caption);
-        SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-      });
-      w.window.seam().ShowModelDialog(ctx);
-    }
-    EXPECT_EQ(steps, 1);
-    EXPECT_EQ(ctx.settings.mn, c.caption);
-    EXPECT_TRUE(ctx.settings.layout.fromFullflash);
-    // The next use keeps the model in force, and its option with it.
-    ctx.selection.Load(ctx.settings, ctx.seam);
-    EXPECT_EQ(SendMessageW(w.window.modelDialog().Find("Option8"), BM_GETCHECK, 0, 0), BST_CHECKED);
-    ctx.selection.Unload();
   }
 }
 

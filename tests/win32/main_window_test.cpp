@@ -160,6 +160,7 @@ TEST(MainWindow, BorderIconAndPlace) {
   EXPECT_FALSE(style & WS_THICKFRAME);
   EXPECT_NE(GetClassLongPtrW(window, GCLP_HICON), 0);
   EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  EXPECT_EQ(ClassOf(w.Find("Progress")), "msctls_progress32");
 
   // Centred on the work area of its monitor.
   RECT frame{};
@@ -169,79 +170,6 @@ TEST(MainWindow, BorderIconAndPlace) {
   GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
   EXPECT_NEAR((frame.left + frame.right) / 2, (monitor.rcWork.left + monitor.rcWork.right) / 2, 1);
   EXPECT_NEAR((frame.top + frame.bottom) / 2, (monitor.rcWork.top + monitor.rcWork.bottom) / 2, 1);
-}
-
-// Runs a function each time a label's text is set, after the label has taken it.
-class TextWatch {
- public:
-  TextWatch(HWND label, std::function<void()> seen) : label_(label), seen_(std::move(seen)) {
-    active = this;
-    previous_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
-  }
-  ~TextWatch() {
-    SetWindowLongPtrW(label_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-    active = nullptr;
-  }
-
- private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = CallWindowProcW(active->previous_, window, message, wParam, lParam);
-    if (message == WM_SETTEXT) active->seen_();
-    return result;
-  }
-  static inline TextWatch* active = nullptr;
-  HWND label_;
-  WNDPROC previous_;
-  std::function<void()> seen_;
-};
-
-// While a command runs the window keeps painting (paint messages only), and a long one shows
-// the bar under the status lines following its percentages.
-TEST(MainWindow, ALongCommandKeepsPaintingAndShowsItsProgressBar) {
-  TempDir dir;
-  FullflashBuilder("C75").Write(dir / "фулл.bin");
-  std::filesystem::create_directories(dir / "Картинки");
-  TestWindow w;
-  w.script.AnswerOpen(dir / "фулл.bin");
-  w.Click("mnuFileOpen");
-  const HWND bar = w.Find("Progress");
-  ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(ClassOf(bar), "msctls_progress32");
-  EXPECT_FALSE(IsWindowVisible(bar));
-  RECT client{};
-  GetClientRect(w.window.hwnd(), &client);
-  EXPECT_GE(RectInParent(bar).top, RectInParent(w.Find("Status2")).bottom);
-  EXPECT_LE(RectInParent(bar).bottom, client.bottom);
-
-  // Every command counts as long here, so that the bar shows at once.
-  w.window.progress().SetBarAfter(std::chrono::milliseconds(0));
-  const HWND heading = w.Find("Label1");
-  std::vector<int> said;   // each percentage the status showed
-  std::vector<int> shown;  // the bar's position as it was set (it follows just after)
-  bool headingPainted = false;
-  const HWND status = w.Find("Status");
-  TextWatch watch(status, [&] {
-    const std::string text = win32::WindowText(status);
-    if (!text.ends_with("% completed")) return;
-    EXPECT_TRUE(IsWindowVisible(bar));
-    said.push_back(std::stoi(text));
-    shown.push_back(static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0)));
-    if (shown.size() == 1) {
-      // Something covered the heading a moment ago; the window paints it during the command.
-      InvalidateRect(heading, nullptr, TRUE);
-      Sleep(60);
-    } else if (shown.size() == 2) {
-      headingPainted = !GetUpdateRect(heading, nullptr, FALSE);
-    }
-  });
-  w.script.AnswerSave(dir / "Картинки" / "xxx.gpf");
-  w.Click("SaveGPFs");
-  ASSERT_GE(shown.size(), 2u);
-  EXPECT_EQ(said.back(), 100);
-  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], said[i - 1]) << i;
-  EXPECT_TRUE(headingPainted) << "only the status labels were painted";
-  EXPECT_FALSE(IsWindowVisible(bar));
 }
 
 }  // namespace

@@ -68,6 +68,88 @@ std::string NameIn(const front::Form& form, HWND window,
   return {};
 }
 
+// Runs a function each time a label's text is set, after the label has taken it.
+class TextWatch {
+ public:
+  TextWatch(HWND label, std::function<void()> seen) : label_(label), seen_(std::move(seen)) {
+    active = this;
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+  }
+  ~TextWatch() {
+    SetWindowLongPtrW(label_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    active = nullptr;
+  }
+  TextWatch(const TextWatch&) = delete;
+  TextWatch& operator=(const TextWatch&) = delete;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcW(active->previous_, window, message, wParam, lParam);
+    if (message == WM_SETTEXT) active->seen_();
+    return result;
+  }
+  static inline TextWatch* active = nullptr;
+  HWND label_;
+  WNDPROC previous_;
+  std::function<void()> seen_;
+};
+
+front::PixelRect ToPixelRect(const RECT& rect) {
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+class Win32ModelDialogUnderTest : public ModelDialogUnderTest {
+ public:
+  Win32ModelDialogUnderTest(const win32::ModelDialog& view, HWND dialog)
+      : view_(view), dialog_(dialog) {}
+
+  std::optional<std::size_t> Checked() override {
+    for (std::size_t row = 0; row <= kModelCount; ++row) {
+      const HWND option = view_.Find(front::OptionName(row));
+      if (option && SendMessageW(option, BM_GETCHECK, 0, 0) == BST_CHECKED) return row;
+    }
+    return std::nullopt;
+  }
+  std::string Caption(std::size_t option) override {
+    const HWND button = view_.Find(front::OptionName(option));
+    return button ? win32::WindowText(button) : std::string();
+  }
+  std::string Focused() override {
+    const HWND focus = GetFocus();
+    for (const std::string& name : {std::string("Ok"), std::string("OKButton"),
+                                    std::string("CancelButton")}) {
+      if (view_.Find(name) == focus) return name;
+    }
+    for (std::size_t row = 0; row <= kModelCount; ++row) {
+      if (view_.Find(front::OptionName(row)) == focus) return front::OptionName(row);
+    }
+    return "?";
+  }
+  // A key as the message loop hands it to the dialog's manager.
+  void PressKey(Key key) override {
+    const WPARAM codes[] = {VK_TAB, VK_DOWN, VK_RETURN};
+    const WPARAM code = codes[static_cast<int>(key)];
+    MSG down{GetFocus(), WM_KEYDOWN, code, 0, 0, {}};
+    if (!IsDialogMessageW(dialog_, &down)) {
+      TranslateMessage(&down);
+      DispatchMessageW(&down);
+    }
+    MSG up{GetFocus(), WM_KEYUP, code, 0, 0, {}};
+    if (!IsDialogMessageW(dialog_, &up)) DispatchMessageW(&up);
+  }
+  void Pick(std::size_t option) override { PressButton(view_.Find(front::OptionName(option))); }
+  void PressOk() override { PressButton(view_.Find(front::kModelOkName)); }
+  void CloseBox() override { SendMessageW(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0); }
+  bool HiddenButtonsTakeFocus() override {
+    return IsWindowEnabled(view_.Find("OKButton")) || IsWindowEnabled(view_.Find("CancelButton"));
+  }
+
+ private:
+  const win32::ModelDialog& view_;
+  HWND dialog_;
+};
+
 class Win32BrowserUnderTest : public BrowserUnderTest {
  public:
   Win32BrowserUnderTest(win32::PictureBrowserWindow& browser, HWND owner)
@@ -210,34 +292,22 @@ class Win32WindowUnderTest : public WindowUnderTest {
     }
     w_.Click(name);
   }
-  ModelDialogVisit ClickThroughModelDialog(std::string_view name,
-                                           const std::vector<std::string>& picks) override {
-    ModelDialogVisit visit;
+  bool WhileModelDialogShown(const std::function<void()>& open,
+                             const std::function<void(ModelDialogUnderTest&)>& steps) override {
+    bool shown = false;
     {
       ModalScript modal(w_.window.hwnd());
       modal.Then([&](HWND dialog) {
-        visit.shown = true;
-        win32::ModelDialog& view = w_.window.modelDialog();
+        shown = true;
+        const win32::ModelDialog& view = w_.window.modelDialog();
         EXPECT_EQ(dialog, view.hwnd());
         EXPECT_EQ(win32::WindowText(dialog), front::ModelForm().caption);
-        for (std::size_t row = 0; row <= kModelCount; ++row) {
-          const HWND option = view.Find(front::OptionName(row));
-          if (option && SendMessageW(option, BM_GETCHECK, 0, 0) == BST_CHECKED) {
-            visit.checked = row;
-            visit.checkedCaption = win32::WindowText(option);
-          }
-        }
-        visit.mobile = w_.Text("Mobile");
-        for (const std::string& pick : picks) {
-          const auto row = FindModelRow(pick);
-          ASSERT_TRUE(row) << pick;
-          PressButton(view.Find(front::OptionName(*row)));
-        }
-        PressButton(view.Find(front::kModelOkName));
+        Win32ModelDialogUnderTest shownDialog(view, dialog);
+        steps(shownDialog);
       });
-      w_.Click(name);
+      open();
     }
-    return visit;
+    return shown;
   }
   void PressKeys(std::string_view keys) override {
     BYTE state[256] = {};
@@ -388,12 +458,54 @@ class Win32WindowUnderTest : public WindowUnderTest {
   bool ModelDialogShown() override {
     return ModelDialogExists() && IsWindowVisible(w_.window.modelDialog().hwnd());
   }
+  std::optional<std::size_t> ModelDialogChecked() override {
+    if (!w_.window.modelDialog().hwnd()) return std::nullopt;
+    return Win32ModelDialogUnderTest(w_.window.modelDialog(), w_.window.modelDialog().hwnd())
+        .Checked();
+  }
+  front::PixelRect ModelDialogControl(std::string_view name) override {
+    const HWND control = w_.window.modelDialog().Find(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control ? ToPixelRect(RectInParent(control)) : front::PixelRect{};
+  }
+  int ModelDialogClientHeight() override {
+    RECT client{};
+    GetClientRect(w_.window.modelDialog().hwnd(), &client);
+    return client.bottom;
+  }
+  front::PixelRect ControlPlace(std::string_view name) override {
+    const HWND control = w_.Find(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control ? ToPixelRect(RectInParent(control)) : front::PixelRect{};
+  }
+  int ClientHeight() override {
+    RECT client{};
+    GetClientRect(w_.window.hwnd(), &client);
+    return client.bottom;
+  }
+  bool ProgressShown() override { return IsWindowVisible(w_.Find("Progress")); }
+  int ProgressValue() override {
+    return static_cast<int>(SendMessageW(w_.Find("Progress"), PBM_GETPOS, 0, 0));
+  }
+  front::CommandProgress& progress() override { return w_.window.progress(); }
+  void OnStatusShown(std::function<void()> seen) override {
+    statusWatch_.reset();
+    if (seen) statusWatch_ = std::make_unique<TextWatch>(w_.Find("Status"), std::move(seen));
+  }
+  void Cover(std::string_view name) override { InvalidateRect(w_.Find(name), nullptr, TRUE); }
+  bool PaintedSinceCovered(std::string_view name) override {
+    return !GetUpdateRect(w_.Find(name), nullptr, FALSE);
+  }
+  front::PixelRect Pixels(const front::TwipsRect& twips) override {
+    return ToPixelRect(w_.window.metrics().Rect(twips));
+  }
 
  private:
   TestWindow w_;
   const HWND window_ = w_.window.hwnd();
   HWND dialog_ = nullptr;  // the model dialog's handle when last seen
   std::unique_ptr<Win32BrowserUnderTest> browser_;
+  std::unique_ptr<TextWatch> statusWatch_;
 };
 
 // Settings under a registry key of the test's own, removed at its end.
