@@ -4,6 +4,7 @@
 #include "cli/subcommand.h"
 #include "convert/picture_decoder.h"
 #include "convert/picture_file.h"
+#include "core/ascii.h"
 #include "core/code_page.h"
 #include "core/codecs.h"
 #include "core/errors.h"
@@ -54,10 +55,7 @@ std::string PrintableTag(std::string_view tag) {
 // .gpf or .gpf2 (in any letter case). A file that cannot be read is left to the fullflash
 // command, which names the fault.
 bool IsPictureFile(const std::filesystem::path& path) {
-  std::string extension = PathText(path.extension());
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string extension = LowerAscii(PathText(path.extension()));
   if (extension == ".gpf" || extension == ".gpf2") return true;
   if (!RegularFileSize(path)) return false;
   try {

@@ -1,6 +1,7 @@
 #include "cli/subcommand.h"
 
 #include "cli/cli_seam.h"
+#include "core/ascii.h"
 #include "core/errors.h"
 #include "core/model_profile.h"
 #include "flash/flash_commands.h"
@@ -42,16 +43,9 @@ std::optional<std::size_t> ModelOption(const Invocation& invocation) {
   const auto found = invocation.options.find("model");
   if (found == invocation.options.end()) return std::nullopt;
   // Any letter case: "c75" is C75.
-  auto lower = [](std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-  };
   std::optional<std::size_t> row;
   for (std::size_t i = 0; i < kAllModelCount && !row; ++i) {
-    if (lower(ModelRow(i).name) == lower(found->second)) row = i;
+    if (LowerAscii(ModelRow(i).name) == LowerAscii(found->second)) row = i;
   }
   if (!row) {
     std::string names;

@@ -3,6 +3,7 @@
 
 #include "cli/cli_seam.h"
 #include "cli/subcommand.h"
+#include "core/ascii.h"
 #include "flash/flash_commands.h"
 
 namespace kestrel::cli {
@@ -24,10 +25,7 @@ std::optional<std::uint64_t> HexOffset(std::string_view text) {
   if (text.empty() || text.size() > 8) return std::nullopt;
   std::uint64_t value = 0;
   for (const char c : text) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    const int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<std::uint64_t>(digit);
   }

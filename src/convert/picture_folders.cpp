@@ -11,6 +11,7 @@
 #include "convert/picture_decoder.h"
 #include "convert/picture_encoder.h"
 #include "convert/picture_file.h"
+#include "core/ascii.h"
 #include "core/codecs.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -41,13 +42,6 @@ constexpr std::string_view kNoTarget =
     ": в папке вывода нет картинки того же имени, а тип не задан";
 constexpr std::string_view kUnknownTarget = ": тип не задан, а у картинки ";
 constexpr std::string_view kUnknownTargetType = " тип неизвестен (0x";
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // A picture's stem as files are matched by it: without regard to ASCII case ("00C" is "00c"),
 // as Windows names them.

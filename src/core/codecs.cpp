@@ -1,17 +1,11 @@
 #include "core/codecs.h"
 
+#include "core/ascii.h"
 #include "core/work_settings.h"
 
 namespace kestrel {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
@@ -21,7 +15,7 @@ double valHEX(std::string_view b) {
   double value = 0;
   for (char c : b) {
     if (c == ' ' || c == '\t' || c == '\n') continue;
-    const int digit = HexDigit(c);
+    const int digit = HexDigitValue(c);
     if (digit < 0) break;
     value = value * 16 + digit;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/ascii.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/native_file.h"
@@ -42,13 +43,6 @@ bool ReadAllAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n) 
     n -= static_cast<std::size_t>(got);
   }
   return true;
-}
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 }  // namespace
@@ -107,7 +101,7 @@ FolderListing::FolderListing(const fs::path& folder) {
 }
 
 bool FolderListing::MayHave(std::string_view utf8Name) const {
-  return names_.contains(LowerAscii(std::string(utf8Name)));
+  return names_.contains(LowerAscii(utf8Name));
 }
 
 InputFile::InputFile(const fs::path& path) : path_(path) {

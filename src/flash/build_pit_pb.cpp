@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/codecs.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -44,18 +45,12 @@ constexpr std::size_t kPbChunk = 1 << 20;
 // `picnum`, in ascending order: pictures of the added table, which building leaves out.
 std::vector<std::uint32_t> NumbersBeyond(const std::filesystem::path& folder,
                                          std::string_view extension, std::uint32_t picnum) {
-  const auto lower = [](std::string text) {
-    for (char& c : text) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-  };
   std::vector<std::uint32_t> numbers;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
     const std::filesystem::path& path = it->path();
-    if (lower(PathText(path.extension())) != extension) continue;
+    if (LowerAscii(PathText(path.extension())) != extension) continue;
     const std::string stem = PathText(path.stem());
     if (stem.empty() || stem.size() > 7 ||
         stem.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {

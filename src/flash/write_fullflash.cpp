@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/codecs.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -213,10 +214,7 @@ class Writer {
   std::optional<std::string_view> Refusal() const {
     if (SameFile(output_, s_.ffName)) return kOutputIsOpened;
     // The patch takes the output's stem: an output named .vkp would be both (in any case).
-    std::string extension = PathText(output_.extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    if (extension == kPatchExtension) return kOutputIsPatch;
+    if (LowerAscii(PathText(output_.extension())) == kPatchExtension) return kOutputIsPatch;
     if (SameFile(patch_, s_.ffName)) return kPatchIsOpened;
     return std::nullopt;
   }

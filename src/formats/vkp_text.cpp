@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/ascii.h"
+
 namespace kestrel {
 
 namespace {
@@ -9,13 +11,6 @@ namespace {
 constexpr std::size_t kMaxAddressDigits = 8;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -56,7 +51,7 @@ std::optional<std::uint32_t> ParseAddress(std::string_view text) {
   if (text.empty() || text.size() > kMaxAddressDigits) return std::nullopt;
   std::uint32_t value = 0;
   for (char c : text) {
-    const int digit = HexValue(c);
+    const int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     value = value << 4 | static_cast<std::uint32_t>(digit);
   }
@@ -67,8 +62,8 @@ std::optional<std::uint32_t> ParseAddress(std::string_view text) {
 bool ParsePairs(std::string_view field, Bytes& bytes) {
   if (field.empty() || field.size() % 2 != 0) return false;
   for (std::size_t i = 0; i < field.size(); i += 2) {
-    const int high = HexValue(field[i]);
-    const int low = HexValue(field[i + 1]);
+    const int high = HexDigitValue(field[i]);
+    const int low = HexDigitValue(field[i + 1]);
     if (high < 0 || low < 0) return false;
     bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
   }

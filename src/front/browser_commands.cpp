@@ -8,6 +8,7 @@
 
 #include "convert/picture_encoder.h"
 #include "core/app_context.h"
+#include "core/ascii.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"

@@ -1,11 +1,11 @@
 #include "front/picture_browser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "convert/picture_decoder.h"
 #include "convert/picture_encoder.h"
+#include "core/ascii.h"
 #include "core/codecs.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -38,10 +38,8 @@ std::optional<std::uint32_t> StemNumber(std::string_view stem) {
   if (stem.empty() || stem.size() > 7) return std::nullopt;
   std::uint32_t value = 0;
   for (const char c : stem) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    const int digit = std::isdigit(static_cast<unsigned char>(c))
-                          ? c - '0'
-                          : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<std::uint32_t>(digit);
   }
   return value;
@@ -56,14 +54,6 @@ std::string TypeText(const std::array<std::uint8_t, 2>& pType) {
 }
 
 }  // namespace
-
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 bool IsPictureFileName(const std::filesystem::path& path) {
   const std::string extension = LowerAscii(PathText(path.extension()));
@@ -161,7 +151,7 @@ std::optional<std::size_t> PictureBrowser::IndexOfNumber(std::uint32_t number) c
 }
 
 std::optional<std::size_t> PictureBrowser::IndexOfStem(std::string_view stem) const {
-  const std::string wanted = LowerAscii(std::string(stem));
+  const std::string wanted = LowerAscii(stem);
   for (std::size_t i = 0; i < pictures_.size(); ++i) {
     if (LowerAscii(pictures_[i].shown.stem) == wanted) return i;
   }

@@ -111,8 +111,6 @@ class PictureBrowser {
   std::vector<Entry> pictures_;
 };
 
-// ASCII letters in lower case; other bytes as they are.
-std::string LowerAscii(std::string_view text);
 // A picture file's name: hexadecimal digits (1 to 7) with ".gpf" or ".gpf2", any letter case.
 bool IsPictureFileName(const std::filesystem::path& path);
 
