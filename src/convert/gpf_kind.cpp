@@ -1,4 +1,5 @@
 #include "convert/convert_commands.h"
+#include "convert/convert_texts.h"
 #include "convert/picture_file.h"
 #include "core/file_io.h"
 #include "formats/gpf_header.h"
@@ -7,14 +8,13 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::string_view kOpenTitle = "Выбирете файл GPF для конвертирования:";
-constexpr std::string_view kOpenFilter =
-    "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2";
-constexpr std::string_view kOpenName = "xxx";
+constexpr std::string_view kOpenTitle = convert_text::kGpfOpenTitle;
+constexpr std::string_view kOpenFilter = convert_text::kPictureFilesFilter;
+constexpr std::string_view kOpenName = convert_text::kOpenName;
 constexpr std::string_view kSaveTitle = "Выбирете файл GPF для сохранения:";
 constexpr std::string_view kGpfFilter = "Graphic Patch File (*.gpf)|*.gpf";
 constexpr std::string_view kGpf2Filter = "Graphic Patch File 2(*.gpf2)|*.gpf2";
-constexpr std::string_view kDoneMessage = "Типа всё гуд";
+constexpr std::string_view kDoneMessage = convert_text::kDone;
 
 }  // namespace
 

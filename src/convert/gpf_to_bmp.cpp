@@ -1,5 +1,6 @@
 #include "convert/bmp_image.h"
 #include "convert/convert_commands.h"
+#include "convert/convert_texts.h"
 #include "convert/picture_decoder.h"
 #include "convert/picture_file.h"
 #include "core/file_io.h"
@@ -10,16 +11,15 @@ namespace {
 
 constexpr std::string_view kNotice =
     "Умеет конвертировать только 8bit, 16bit GPFки\r24bit - косяк с полупрозрачностью";
-constexpr std::string_view kOpenTitle = "Выбирете файл GPF для конвертирования:";
-constexpr std::string_view kOpenFilter =
-    "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2";
-constexpr std::string_view kOpenName = "xxx";
+constexpr std::string_view kOpenTitle = convert_text::kGpfOpenTitle;
+constexpr std::string_view kOpenFilter = convert_text::kPictureFilesFilter;
+constexpr std::string_view kOpenName = convert_text::kOpenName;
 constexpr std::string_view kNotDecodable = "Это не 8, 16 или 18битная GPF!";
 constexpr std::string_view kSaveTitle = "Выбирете файл BMP для сохранения:";
 constexpr std::string_view kSaveFilter = "BitMap File (*.bmp)|*.bmp";
-constexpr std::string_view kDoneMessage = "Типа всё гуд";
+constexpr std::string_view kDoneMessage = convert_text::kDone;
 // Our own, as the PNG export says it: a bitmap of no pixel is no picture.
-constexpr std::string_view kEmpty = ": у картинки нулевая ширина или высота";
+constexpr std::string_view kEmpty = convert_text::kNoPixels;
 
 }  // namespace
 
@@ -38,7 +38,8 @@ Outcome ConvertGpfToBmp(AppContext& ctx) {
       return Outcome::kStopped;
     }
     if (picture->width == 0 || picture->height == 0) {
-      seam.ShowMessage("Файл " + PathText(*inputPath) + std::string(kEmpty));
+      seam.ShowMessage(std::string(convert_text::kFilePrefix) + PathText(*inputPath) +
+                       std::string(kEmpty));
       return Outcome::kStopped;
     }
 

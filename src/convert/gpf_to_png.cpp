@@ -1,4 +1,5 @@
 #include "convert/convert_commands.h"
+#include "convert/convert_texts.h"
 #include "convert/picture_file.h"
 #include "convert/picture_folders.h"
 #include "core/file_io.h"
@@ -8,12 +9,11 @@ namespace kestrel {
 namespace {
 
 constexpr std::string_view kOpenTitle = "Выберите файл GPF для конвертирования:";
-constexpr std::string_view kOpenFilter =
-    "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2";
-constexpr std::string_view kOpenName = "xxx";
+constexpr std::string_view kOpenFilter = convert_text::kPictureFilesFilter;
+constexpr std::string_view kOpenName = convert_text::kOpenName;
 constexpr std::string_view kSaveTitle = "Выберите файл PNG для сохранения:";
 constexpr std::string_view kSaveFilter = "Картинка PNG (*.png)|*.png";
-constexpr std::string_view kDoneMessage = "Типа всё гуд";
+constexpr std::string_view kDoneMessage = convert_text::kDone;
 
 }  // namespace
 

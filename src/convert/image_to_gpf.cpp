@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "convert/convert_commands.h"
+#include "convert/convert_texts.h"
 #include "convert/image_codec.h"
 #include "convert/picture_encoder.h"
 #include "convert/picture_file.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr std::string_view kOpenTitle = "Выберите картинку PNG или BMP:";
 constexpr std::string_view kOpenFilter = "Картинки PNG и BMP|*.png;*.bmp";
-constexpr std::string_view kOpenName = "xxx";
+constexpr std::string_view kOpenName = convert_text::kOpenName;
 constexpr std::string_view kTypeTitle = "Тип картинки:";
 // One option for each type of kPictureTypes, in its order.
 constexpr std::array<std::string_view, kPictureTypes.size()> kTypeOptions = {
@@ -33,10 +34,9 @@ constexpr std::array<std::string_view, kPictureTypes.size()> kTypeOptions = {
     "16 бит ARGB 4444, сжатая",
 };
 constexpr std::string_view kSaveTitle = "Выберите файл GPF для сохранения:";
-constexpr std::string_view kSaveFilter =
-    "Graphic Patch File (*.gpf)|*.gpf|Graphic Patch File 2(*.gpf2)|*.gpf2";
-constexpr std::string_view kDone = "Типа всё гуд";
-constexpr std::string_view kFilePrefix = "Файл ";
+constexpr std::string_view kSaveFilter = convert_text::kPictureFilesFilter;
+constexpr std::string_view kDone = convert_text::kDone;
+constexpr std::string_view kFilePrefix = convert_text::kFilePrefix;
 constexpr std::string_view kKeptSuffix = " оставлен как был: картинка в нём та же";
 
 // The kind follows the extension of the chosen name: ".gpf2" in any letter case (Windows

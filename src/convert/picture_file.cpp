@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/convert_texts.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
@@ -13,7 +14,7 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::string_view kFilePrefix = "Файл ";
+constexpr std::string_view kFilePrefix = convert_text::kFilePrefix;
 constexpr std::string_view kTooShortSuffix = " слишком короткий для файла GPF";
 constexpr std::string_view kTooLongSuffix = " слишком длинный для файла GPF";
 constexpr std::string_view kOutputIsInput = "Результат нельзя записать поверх исходного файла ";

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "convert/convert_texts.h"
 #include "convert/image_codec.h"
 #include "convert/picture_decoder.h"
 #include "convert/picture_encoder.h"
@@ -24,11 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kFilePrefix = "Файл ";
+constexpr std::string_view kFilePrefix = convert_text::kFilePrefix;
 constexpr std::string_view kUnknownType = ": неизвестный тип картинки 0x";
 constexpr std::string_view kKnownTypes =
     " (известны 0x01, 0x05, 0x07, 0x08, 0x0A, 0x85, 0x87, 0x88, 0x8A)";
-constexpr std::string_view kEmptySuffix = ": у картинки нулевая ширина или высота";
+constexpr std::string_view kEmptySuffix = convert_text::kNoPixels;
 constexpr std::string_view kCannotList = "Не удалось прочитать папку ";
 constexpr std::string_view kCannotMake = "Не удалось создать папку ";
 constexpr std::string_view kFolderPrefix = "В папке ";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/convert_commands.h"
+#include "convert/convert_texts.h"
 #include "convert/patch_pictures.h"
 #include "core/codecs.h"
 #include "core/file_io.h"
@@ -28,7 +29,7 @@ constexpr std::string_view kPatchName = "xxx.vkp";
 constexpr std::string_view kFolderTitle = "Выбирете папку для сохранения GPGок:";
 constexpr std::string_view kFolderFilter = "Graphic Patch File (*.gpf or *.gpf2)|*.*";
 constexpr std::string_view kFolderName = "xxx.gpf";
-constexpr std::string_view kDoneMessage = "Типа всё гуд";
+constexpr std::string_view kDoneMessage = convert_text::kDone;
 // Shown before kDoneMessage, followed by the pictures ("26 (01A), 697 (2B9)") whose bytes the
 // patch does not write whole; such a picture keeps the files read by line positions, if any.
 constexpr std::string_view kNotWholeMessage =

@@ -13,6 +13,7 @@
 #include "core/overwrite_warning.h"
 #include "flash/build_step.h"
 #include "flash/flash_commands.h"
+#include "flash/flash_texts.h"
 #include "flash/picture_table.h"
 #include "flash/progress_text.h"
 
@@ -21,11 +22,11 @@ namespace kestrel {
 namespace {
 
 constexpr std::string_view kFolderPrompt = kBuildFolderPrompt;
-constexpr std::string_view kDialogTitle = "Выбирете папку для сохранения PIT и PB:";
-constexpr std::string_view kFilter = "Binary file (*.bin)|*.bin";
-constexpr std::string_view kFileName = "xxx.bin";
+constexpr std::string_view kDialogTitle = flash_text::kPitPbFolderTitle;
+constexpr std::string_view kFilter = flash_text::kBinFilter;
+constexpr std::string_view kFileName = flash_text::kBinFileName;
 constexpr std::string_view kAdress = "  Adress: ";
-constexpr std::string_view kDone = "Типа всё гуд;)";
+constexpr std::string_view kDone = flash_text::kDone;
 // Our own: the model dialog left no model in force.
 constexpr std::string_view kNoModel = "Модель телефона не выбрана";
 constexpr std::string_view kBeyondPicnum = "В папке есть картинки с номерами больше ";

@@ -2,6 +2,7 @@
 
 #include "core/codecs.h"
 #include "core/file_io.h"
+#include "flash/flash_texts.h"
 #include "formats/picture_type.h"
 #include "formats/pit_entry.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr std::string_view kNotFound = "Не обнаружен файл ";
 constexpr std::string_view kTooBig = "Слишком большой размер всех файлов GPF!";
-constexpr std::string_view kFile = "Файл ";
+constexpr std::string_view kFile = flash_text::kFilePrefix;
 constexpr std::string_view kTooLong = " слишком длинный для файла GPF";
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
 #include "flash/flash_commands.h"
+#include "flash/flash_texts.h"
 #include "flash/fullflash_pictures.h"
 #include "flash/picture_table.h"
 #include "flash/progress_text.h"
@@ -20,7 +21,7 @@ constexpr std::string_view kGpfFilter = "Graphic Patch File (*.gpf)|*.gpf";
 constexpr std::string_view kGpfFileName = "xxx.gpf";
 constexpr std::string_view kGpf2Filter = "Graphic Patch File 2(*.gpf2)|*.gpf2";
 constexpr std::string_view kGpf2FileName = "xxx.gpf2";
-constexpr std::string_view kDone = "Типа всё гуд;)";
+constexpr std::string_view kDone = flash_text::kDone;
 
 Outcome Extract(AppContext& ctx) {
   UserSeam& seam = ctx.seam;

@@ -7,6 +7,7 @@
 #include "core/codecs.h"
 #include "core/errors.h"
 #include "core/model_profile.h"
+#include "flash/flash_texts.h"
 #include "formats/gpf_header.h"
 
 namespace kestrel {
@@ -14,10 +15,10 @@ namespace kestrel {
 namespace {
 
 // Our own: the fullflash is shorter than its PIT or a picture's data.
-constexpr std::string_view kFlashEndsInPit = "Файл fullflash обрывается внутри PIT (смещение ";
+constexpr std::string_view kFlashEndsInPit = flash_text::kFlashEndsInPit;
 constexpr std::string_view kFlashEndsInPicture = "Файл fullflash обрывается в данных картинки ";
 constexpr std::string_view kAtOffset = " (смещение ";
-constexpr std::string_view kClose = "): ";
+constexpr std::string_view kClose = flash_text::kClose;
 constexpr std::string_view kNotWhole =
     "Данные этих картинок заходят на другие картинки или за конец fullflash, они прочитаны не "
     "целиком: ";

@@ -8,6 +8,7 @@
 #include "core/file_io.h"
 #include "core/model_profile.h"
 #include "flash/flash_commands.h"
+#include "flash/flash_texts.h"
 #include "flash/picture_table.h"
 
 namespace kestrel {
@@ -15,7 +16,7 @@ namespace kestrel {
 namespace {
 
 constexpr std::string_view kDialogTitle = kOpenFullflashTitle;
-constexpr std::string_view kFilter = "Fullflash files (*.bin)|*.bin";
+constexpr std::string_view kFilter = flash_text::kFullflashFilter;
 constexpr std::string_view kDefaultName = "fullflash.bin";
 constexpr std::string_view kNotSupported = "FullFlash от этого телефона пока не поддерживается";
 constexpr std::string_view kFamilyModel = "Модели ";
@@ -23,7 +24,7 @@ constexpr std::string_view kFamilyRows =
     " Kestrel не знает, но таблица картинок её fullflash стоит там же, где у моделей ";
 constexpr std::string_view kFamilyPit = " (startPIT ";
 constexpr std::string_view kFamilyEnd = "): команды работают с ней, измерив её в fullflash.";
-constexpr std::string_view kTooShortPrefix = "Файл ";
+constexpr std::string_view kTooShortPrefix = flash_text::kFilePrefix;
 constexpr std::string_view kTooShortSuffix = " слишком короткий: в нём нет метки модели";
 constexpr std::string_view kKeptOpen = "Открытым остаётся fullflash ";
 constexpr std::string_view kKeptOpenEnd = ".";

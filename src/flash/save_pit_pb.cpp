@@ -11,6 +11,7 @@
 #include "core/file_io.h"
 #include "core/overwrite_warning.h"
 #include "flash/flash_commands.h"
+#include "flash/flash_texts.h"
 #include "flash/fullflash_pictures.h"
 #include "flash/picture_table.h"
 #include "flash/progress_text.h"
@@ -21,19 +22,19 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::string_view kDialogTitle = "Выбирете папку для сохранения PIT и PB:";
-constexpr std::string_view kFilter = "Binary file (*.bin)|*.bin";
-constexpr std::string_view kFileName = "xxx.bin";
+constexpr std::string_view kDialogTitle = flash_text::kPitPbFolderTitle;
+constexpr std::string_view kFilter = flash_text::kBinFilter;
+constexpr std::string_view kFileName = flash_text::kBinFileName;
 constexpr std::string_view kPitPrefix = "PIT_";
 constexpr std::string_view kPbPrefix = "PB_";
 constexpr std::string_view kBin = ".bin";
 constexpr std::string_view kError = "some error occupate";
 constexpr std::string_view kCleanFlash = "Видимо вы работали с чистым фулом..Всё гуд;)";
-constexpr std::string_view kDone = "Типа всё гуд;)";
+constexpr std::string_view kDone = flash_text::kDone;
 // Our own: the fullflash ends before the PIT or the PB copy does.
-constexpr std::string_view kFlashEndsInPit = "Файл fullflash обрывается внутри PIT (смещение ";
+constexpr std::string_view kFlashEndsInPit = flash_text::kFlashEndsInPit;
 constexpr std::string_view kFlashEndsInPb = "Файл fullflash обрывается раньше конца PB (смещение ";
-constexpr std::string_view kClose = "): ";
+constexpr std::string_view kClose = flash_text::kClose;
 
 constexpr std::uint64_t kBlock = 16;
 constexpr std::uint64_t kChunkBlocks = (1u << 20) / kBlock;  // at most 1 MiB a read

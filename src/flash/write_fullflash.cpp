@@ -20,6 +20,7 @@
 #include "core/overwrite_warning.h"
 #include "flash/build_step.h"
 #include "flash/flash_commands.h"
+#include "flash/flash_texts.h"
 #include "flash/fullflash_pictures.h"
 #include "flash/picture_area.h"
 #include "flash/picture_table.h"
@@ -33,12 +34,12 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::string_view kFolderPrompt = "Выбирете папку слдержащую GPFки";
+constexpr std::string_view kFolderPrompt = kBuildFolderPrompt;
 constexpr std::string_view kSaveTitle = "Выберите имя нового fullflash:";
-constexpr std::string_view kFilter = "Fullflash files (*.bin)|*.bin";
+constexpr std::string_view kFilter = flash_text::kFullflashFilter;
 constexpr std::string_view kNewSuffix = "_new.bin";
 constexpr std::string_view kPatchExtension = ".vkp";
-constexpr std::string_view kDone = "Типа всё гуд;)";
+constexpr std::string_view kDone = flash_text::kDone;
 // Our own.
 constexpr std::string_view kOutputIsOpened =
     "Новый fullflash нельзя записать поверх открытого файла: выберите другое имя.";
@@ -49,7 +50,7 @@ constexpr std::string_view kOutputIsPatch =
 constexpr std::string_view kNothingChanged =
     "Картинки папки не отличаются от картинок fullflash: ничего не записано.";
 constexpr std::string_view kFlashEndsInPb = "Файл fullflash обрывается внутри PB (смещение ";
-constexpr std::string_view kClose = "): ";
+constexpr std::string_view kClose = flash_text::kClose;
 constexpr std::string_view kFileChanged = "Файл картинки изменился во время записи: ";
 // A picture that fits neither its place nor free flash.
 constexpr std::string_view kPicture = "Картинка ";
