@@ -1,6 +1,7 @@
 #include "cli/subcommand.h"
 
 #include "cli/cli_seam.h"
+#include "convert/convert_commands.h"
 #include "core/ascii.h"
 #include "core/errors.h"
 #include "core/model_profile.h"
@@ -16,22 +17,57 @@ constexpr std::string_view kKept = ", оставлено как были (кар
 
 }  // namespace
 
-// One line per subcommand, in the order of --help.
+// The subcommands with a file of their own.
 extern const Subcommand kInfoSubcommand;
-extern const Subcommand kExtractSubcommand;
-extern const Subcommand kSavePitPbSubcommand;
 extern const Subcommand kBuildSubcommand;
 extern const Subcommand kWriteSubcommand;
 extern const Subcommand kSpc3Subcommand;
-extern const Subcommand kConvertSubcommand;
-extern const Subcommand kBmpSubcommand;
 extern const Subcommand kPngSubcommand;
 extern const Subcommand kImportSubcommand;
 
+namespace {
+
+// The subcommands that run one command with the operands as its dialogs' answers, one row
+// each, in the order of OneCommand.
+enum OneCommand { kExtract, kSavePitPb, kConvert, kBmp };
+const Subcommand kOneCommand[] = {
+    {"extract", "FULLFLASH OUTDIR", kModelOption,
+     "картинки фулфлеша файлами GPF или GPF2 в OUTDIR («Сохранить GPFки»)",
+     [](const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
+       return RunOnFullflash(invocation, seam, ctx, ExtractPictures, true);
+     },
+     Writes::kFilesWithProgress},
+    {"save-pit-pb", "FULLFLASH OUTDIR", kModelOption,
+     "PIT и PB фулфлеша в OUTDIR («Сохранить  PIT и PB»)",
+     [](const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
+       return RunOnFullflash(invocation, seam, ctx, SavePitAndPb);
+     },
+     Writes::kFilesWithProgress},
+    {"convert",
+     "INPUT OUTPUT",
+     {},
+     "GPF в GPF2 и обратно («GPF<->GPF2»)",
+     [](const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
+       return RunConverter(invocation, seam, ctx, ConvertGpfKind, SaveAnswer::kFile);
+     },
+     Writes::kFiles},
+    {"bmp",
+     "INPUT OUTPUT",
+     {},
+     "сжатую картинку GPF или GPF2 в 32-битный BMP («GPF-->BMP»)",
+     [](const Invocation& invocation, CliSeam& seam, AppContext& ctx) {
+       return RunConverter(invocation, seam, ctx, ConvertGpfToBmp, SaveAnswer::kFile);
+     },
+     Writes::kFiles},
+};
+
+}  // namespace
+
 std::span<const Subcommand* const> Subcommands() {
+  // In the order of --help.
   static constexpr const Subcommand* kAll[] = {
-      &kInfoSubcommand,  &kExtractSubcommand, &kSavePitPbSubcommand, &kBuildSubcommand,
-      &kWriteSubcommand, &kSpc3Subcommand,    &kConvertSubcommand,   &kBmpSubcommand,
+      &kInfoSubcommand,  &kOneCommand[kExtract], &kOneCommand[kSavePitPb], &kBuildSubcommand,
+      &kWriteSubcommand, &kSpc3Subcommand,       &kOneCommand[kConvert],   &kOneCommand[kBmp],
       &kPngSubcommand,   &kImportSubcommand,
   };
   return kAll;

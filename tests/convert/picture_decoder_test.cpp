@@ -158,8 +158,7 @@ TEST(DecodePictureTest, RefusesWhatItCannotDecode) {
     const Bytes file = PictureFile(kGpfMagic, 1, 1, type, Hex("01 E0"));
     EXPECT_TRUE(IsKnownPictureType(type)) << int(type);
     EXPECT_TRUE(DecodeRawPicture(file).has_value()) << int(type);
-    EXPECT_EQ(IsBitmapType(type), type == 0x85 || type == 0x88 || type == 0x8A)
-        << int(type);
+    EXPECT_EQ(IsBitmapType(type), type == 0x85 || type == 0x88 || type == 0x8A) << int(type);
   }
   // A header of the other layout: the type code is read where the magic says it stands.
   Bytes gpf2 = PictureFile(kGpf2Magic, 1, 1, 0x85, Hex("01 E0"));

@@ -129,9 +129,9 @@ TEST(VkpTextTest, LinesKeepTheirTextAndSplitLikeTextLines) {
 TEST(VkpTextTest, AppliesTopToBottom) {
   Bytes image = Hex("00 11 22 33 44 55 66 77");
   const PatchApplied applied = ApplyPatchText(
-      "1: 11 A1\n"        // old bytes as in the image
-      "2: FF A2\n"        // one old byte that differs
-      "1: A1A2 B1B2\n"    // a later line wins, its old bytes are the image before it
+      "1: 11 A1\n"         // old bytes as in the image
+      "2: FF A2\n"         // one old byte that differs
+      "1: A1A2 B1B2\n"     // a later line wins, its old bytes are the image before it
       "6: 6677 C6C7C8C9",  // two of four bytes past the end
       image);
   EXPECT_EQ(image, Hex("00 B1 B2 33 44 55 C6 C7"));
