@@ -83,6 +83,7 @@ class InputFile {
   Bytes ReadAt(std::uint64_t offset, std::size_t n);
 
  private:
+  friend class OutputFile;  // copies from the descriptor
   void Fill(std::uint64_t offset);
   void ReadExactly(std::uint64_t offset, std::uint8_t* dest, std::size_t n);
 
@@ -135,6 +136,12 @@ class OutputFile {
   void Write(const std::uint8_t* data, std::size_t n);
   void Write(const Bytes& bytes) { Write(bytes.data(), bytes.size()); }
   void WriteZeros(std::size_t n);
+  // Appends the bytes of `source` from `offset` on up to its end: copied by the system where it
+  // can, without passing through this process's memory. Throws KestrelError naming the file
+  // that failed.
+  void WriteCopy(InputFile& source, std::uint64_t offset);
+  // Writes n bytes over bytes written before at `offset` (offset + n must not pass written()).
+  void WriteOver(std::uint64_t offset, const std::uint8_t* data, std::size_t n);
   std::uint64_t written() const { return written_; }
   const std::filesystem::path& path() const { return finalPath_; }
 
@@ -148,6 +155,7 @@ class OutputFile {
   [[noreturn]] void Fail(int errorNumber);
   void RemoveTemp();
   void Flush();
+  void StartWritebackEvery();
   void SyncOrFail();
   // Writes out the buffer and closes the file; `startWriteback` hands its bytes to the disk
   // now, to be waited for by a later flush of the whole batch.
@@ -167,6 +175,7 @@ class OutputFile {
   std::unique_ptr<std::uint8_t[]> buffer_;  // small writes gather here
   std::size_t buffered_ = 0;
   std::uint64_t written_ = 0;
+  std::uint64_t writebackAt_ = 0;  // written_ when the bytes last started for the disk
   State state_ = State::kOpen;
   std::string failure_;  // the message of the first failed write
 };

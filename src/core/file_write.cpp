@@ -20,6 +20,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kWriteBuffer = 16 << 10;
+// An output that is flushed in any case starts its bytes for the disk each time this many more
+// are written, so the disk works while the rest is made and the flush at the end waits less.
+constexpr std::uint64_t kWritebackStep = 4 << 20;
+// A copy from a file moves at most this much in one call (and through memory, in one buffer).
+constexpr std::uint64_t kCopyChunk = 1 << 20;
 // Temporary names tried beside one target before the creation is given up.
 constexpr int kTempNames = 1000;
 // The longest name a folder takes on the usual file systems (in bytes or UTF-16 units).
@@ -292,6 +297,13 @@ void OutputFile::Flush() {
   const std::size_t n = buffered_;
   buffered_ = 0;
   if (!WriteAll(fd_, buffer_.get(), n)) Fail(errno);
+  StartWritebackEvery();
+}
+
+void OutputFile::StartWritebackEvery() {
+  if (!syncAlways_ || tempPath_.empty() || written_ - writebackAt_ < kWritebackStep) return;
+  native::StartWriteback(fd_);
+  writebackAt_ = written_;
 }
 
 void OutputFile::Write(const std::uint8_t* data, std::size_t n) {
@@ -303,6 +315,7 @@ void OutputFile::Write(const std::uint8_t* data, std::size_t n) {
     if (n >= kWriteBuffer) {
       if (!WriteAll(fd_, data, n)) Fail(errno);
       written_ += n;
+      StartWritebackEvery();
       return;
     }
   }
@@ -310,6 +323,49 @@ void OutputFile::Write(const std::uint8_t* data, std::size_t n) {
   std::memcpy(buffer_.get() + buffered_, data, n);
   buffered_ += n;
   written_ += n;
+}
+
+void OutputFile::WriteCopy(InputFile& source, std::uint64_t offset) {
+  if (state_ != State::kOpen) Fail(0);
+  Flush();
+  bool bySystem = true;
+  std::unique_ptr<std::uint8_t[]> chunk;
+  while (offset < source.size()) {
+    const auto n = static_cast<std::size_t>(std::min(source.size() - offset, kCopyChunk));
+    long long done = -1;
+    if (bySystem) {
+      errno = 0;
+      done = native::CopyRange(source.fd_, offset, fd_, n);
+      if (done < 0 && errno == EINTR) continue;
+      if (done < 0 && IsFullDisk(errno)) Fail(errno);
+      // Files the system cannot copy between (a pipe, another file system), or a source cut
+      // short since it was opened: the rest goes through memory, whose read tells the latter.
+      bySystem = done > 0;
+    }
+    if (!bySystem) {
+      if (!chunk) chunk = std::make_unique_for_overwrite<std::uint8_t[]>(kCopyChunk);
+      source.ReadExactly(offset, chunk.get(), n);
+      if (!WriteAll(fd_, chunk.get(), n)) Fail(errno);
+      done = static_cast<long long>(n);
+    }
+    offset += static_cast<std::uint64_t>(done);
+    written_ += static_cast<std::uint64_t>(done);
+    StartWritebackEvery();
+  }
+}
+
+void OutputFile::WriteOver(std::uint64_t offset, const std::uint8_t* data, std::size_t n) {
+  if (state_ != State::kOpen) Fail(0);
+  Flush();
+  while (n > 0) {
+    errno = 0;
+    const long long done = native::WriteAt(fd_, offset, data, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) Fail(errno != 0 ? errno : EIO);
+    offset += static_cast<std::uint64_t>(done);
+    data += done;
+    n -= static_cast<std::size_t>(done);
+  }
 }
 
 void OutputFile::WriteZeros(std::size_t n) {
@@ -392,7 +448,15 @@ void OutputGroup::Commit() {
   bool flush = false;
   for (const auto& file : files_) flush = flush || file->NeedsFlush();
   // Every member's bytes reach the disk before any takes its name: open members are flushed
-  // and closed, closed ones flushed in one pass.
+  // and closed, closed ones flushed in one pass. The disk gets every open member's bytes
+  // before the first flush waits, so their writes overlap.
+  if (flush) {
+    for (const auto& file : files_) {
+      if (file->state_ != OutputFile::State::kOpen || file->tempPath_.empty()) continue;
+      file->Flush();
+      native::StartWriteback(file->fd_);
+    }
+  }
   std::vector<fs::path> closed;
   for (const auto& file : files_) {
     if (file->state_ == OutputFile::State::kOpen) {

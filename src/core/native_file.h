@@ -34,6 +34,13 @@ void SyncFolderOf(const std::filesystem::path& path);
 // One write or positioned read of up to n bytes; what the system call gives, -1 with errno.
 long long Write(int fd, const std::uint8_t* data, std::size_t n);
 long long ReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n);
+// One positioned write of up to n bytes that leaves the file's position where it was; what the
+// system call gives, -1 with errno.
+long long WriteAt(int fd, std::uint64_t offset, const std::uint8_t* data, std::size_t n);
+// Up to n bytes of `from` from `offset` on appended to `to` by the system itself, where it can
+// (Linux copy_file_range); how many it copied (0 at the end of `from`), -1 with errno when it
+// cannot: the caller then copies them itself.
+long long CopyRange(int from, std::uint64_t offset, int to, std::size_t n);
 
 // The new file `temp` gets the access rights of the one it replaces, where the system has
 // them (on Windows the read-only attribute alone would be carried, and a read-only temporary

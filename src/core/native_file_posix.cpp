@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <set>
 #include <system_error>
 
@@ -52,6 +53,21 @@ long long Write(int fd, const std::uint8_t* data, std::size_t n) { return ::writ
 
 long long ReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
   return ::pread(fd, dest, n, static_cast<off_t>(offset));
+}
+
+long long WriteAt(int fd, std::uint64_t offset, const std::uint8_t* data, std::size_t n) {
+  return ::pwrite(fd, data, n, static_cast<off_t>(offset));
+}
+
+long long CopyRange(int from, std::uint64_t offset, int to, std::size_t n) {
+#ifdef __linux__
+  auto at = static_cast<off_t>(offset);
+  return ::copy_file_range(from, &at, to, nullptr, n, 0);
+#else
+  (void)from, (void)offset, (void)to, (void)n;
+  errno = ENOSYS;
+  return -1;
+#endif
 }
 
 void CopyPermissions(const fs::perms& from, const fs::path& temp) {

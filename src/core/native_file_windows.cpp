@@ -49,6 +49,21 @@ long long ReadAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n
   return ::_read(fd, dest, static_cast<unsigned>(std::min(n, kLargestCall)));
 }
 
+long long WriteAt(int fd, std::uint64_t offset, const std::uint8_t* data, std::size_t n) {
+  const long long position = ::_telli64(fd);
+  if (position < 0 || ::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0) return -1;
+  const long long done = ::_write(fd, data, static_cast<unsigned>(std::min(n, kLargestCall)));
+  const int writeError = errno;
+  if (::_lseeki64(fd, position, SEEK_SET) < 0) return -1;
+  errno = writeError;
+  return done;
+}
+
+long long CopyRange(int, std::uint64_t, int, std::size_t) {
+  errno = ENOSYS;
+  return -1;
+}
+
 void CopyPermissions(const fs::perms&, const fs::path&) {}
 
 // A console's standard output is not a file name: nothing is written in place.

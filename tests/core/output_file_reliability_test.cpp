@@ -229,6 +229,41 @@ TEST(OutputFileReliability, FullDiskDeviceIsWrittenInPlaceAndReportedAsFull) {
   EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
+// A copy of a file of several copy steps, written over at two places and then continued, holds
+// the source with those bytes changed; a copy onto a full disk says so and leaves nothing.
+TEST(OutputFileReliability, CopyOfAFileWrittenOverInPlaces) {
+  TempDir dir;
+  Bytes source(3 * (1 << 20) + 123);
+  for (std::size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+  WriteFile(dir / "исходный.bin", source);
+  InputFile in(dir / "исходный.bin");
+  const Bytes patch(5000, 0xA5);
+  Bytes expected = source;
+  std::copy(patch.begin(), patch.end(), expected.begin() + 10);
+  std::copy(patch.begin(), patch.end(), expected.begin() + (1 << 20) - 100);
+  expected.insert(expected.end(), kNew.begin(), kNew.end());
+  {
+    OutputFile out(dir / "копия.bin", Durability::kAlways);
+    out.WriteCopy(in, 0);
+    EXPECT_EQ(out.written(), source.size());
+    out.WriteOver(10, patch.data(), patch.size());
+    out.WriteOver((1 << 20) - 100, patch.data(), patch.size());
+    out.Write(kNew);
+    out.Commit();
+  }
+  EXPECT_EQ(ReadWholeFile(dir / "копия.bin"), expected);
+
+  const fs::path device = dir / "полный диск";
+  if (!MakeFullDevice(device)) GTEST_SKIP() << "cannot make a device node here";
+  const std::string message = ErrorOf([&] {
+    OutputFile out(device);
+    out.WriteCopy(in, 0);
+    out.Commit();
+  });
+  EXPECT_EQ(message, "Не удалось записать файл " + PathText(device) + ": на диске нет места");
+}
+
 TEST(OutputFileReliability, TemporaryNameNeverTakesAUsersFileOrAnotherRunsOne) {
   TempDir dir;
   const fs::path target = dir / "000.gpf";
