@@ -125,6 +125,7 @@ struct Picture {
   std::size_t dataLength = 0;  // data bytes of the file, the zero bytes at the end included
   // The bytes of its data to write (Needed).
   std::size_t needed = 0;
+  bool sameData = false;  // the file holds the fullflash's own picture
   // Where it goes.
   Where where = Where::kUnchanged;
   std::uint64_t dataAt = 0;  // the offset of its data in the new fullflash
@@ -265,7 +266,8 @@ class Writer {
       p.needed = Needed(*folderPicture);
       const std::span<const std::uint8_t> old =
           std::span(file).subspan(kGpfHeaderSize, static_cast<std::size_t>(place.copied));
-      p.where = SameAs(p, old, folderPicture->kept) ? Where::kUnchanged : Where::kInPlace;
+      p.sameData = SameAs(p, old, folderPicture->kept);
+      p.where = p.sameData ? Where::kUnchanged : Where::kInPlace;
       seam.SetStatus(PictureProgress(i, last));
       if (ShowsPictureLine(p.number)) seam.SetStatus2(PictureLine(p.number, folderPicture->name));
     }
@@ -496,12 +498,12 @@ class Writer {
     return entry;
   }
 
-  // The new fullflash and its patch, one changed picture at a time: the patch's lines are
-  // written as they are made and the picture goes into the fullflash's bytes after its lines
-  // took their old bytes from there (no two pictures write the same bytes). In memory: the
-  // fullflash and one picture. False when a picture file went missing (said so).
+  // The new fullflash and its patch, one changed picture at a time: the new fullflash starts as
+  // a copy of the old one, made by the system, and each picture is written over its place; the
+  // patch's lines are written as they are made, with their old bytes from the old fullflash (no
+  // two pictures write the same bytes). In memory: one picture. False when a picture file went
+  // missing (said so).
   bool WriteOutputs(InputFile& flash) {
-    Bytes image = flash.ReadAt(0, static_cast<std::size_t>(flash.size()));
     const BuildStep step(ctx_.seam, layout_);
     std::size_t count = 0;
     for (const Picture& p : pictures_) count += p.where != Where::kUnchanged;
@@ -516,43 +518,62 @@ class Writer {
     OutputGroup outputs(Durability::kAlways);
     OutputFile& newFlash = outputs.Open(output_);
     OutputFile& patchFile = outputs.Open(patch_);
+    newFlash.WriteCopy(flash, 0);
     patchFile.Write(ToBytes(PatchHeaderText(comments)));
     std::string text;  // one picture's lines
+    Bytes old;         // the bytes its data takes in the old fullflash
+    // The data of pictures that lie one behind another (laid out anew, all do) gathers here
+    // and goes to the new fullflash in one write, up to a limit.
+    constexpr std::size_t kGatherLimit = 256 << 10;
+    Bytes gathered;
+    std::uint64_t gatheredAt = 0;
+    auto writeGathered = [&] {
+      newFlash.WriteOver(gatheredAt, gathered.data(), gathered.size());
+      gathered.clear();
+    };
     for (const Picture& p : pictures_) {
       if (p.where == Where::kUnchanged) continue;
-      std::optional<FolderPicture> file = step.Read(folder_, p.number);
-      if (!file) return false;
-      if (file->kept.size() != p.kept || file->dataLength != p.dataLength ||
-          !(file->header.sX == p.header.sX && file->header.sY == p.header.sY &&
-            file->header.pType == p.header.pType)) {
-        throw KestrelError(std::string(kFileChanged) +
-                           PathText(folder_ / PathFromText(file->name)));
+      Bytes data;
+      if (p.sameData) {
+        // Laid out anew, a picture of the fullflash's own takes its bytes from there: no
+        // second reading of its file.
+        data = flash.ReadAt(p.offset, p.kept);
+      } else {
+        std::optional<FolderPicture> file = step.Read(folder_, p.number);
+        if (!file) return false;
+        if (file->kept.size() != p.kept || file->dataLength != p.dataLength ||
+            !(file->header.sX == p.header.sX && file->header.sY == p.header.sY &&
+              file->header.pType == p.header.pType)) {
+          throw KestrelError(std::string(kFileChanged) +
+                             PathText(folder_ / PathFromText(file->name)));
+        }
+        data = std::move(file->kept);
       }
-      Bytes data = std::move(file->kept);
       data.resize(p.written, 0);
-      if (p.dataAt + data.size() > image.size()) {
-        throw KestrelError(std::string(kFlashEndsInPb) + HexText(image.size(), 7) +
+      if (p.dataAt + data.size() > flash.size()) {
+        throw KestrelError(std::string(kFlashEndsInPb) + HexText(flash.size(), 7) +
                            std::string(kClose) + PathText(s_.ffName));
       }
-      const std::uint64_t entryAt = p.entryAt;
-      const PatchLine entry{entryAt, OldEntry(p), NewEntry(p, OldEntry(p))};
-      const std::span<std::uint8_t> place = std::span(image).subspan(p.dataAt, data.size());
+      const PatchLine entry{p.entryAt, OldEntry(p), NewEntry(p, OldEntry(p))};
+      old.resize(data.size());
+      flash.ReadAt(p.dataAt, old.data(), old.size());
       text.clear();
       text += MarkerLine(p.number) + "\r\n" + PatchLineText(entry) + "\r\n\r\n";
-      AppendDataLinesText(text, p.dataAt, place, data);
+      AppendDataLinesText(text, p.dataAt, old, data);
       text += "\r\n";
       patchFile.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-      // Into the fullflash's bytes, once the lines took their old bytes from there.
-      for (std::size_t k = 0; k < entry.newBytes.size(); ++k) {
+      newFlash.WriteOver(p.entryAt, entry.newBytes.data(), entry.newBytes.size());
+      if (!gathered.empty() &&
+          (gatheredAt + gathered.size() != p.dataAt || gathered.size() >= kGatherLimit)) {
+        writeGathered();
+      }
+      if (gathered.empty()) gatheredAt = p.dataAt;
+      gathered.insert(gathered.end(), data.begin(), data.end());
+      for (std::size_t k = 0; k < entry.newBytes.size(); ++k)
         changedBytes_ += entry.oldBytes[k] != entry.newBytes[k];
-        image[entryAt + k] = entry.newBytes[k];
-      }
-      for (std::size_t k = 0; k < data.size(); ++k) {
-        changedBytes_ += place[k] != data[k];
-        place[k] = data[k];
-      }
+      for (std::size_t k = 0; k < data.size(); ++k) changedBytes_ += old[k] != data[k];
     }
-    newFlash.Write(image);
+    writeGathered();
     outputs.Commit();
     return true;
   }

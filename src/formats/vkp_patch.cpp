@@ -1,6 +1,8 @@
 #include "formats/vkp_patch.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "core/ascii.h"
 #include "core/code_page.h"
@@ -73,26 +75,42 @@ std::size_t ValueLength(std::size_t lineLength) {
 void AppendDataLinesText(std::string& text, std::uint64_t offset,
                          std::span<const std::uint8_t> before,
                          std::span<const std::uint8_t> after) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  // The two digits of every byte value, made once.
+  static constexpr auto kPairs = [] {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<char, 512> pairs{};
+    for (std::size_t b = 0; b < 256; ++b) {
+      pairs[2 * b] = kDigits[b >> 4];
+      pairs[2 * b + 1] = kDigits[b & 0x0F];
+    }
+    return pairs;
+  }();
   const std::size_t n = std::min(before.size(), after.size());
+  if (n == 0) return;
+  // Each line: the address, ": ", the old pairs, a blank, the new pairs, CR LF.
+  constexpr std::size_t kLineFrame = 8 + 2 + 1 + kCrLf.size();
+  const std::size_t lines = (n + kPatchLineBytes - 1) / kPatchLineBytes;
+  const std::size_t start = text.size();
+  text.resize(start + lines * kLineFrame + 4 * n);
+  char* out = text.data() + start;
+  auto pairs = [&out](const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+      std::memcpy(out, &kPairs[2 * std::size_t{bytes[k]}], 2);
+      out += 2;
+    }
+  };
   for (std::size_t at = 0; at < n; at += kPatchLineBytes) {
     const std::size_t take = std::min(kPatchLineBytes, n - at);
-    const std::size_t start = text.size();
-    text.resize(start + 8 + 2 + 4 * take + 1 + kCrLf.size());
-    char* out = text.data() + start;
     const std::uint64_t address = offset + at;
-    for (int shift = 28; shift >= 0; shift -= 4) *out++ = kDigits[(address >> shift) & 0x0F];
+    const std::uint8_t addressBytes[] = {
+        static_cast<std::uint8_t>(address >> 24), static_cast<std::uint8_t>(address >> 16),
+        static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)};
+    pairs(addressBytes, 4);
     *out++ = ':';
     *out++ = ' ';
-    auto pairs = [&](std::span<const std::uint8_t> bytes) {
-      for (std::size_t k = at; k < at + take; ++k) {
-        *out++ = kDigits[bytes[k] >> 4];
-        *out++ = kDigits[bytes[k] & 0x0F];
-      }
-    };
-    pairs(before);
+    pairs(before.data() + at, take);
     *out++ = ' ';
-    pairs(after);
+    pairs(after.data() + at, take);
     *out++ = '\r';
     *out++ = '\n';
   }
