@@ -584,7 +584,13 @@ struct RoomCase {
   std::vector<std::pair<std::uint64_t, Bytes>> writes;
   std::optional<std::vector<FlashArea>> freeAreas;
   std::uint64_t expected;  // where the grown picture's data goes
+  // A picture an earlier patch put at this offset: uncompressed 16-bit, 41 x 39 pixels, its
+  // data 0xFF (the free area's filling) but for what `writes` puts over it.
+  std::optional<std::uint64_t> movedTo = std::nullopt;
 };
+
+constexpr int kMovedPicture = 20;
+constexpr std::uint64_t kMovedLength = 41 * 39 * 2;
 
 void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.what; }
 
@@ -592,7 +598,11 @@ class WriteRoomTest : public WriteFullflashTest, public ::testing::WithParamInte
 
 TEST_P(WriteRoomTest, GrownPictureGoesIntoTheFirstRunThatHoldsIt) {
   const RoomCase& c = GetParam();
-  const FullflashBuilder ff(c.model);
+  FullflashBuilder ff(c.model);
+  if (c.movedTo) {
+    ff.PictureType(kMovedPicture, 0x08).PictureSize(kMovedPicture, 41, 39);
+    ff.MovePicture(kMovedPicture, *c.movedTo, kMovedLength);
+  }
   const fs::path flash = Open(ff);
   FillFreeAreas(flash, c.model);
   for (const auto& [offset, bytes] : c.writes) Overwrite(flash, offset, bytes);
@@ -639,6 +649,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {{kC75First.first, Bytes(1, 0)}},
                  std::nullopt,
                  kC75First.first + 4},
+        // A picture of an earlier patch at the start of the first area, whose data hold a run
+        // of 0xFF long enough for the grown picture: it goes behind that picture, at the next
+        // multiple of 4.
+        RoomCase{"behind a moved picture holding 0xFF bytes",
+                 "C75",
+                 {{kC75First.first, Bytes(3, 0x12)},
+                  {kC75First.first + kMovedLength - 3, Bytes(3, 0x34)}},
+                 std::nullopt,
+                 kC75First.first + kMovedLength + 2,
+                 kC75First.first},
         RoomCase{"an area given instead",
                  "E71",
                  {{0x1800000, Bytes(0x1000, 0xFF)}},
