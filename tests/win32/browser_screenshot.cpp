@@ -1,10 +1,13 @@
 // Shows the picture browser for its screenshot: the drawn C75 fullflash opened in the main
 // window, the browser at 2x with a picture selected. Prints "x y width height" of the browser
-// window, then takes messages until it is ended (at most a minute).
+// window, then takes messages until it is ended (at most a minute). "marks": every picture
+// exported as PNG, two PNGs swapped for others' and the folder replaced back, so those two are
+// marked as changed.
 #include <objbase.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 #include "drawn_pictures.h"
@@ -16,6 +19,7 @@
 int main(int argc, char** argv) {
   // "zoom4": at zoom 4 on a picture wider than the grid, scrolled across.
   const bool zoom4 = argc > 1 && std::string_view(argv[1]) == "zoom4";
+  const bool marks = argc > 1 && std::string_view(argv[1]) == "marks";
   using namespace kestrel;
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   testing::TempDir dir;
@@ -27,6 +31,21 @@ int main(int argc, char** argv) {
   w.Click("mnuFilePictures");
   win32::PictureBrowserWindow* browser = w.window.pictureBrowser();
   SetWindowPos(browser->hwnd(), HWND_TOP, 40, 40, 900, 660, SWP_SHOWWINDOW);
+  if (marks) {
+    const auto png = dir / "png";
+    std::filesystem::create_directories(png);
+    w.script.AnswerFolder(png);
+    SendMessageW(browser->Find("ExportAll"), BM_CLICK, 0, 0);
+    for (const char* swap : {"003.png", "006.png"}) {
+      std::filesystem::remove(png / swap);
+      std::filesystem::copy_file(png / "001.png", png / swap);
+    }
+    // The replaced pictures go to a folder of their own, asked for after the PNGs'.
+    w.script.AnswerFolder(png);
+    std::filesystem::create_directories(dir / "gpf");
+    w.script.AnswerFolder(dir / "gpf");
+    SendMessageW(browser->Find("ReplaceAll"), BM_CLICK, 0, 0);
+  }
   browser->SetZoom(zoom4 ? 4 : 2);
   browser->GoTo(4);
   if (zoom4) {
