@@ -320,7 +320,13 @@ class QtWindowUnderTest : public WindowUnderTest {
         w_.window.close();
       }
     });
-    QTimer::singleShot(5000, [] { QApplication::exit(1); });
+    // A loop that does not end stops after 5 s. The timer goes with this call: one left running
+    // would end the event loop of whatever later test is running when it fires, and every
+    // dialog opened after it at once, without an answer.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(1); });
+    watchdog.start(5000);
     return QApplication::exec() == 0;
   }
   void Close() override { w_.window.close(); }
