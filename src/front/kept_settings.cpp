@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <system_error>
 #include <utility>
 
 #include "core/file_io.h"
@@ -67,6 +68,19 @@ void RecentFiles::Add(const std::filesystem::path& file) {
 }
 
 void RecentFiles::Remove(const std::filesystem::path& file) { std::erase(files_, file); }
+
+bool RecentFiles::Opened(const std::filesystem::path& open) {
+  if (open.empty() || (!files_.empty() && files_.front() == open)) return false;
+  Add(open);
+  return true;
+}
+
+bool RecentFiles::ForgetIfGone(const std::filesystem::path& file) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(file, error)) return false;
+  Remove(file);
+  return true;
+}
 
 std::string RecentCaption(std::size_t index, const std::filesystem::path& file) {
   const std::string path = ElideInTheMiddle(PathText(file), [](std::string_view text) {

@@ -38,6 +38,10 @@ class RecentFiles {
   static constexpr std::size_t kMax = 8;
   void Add(const std::filesystem::path& file);
   void Remove(const std::filesystem::path& file);
+  // After a command: the fullflash open now goes first; true when the list changed.
+  bool Opened(const std::filesystem::path& open);
+  // Before opening an entry: a file gone since leaves the list; true when it did.
+  bool ForgetIfGone(const std::filesystem::path& file);
   const std::vector<std::filesystem::path>& files() const { return files_; }
 
  private:

@@ -231,22 +231,13 @@ void MainWindow::RebuildRecentMenu() {
 
 void MainWindow::OpenRecent(const std::filesystem::path& file) {
   // A fullflash gone since leaves the list; opening it says why it cannot be read.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) {
-    kept_.recent.Remove(file);
-    RebuildRecentMenu();
-  }
+  if (kept_.recent.ForgetIfGone(file)) RebuildRecentMenu();
   dialogs_->folders().ChoseFullflash(file);
   RunThenFollow([file](AppContext& ctx) { return OpenFullflashFile(ctx, file); });
 }
 
 void MainWindow::Remember() {
-  const std::filesystem::path& open = ctx_->settings.ffName;
-  const auto& files = kept_.recent.files();
-  if (!open.empty() && (files.empty() || files.front() != open)) {
-    kept_.recent.Add(open);
-    RebuildRecentMenu();
-  }
+  if (kept_.recent.Opened(ctx_->settings.ffName)) RebuildRecentMenu();
   SaveKept();
 }
 

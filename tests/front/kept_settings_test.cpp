@@ -4,6 +4,7 @@
 
 #include "core/file_io.h"
 #include "flash/flash_commands.h"
+#include "temp_dir.h"
 
 namespace kestrel::front {
 namespace {
@@ -63,6 +64,24 @@ TEST(RecentFilesTest, NewestFirstEachOnceAtMostEight) {
   EXPECT_EQ(recent.files()[1], "f8.bin");
   EXPECT_EQ(RecentCaption(0, "a&b.bin"), "&1 a&&b.bin");
   EXPECT_EQ(RecentCaption(9, "c.bin"), "10 c.bin");
+}
+
+// What a window asks before it rebuilds its menu: after a command, whether the open fullflash
+// moved to the front; before opening an entry, whether it was gone and left the list.
+TEST(RecentFilesTest, SaysWhenTheListChanged) {
+  testing::TempDir dir;
+  const auto kept = dir / "есть.bin";
+  WriteNewFile(kept, nullptr, 0);
+  const auto gone = dir / "нет.bin";
+  RecentFiles recent;
+  EXPECT_FALSE(recent.Opened({}));
+  EXPECT_TRUE(recent.Opened(gone));
+  EXPECT_TRUE(recent.Opened(kept));
+  EXPECT_FALSE(recent.Opened(kept));
+  EXPECT_TRUE(recent.Opened(gone));
+  EXPECT_FALSE(recent.ForgetIfGone(kept));
+  EXPECT_TRUE(recent.ForgetIfGone(gone));
+  EXPECT_EQ(recent.files(), std::vector<std::filesystem::path>{kept});
 }
 
 TEST(BrowserFrameTest, BesideTheMainWindowUnlessItWasLeftOnTheScreen) {
