@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/native_file.h"
+#include "core/work_beat.h"
 
 namespace kestrel {
 
@@ -36,6 +37,7 @@ bool ReadAllAt(int fd, std::uint64_t offset, std::uint8_t* dest, std::size_t n) 
   while (n > 0) {
     errno = 0;
     const long long got = native::ReadAt(fd, offset, dest, n);
+    WorkBeat();
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     offset += static_cast<std::uint64_t>(got);

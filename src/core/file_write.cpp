@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/native_file.h"
+#include "core/work_beat.h"
 
 namespace kestrel {
 
@@ -176,6 +177,7 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
   while (n > 0) {
     errno = 0;
     const long long done = native::Write(fd, data, n);
+    WorkBeat();
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) {
       if (errno == 0) errno = EIO;
@@ -378,7 +380,9 @@ void OutputFile::WriteZeros(std::size_t n) {
 }
 
 void OutputFile::SyncOrFail() {
-  if (!native::Sync(fd_)) Fail(errno != 0 ? errno : EIO);
+  const bool synced = native::Sync(fd_);
+  WorkBeat();
+  if (!synced) Fail(errno != 0 ? errno : EIO);
 }
 
 void OutputFile::Close(bool startWriteback) {
@@ -467,7 +471,9 @@ void OutputGroup::Commit() {
       closed.push_back(file->tempPath_);
     }
   }
-  if (!closed.empty() && !native::SyncClosedFiles(closed)) {
+  const bool synced = closed.empty() || native::SyncClosedFiles(closed);
+  WorkBeat();
+  if (!synced) {
     files_.front()->Fail(errno != 0 ? errno : EIO);
   }
   {

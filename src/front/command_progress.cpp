@@ -54,6 +54,7 @@ void CommandProgress::Begin() {
   barShown_ = false;
   percent_.reset();
   since_ = painted_ = now_();
+  beat_.emplace([this] { Tick(false); });
 }
 
 void CommandProgress::Run(const std::function<void()>& work) {
@@ -68,6 +69,7 @@ void CommandProgress::Run(const std::function<void()>& work) {
 }
 
 void CommandProgress::End() {
+  beat_.reset();
   if (barShown_) view_.HideBar();
   running_ = false;
   barShown_ = false;
@@ -99,6 +101,7 @@ void CommandProgress::Tick(bool paintNow) {
   }
   if (paintNow || now - painted_ >= kPaintEvery) {
     painted_ = now;
+    if (barShown_ && !percent_) view_.StepBusyBar();
     view_.PaintPending();
   }
 }

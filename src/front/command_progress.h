@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/work_beat.h"
+
 namespace kestrel::front {
 
 // How far a status text says the work has come, in percent: " 42% completed", or "... 5 из 10"
@@ -15,7 +17,9 @@ std::optional<int> ProgressPercent(std::string_view status);
 // has ended, but the windows keep painting: what a closed dialog covered is painted at once,
 // and whatever else needs it every kPaintEvery. Work that runs past kBarAfter (not counting the
 // time a dialog of it stood open) shows a progress bar under the status lines, which follows
-// the status texts and goes when the work ends.
+// the status texts and goes when the work ends. The work's file reads and writes count as it
+// going on (WorkBeat), so a command that sets no status for a while is painted and shows the
+// bar all the same; a bar without a percentage moves a step at each painting.
 class CommandProgress {
  public:
   using Clock = std::chrono::steady_clock;
@@ -31,6 +35,8 @@ class CommandProgress {
     // Shows the bar at a percentage, or moving without one (nullopt).
     virtual void ShowBar(std::optional<int> percent) = 0;
     virtual void HideBar() = 0;
+    // Moves the bar shown without a percentage on by one step (painted with the rest).
+    virtual void StepBusyBar() = 0;
   };
 
   explicit CommandProgress(View& view, std::function<Clock::time_point()> now = &Clock::now)
@@ -39,6 +45,7 @@ class CommandProgress {
   // How long work runs before the bar shows (kBarAfter unless set).
   void SetBarAfter(Clock::duration after) { barAfter_ = after; }
 
+  // Begin also makes the calling thread's work beat tick this progress, until End.
   void Begin();
   void End();
   // Begin, the work, End: End also when the work throws.
@@ -64,6 +71,7 @@ class CommandProgress {
   std::optional<int> percent_;
   Clock::time_point since_{};
   Clock::time_point painted_{};
+  std::optional<ScopedWorkBeat> beat_;
 };
 
 }  // namespace kestrel::front

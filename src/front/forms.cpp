@@ -201,7 +201,14 @@ Form MakeBrowserForm() {
                            {},
                            true,
                            Anchor::kBottomRow});
-  GiveAccessKeys(form, {{"BrowseFolder", "П"},
+  // The labels name the field after them, which their keys reach.
+  for (Control& control : form.controls) {
+    if (control.name == "ZoomLabel") control.buddy = kZoomName;
+    if (control.name == "GoToLabel") control.buddy = kGoToName;
+  }
+  GiveAccessKeys(form, {{"ZoomLabel", "М"},
+                        {"GoToLabel", "Н"},
+                        {"BrowseFolder", "П"},
                         {"Export", "Э"},
                         {"Replace", "З"},
                         {"Revert", "В"},

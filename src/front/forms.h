@@ -50,8 +50,11 @@ struct Control {
   bool seen = true;  // false: lies outside the client area on purpose; its caption is not checked
   Anchor anchor = Anchor::kNone;
   // A button's access key: a letter of its caption, which Alt with that letter presses and
-  // which the caption underlines (none: ""). The caption itself stays as it is.
+  // which the caption underlines (none: ""). The caption itself stays as it is. A label's
+  // access key moves the focus to its buddy.
   std::string accessKey = {};
+  // A label's field: the control that the label names and its access key reaches.
+  std::string buddy = {};
 };
 
 // What a window's title bar holds besides its title: the window's icon at the left (not on a

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionProgressBar>
 #include <QStylePainter>
 #include <algorithm>
 
@@ -44,7 +45,8 @@ bool LabelTextFits(const QLabel& label, const QString& text, QSize size) {
 
 QLabel* NewLabel(const front::Control& control, QWidget* parent) {
   QLabel* label = control.runs.Empty() ? new QLabel(parent) : new ClickableLabel(parent);
-  label->setText(ToQString(control.caption));
+  // With an access key the label underlines it once its buddy is set (FormWidgets).
+  label->setText(ToQString(front::WithAccessKey(control.caption, control.accessKey)));
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
@@ -72,7 +74,7 @@ QWidget* NewWidget(const front::Control& control, QWidget* parent) {
     case front::ControlKind::kGrid:
       return nullptr;  // the window's own, added by it
     case front::ControlKind::kProgress: {
-      auto* bar = new QProgressBar(parent);
+      auto* bar = new ProgressBar(parent);
       bar->setTextVisible(false);
       bar->hide();
       return bar;
@@ -155,6 +157,30 @@ void InvertedLine::paintEvent(QPaintEvent*) {
   painter.fillRect(QRect(0, 0, 1, height()), Qt::black);
 }
 
+void ProgressBar::paintEvent(QPaintEvent* event) {
+  if (minimum() != maximum()) {
+    QProgressBar::paintEvent(event);
+    return;
+  }
+  QStylePainter painter(this);
+  QStyleOptionProgressBar option;
+  initStyleOption(&option);
+  painter.drawControl(QStyle::CE_ProgressBarGroove, option);
+  // A block a quarter of the bar wide, in at the left, out at the right, in 40 steps and back
+  // in at the left; drawn as the style draws a full bar, clipped to the block.
+  const QRect inside = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
+  const int block = std::max(1, inside.width() / 4);
+  const int travel = inside.width() + block;
+  const int place = static_cast<int>(static_cast<long long>(step_ % 40) * travel / 40);
+  painter.setClipRect(QRect(inside.left() - block + place, inside.top(), block, inside.height()) &
+                      inside);
+  option.minimum = 0;
+  option.maximum = 1;
+  option.progress = 1;
+  option.styleObject = nullptr;
+  painter.drawControl(QStyle::CE_ProgressBarContents, option);
+}
+
 QRect ToQRect(const front::PixelRect& rect) {
   return QRect(rect.left, rect.top, rect.width, rect.height);
 }
@@ -162,6 +188,10 @@ QRect ToQRect(const front::PixelRect& rect) {
 FormWidgets::FormWidgets(const front::Form& form, QWidget* parent) : form_(form) {
   for (const front::Control& control : form.controls) {
     if (QWidget* widget = NewWidget(control, parent)) Add(control, widget);
+  }
+  for (const front::Control& control : form.controls) {
+    auto* label = qobject_cast<QLabel*>(Find(control.name));
+    if (label && !control.buddy.empty()) label->setBuddy(Find(control.buddy));
   }
 }
 

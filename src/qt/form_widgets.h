@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRect>
 #include <QSize>
@@ -67,6 +68,26 @@ class InvertedLine : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+};
+
+// The progress bar under the status lines. Without a percentage (range 0 to 0) it draws a
+// block of its own that moves on by one place at each Step(): the style's moving bar runs on
+// timers, and no timer runs while a command holds the thread.
+class ProgressBar : public QProgressBar {
+  Q_OBJECT
+ public:
+  using QProgressBar::QProgressBar;
+  void Step() {
+    ++step_;
+    update();
+  }
+  int step() const { return step_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int step_ = 0;
 };
 
 QRect ToQRect(const front::PixelRect& rect);

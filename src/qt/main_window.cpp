@@ -226,7 +226,7 @@ void MainWindow::PaintPending() {
 }
 
 void MainWindow::ShowBar(std::optional<int> percent) {
-  auto* bar = widgets_->Get<QProgressBar>(front::kProgressName);
+  auto* bar = widgets_->Get<ProgressBar>(front::kProgressName);
   if (percent) {
     bar->setRange(0, 100);
     bar->setValue(*percent);
@@ -236,6 +236,8 @@ void MainWindow::ShowBar(std::optional<int> percent) {
   bar->show();
   bar->repaint();
 }
+
+void MainWindow::StepBusyBar() { widgets_->Get<ProgressBar>(front::kProgressName)->Step(); }
 
 void MainWindow::HideBar() {
   auto* bar = widgets_->Get<QProgressBar>(front::kProgressName);

@@ -79,6 +79,7 @@ class MainWindow : public QMainWindow, private front::CommandProgress::View {
   void PaintPending() override;
   void ShowBar(std::optional<int> percent) override;
   void HideBar() override;
+  void StepBusyBar() override;
 
   std::unique_ptr<UserDialogs> dialogs_;
   std::unique_ptr<FormWidgets> widgets_;

@@ -41,8 +41,10 @@ struct WindowKind {
 WindowKind KindOf(const front::Control& control) {
   switch (control.kind) {
     case ControlKind::kLabel:
-      // A label that runs something reports its clicks.
-      return {L"Static", static_cast<DWORD>(SS_LEFTNOWORDWRAP | SS_NOPREFIX |
+      // A label that runs something reports its clicks. An "&" in a label's text is shown as
+      // it is, except in a label with an access key, which underlines its letter.
+      return {L"Static", static_cast<DWORD>(SS_LEFTNOWORDWRAP |
+                                            (control.buddy.empty() ? SS_NOPREFIX : 0) |
                                             (control.runs.Empty() ? 0 : SS_NOTIFY))};
     case ControlKind::kButton:
       return {L"Button", BS_PUSHBUTTON | BS_MULTILINE};
@@ -87,10 +89,10 @@ void FormControls::Create(const front::Form& form, HWND parent, int firstId,
       windows_.push_back(makeOwn ? makeOwn(control, id) : nullptr);
       continue;
     }
+    const bool keyed = control.kind == ControlKind::kButton ||
+                       (control.kind == ControlKind::kLabel && !control.buddy.empty());
     const std::wstring caption =
-        Widen(control.kind == ControlKind::kButton
-                  ? front::WithAccessKey(control.caption, control.accessKey)
-                  : control.caption);
+        Widen(keyed ? front::WithAccessKey(control.caption, control.accessKey) : control.caption);
     // A control outside the client area is never seen: disabled, it takes no focus. A progress
     // bar stays hidden until a long command shows it.
     const DWORD unseen = control.seen ? 0 : WS_DISABLED;
@@ -114,6 +116,14 @@ void FormControls::Create(const front::Form& form, HWND parent, int firstId,
     if (option != inGroup || previous == HWND_TOP) style |= WS_GROUP;
     inGroup = option;
     SetWindowLongPtrW(window, GWL_STYLE, style);
+    // A label with an access key stands just before its field: the dialog manager moves the
+    // focus from the label to the next tab stop after it.
+    for (const front::Control& label : form.controls) {
+      const HWND labelWindow = label.buddy == name ? Find(label.name) : nullptr;
+      if (!labelWindow) continue;
+      SetWindowPos(labelWindow, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      previous = labelWindow;
+    }
     SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     previous = window;
   }

@@ -294,6 +294,17 @@ void MainWindow::ShowBar(std::optional<int> percent) {
   UpdateWindow(bar);
 }
 
+void MainWindow::StepBusyBar() {
+  // The moving bar steps on its own timer; while a command holds the thread, its timer messages
+  // are taken here, the bar's alone (a few, should they have gathered).
+  const HWND bar = controls_.Find(front::kProgressName);
+  MSG msg;
+  for (int taken = 0; taken < 4 && PeekMessageW(&msg, bar, WM_TIMER, WM_TIMER, PM_REMOVE);
+       ++taken) {
+    DispatchMessageW(&msg);
+  }
+}
+
 void MainWindow::HideBar() {
   const HWND bar = controls_.Find(front::kProgressName);
   ShowWindow(bar, SW_HIDE);
@@ -423,8 +434,8 @@ int MainWindow::RunMessageLoop() {
     const HWND window = hwnd_;
     if (window && accelerators_ && TranslateAcceleratorW(window, accelerators_, &msg)) continue;
     // Tab and Enter in the browser as in a dialog.
-    if (browser_ && IsDialogMessageW(browser_->hwnd(), &msg)) continue;
-    if (!window || !IsDialogMessageW(window, &msg)) {
+    if (browser_ && DialogMessage(browser_->hwnd(), msg)) continue;
+    if (!window || !DialogMessage(window, msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

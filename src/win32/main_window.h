@@ -99,6 +99,7 @@ class MainWindow : private front::CommandProgress::View {
   void PaintPending() override;
   void ShowBar(std::optional<int> percent) override;
   void HideBar() override;
+  void StepBusyBar() override;
 
   HWND hwnd_ = nullptr;
   HWND tooltip_ = nullptr;

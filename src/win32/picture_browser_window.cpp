@@ -286,6 +286,14 @@ LRESULT PictureBrowserWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
       Arrange();
       return 0;
     }
+    case WM_NEXTDLGCTL: {
+      // As a dialog moves its focus (this is a window of its own class): the dialog manager
+      // sends it for a label's access key, to the label and then on to its field.
+      const HWND to = lParam ? reinterpret_cast<HWND>(wParam)
+                             : GetNextDlgTabItem(hwnd_, GetFocus(), wParam != 0);
+      if (to) SetFocus(to);
+      return 0;
+    }
     case WM_CLOSE:
       // Closing hides it; the main window owns it for the whole run.
       ShowWindow(hwnd_, SW_HIDE);

@@ -1,6 +1,7 @@
 #include "win32/window_util.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "win32/win32_text.h"
 
@@ -36,6 +37,50 @@ void RegisterDialogClass(const wchar_t* name, WNDPROC proc, HICON icon) {
   Register(name, proc, icon, DLGWINDOWEXTRA);
 }
 
+namespace {
+
+wchar_t Upper(wchar_t letter) {
+  return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(
+      CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(letter)))));
+}
+
+// The letter after the first single "&" of a control's text, or 0.
+wchar_t AccessKeyOf(HWND control) {
+  wchar_t text[128];
+  const int length = GetWindowTextW(control, text, static_cast<int>(std::size(text)));
+  for (int i = 0; i + 1 < length; ++i) {
+    if (text[i] != L'&') continue;
+    if (text[i + 1] != L'&') return text[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool DialogMessage(HWND dialog, MSG& msg) {
+  if (msg.message == WM_SYSCHAR && (msg.hwnd == dialog || IsChild(dialog, msg.hwnd))) {
+    struct Search {
+      wchar_t upper;
+      wchar_t found = 0;
+    } search{Upper(static_cast<wchar_t>(msg.wParam))};
+    EnumChildWindows(
+        dialog,
+        [](HWND control, LPARAM param) -> BOOL {
+          auto& s = *reinterpret_cast<Search*>(param);
+          const wchar_t key = AccessKeyOf(control);
+          if (key && Upper(key) == s.upper) {
+            s.found = key;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found) msg.wParam = search.found;
+  }
+  return IsDialogMessageW(dialog, &msg);
+}
+
 void RunModal(HWND dialog, HWND owner) {
   if (owner) EnableWindow(owner, FALSE);
   ShowWindow(dialog, SW_SHOW);
@@ -47,7 +92,7 @@ void RunModal(HWND dialog, HWND owner) {
       quit = true;
       break;
     }
-    if (!IsDialogMessageW(dialog, &msg)) {
+    if (!DialogMessage(dialog, msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

@@ -26,6 +26,12 @@ T* ObjectOf(HWND window, UINT message, LPARAM lParam) {
   return reinterpret_cast<T*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+// IsDialogMessageW for a message of `dialog` or its controls, with Alt and a letter
+// (WM_SYSCHAR) written in the case of the access key it stands for first: the dialog manager
+// compares the upper cases of the two letters, which wine finds for ASCII letters alone, so
+// Alt with "п" would not reach "&Папка..." there.
+bool DialogMessage(HWND dialog, MSG& msg);
+
 // Shows `dialog` modal over `owner` (disabled meanwhile) and pumps messages until the dialog
 // window is destroyed. A WM_QUIT taken meanwhile is posted again for the outer loop. The owner
 // is enabled again before the dialog goes, so it gets the activation back.

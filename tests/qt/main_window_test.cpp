@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "core/model_profile.h"
 #include "front/kept_settings.h"
 #include "fullflash_builder.h"
+#include "qt/form_widgets.h"
 #include "qt/model_dialog.h"
 #include "qt/picture_browser_window.h"
 #include "qt/qt_settings.h"

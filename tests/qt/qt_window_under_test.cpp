@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -155,6 +156,15 @@ class QtBrowserUnderTest : public BrowserUnderTest {
   std::string Focused() override {
     const QWidget* focus = browser_.focusWidget();
     return focus ? focus->objectName().toStdString() : std::string();
+  }
+  void PressAccessKey(std::string_view letter) override {
+    browser_.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&browser_));
+    const QString text = qt::ToQString(letter).toLower();
+    QTest::sendKeyEvent(QTest::Click, &browser_,
+                        static_cast<Qt::Key>(text.toUpper().front().unicode()), text,
+                        Qt::AltModifier);
+    QApplication::processEvents();
   }
   void DropOn(std::size_t i, const std::filesystem::path& file) override {
     QMimeData data;
@@ -381,6 +391,17 @@ class QtWindowUnderTest : public WindowUnderTest {
   int ClientHeight() override { return w_.window.centralWidget()->height(); }
   bool ProgressShown() override { return Bar() && Bar()->isVisible(); }
   int ProgressValue() override { return Bar() ? Bar()->value() : -1; }
+  bool ProgressBusy() override { return Bar() && Bar()->maximum() == 0; }
+  std::vector<std::uint32_t> ProgressPicture() override {
+    if (!Bar()) return {};
+    const QImage image = Bar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+      pixels.insert(pixels.end(), row, row + image.width());
+    }
+    return pixels;
+  }
   front::CommandProgress& progress() override { return w_.window.progress(); }
   void OnStatusShown(std::function<void()> seen) override {
     statusWatch_.seen = std::move(seen);

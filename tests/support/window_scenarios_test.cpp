@@ -307,6 +307,30 @@ void StatusOutputsAreOnTheScreenBeforeTheCallerGoesOn(WindowUnderTest& w) {
   }
 }
 
+// Work that sets no status but reads its files (opening a fullflash) still shows the bar once
+// it is long, and a bar without a percentage moves at each painting while input waits.
+void ABarWithoutAPercentageMovesWhileTheWorkReadsItsFiles(WindowUnderTest& w) {
+  TempDir dir;
+  const auto flash = dir / "фулл.bin";
+  FullflashBuilder("C75").FileSize(0x90000).Write(flash);
+  w.progress().SetBarAfter(std::chrono::milliseconds(0));
+  std::vector<std::vector<std::uint32_t>> seen;
+  w.progress().Run([&] {
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      ReadWholeFile(flash);
+      EXPECT_TRUE(w.ProgressShown());
+      EXPECT_TRUE(w.ProgressBusy());
+      seen.push_back(w.ProgressPicture());
+    }
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_FALSE(seen[0].empty());
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_NE(seen[1], seen[2]);
+  EXPECT_FALSE(w.ProgressShown());
+}
+
 // While a command runs the whole window keeps painting (not only the status labels), and a long
 // one shows the bar under the status lines following its percentages.
 void ALongCommandKeepsPaintingAndShowsItsProgressBar(WindowUnderTest& w) {
@@ -893,6 +917,8 @@ std::vector<WindowScenario> MainWindowScenarios() {
        &StatusOutputsAreOnTheScreenBeforeTheCallerGoesOn},
       {"ALongCommandKeepsPaintingAndShowsItsProgressBar",
        &ALongCommandKeepsPaintingAndShowsItsProgressBar},
+      {"ABarWithoutAPercentageMovesWhileTheWorkReadsItsFiles",
+       &ABarWithoutAPercentageMovesWhileTheWorkReadsItsFiles},
       {"ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash",
        &ButtonsRunTheirCommandsToTheEndOnAnOpenedFullflash},
       {"WritePicturesWritesTheNewFullflashAndItsPatch",
@@ -1029,7 +1055,8 @@ void TheStatusLineShowsTheSelectionsFields(BrowserScene& s) {
 }
 
 // Tab goes along the rows as they stand, the grid last; Enter in "go to" goes there and on to
-// the grid; the page keys and Home and End move in the grid.
+// the grid; the page keys and Home and End move in the grid; the labels' access keys reach their
+// fields.
 void TheKeyboardReachesEveryControlAndMovesInTheGrid(BrowserScene& s) {
   EXPECT_EQ(s.b.TabOrderFrom("BrowseFolder", 9),
             (std::vector<std::string>{"Zoom", "GoTo", "GoToButton", "Export", "Replace", "Revert",
@@ -1049,6 +1076,14 @@ void TheKeyboardReachesEveryControlAndMovesInTheGrid(BrowserScene& s) {
   EXPECT_EQ(s.b.ScrollTop(), 0);
   s.b.PressKey(BrowserUnderTest::Key::kPageDown);
   EXPECT_GT(*s.b.selection().current(), 0u);
+  // Alt with a label's access key reaches the field the label names.
+  for (const front::Control& label : front::BrowserForm().controls) {
+    if (label.buddy.empty()) continue;
+    SCOPED_TRACE(label.name);
+    EXPECT_FALSE(label.accessKey.empty());
+    s.b.PressAccessKey(label.accessKey);
+    EXPECT_EQ(s.b.Focused(), label.buddy);
+  }
 }
 
 // Replace-all goes on past a file it cannot import and ends with one summary: on the status

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -98,6 +99,8 @@ class BrowserUnderTest {
   virtual std::vector<std::string> TabOrderFrom(std::string_view from, std::size_t count) = 0;
   // The name of the control with the keyboard focus.
   virtual std::string Focused() = 0;
+  // Alt with a letter, in the lower case the keyboard gives it.
+  virtual void PressAccessKey(std::string_view letter) = 0;
   // A file dragged from a file manager and dropped on picture i.
   virtual void DropOn(std::size_t i, const std::filesystem::path& file) = 0;
   virtual WindowPlace Place() = 0;
@@ -135,7 +138,7 @@ class WindowUnderTest {
   virtual bool WhileModelDialogShown(const std::function<void()>& open,
                                      const std::function<void(ModelDialogUnderTest&)>& steps) = 0;
   // Presses a shortcut with its modifiers ("Ctrl+O") in the window, and Alt with a button's
-  // access key.
+  // access key (the letter in the lower case the keyboard gives it).
   virtual void PressKeys(std::string_view keys) = 0;
   virtual void PressAccessKey(std::string_view letter) = 0;
   // The name of the control with the keyboard focus, and Tab pressed on it.
@@ -176,6 +179,9 @@ class WindowUnderTest {
   // The progress bar of a long command: whether it shows, its value; the progress it follows.
   virtual bool ProgressShown() = 0;
   virtual int ProgressValue() = 0;
+  // Whether the bar shows without a percentage, and its picture now, to tell two moments apart.
+  virtual bool ProgressBusy() = 0;
+  virtual std::vector<std::uint32_t> ProgressPicture() = 0;
   virtual front::CommandProgress& progress() = 0;
   // Runs `seen` each time the label "Status" shows a text, once it shows it (an empty function
   // stops it).

@@ -59,6 +59,15 @@ void KeyDown(HWND window, HWND control, WPARAM code) {
   if (!IsDialogMessageW(window, &msg)) SendMessageW(control, WM_KEYDOWN, code, 0);
 }
 
+// A letter as the keyboard gives it with Alt: in lower case.
+WPARAM LowerLetter(std::string_view letter) {
+  const std::wstring wide = win32::Widen(letter);
+  EXPECT_EQ(wide.size(), 1u) << letter;
+  if (wide.empty()) return 0;
+  return reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(
+      static_cast<UINT_PTR>(wide[0]))));
+}
+
 // The name of the form's control that is `window`, or "".
 std::string NameIn(const front::Form& form, HWND window,
                    const std::function<HWND(std::string_view)>& find) {
@@ -213,6 +222,11 @@ class Win32BrowserUnderTest : public BrowserUnderTest {
     return NameIn(front::BrowserForm(), GetFocus(),
                   [this](std::string_view name) { return browser_.Find(name); });
   }
+  void PressAccessKey(std::string_view letter) override {
+    MSG key{GetFocus(), WM_SYSCHAR, LowerLetter(letter), 1 << 29, 0, {}};  // bit 29: Alt is down
+    EXPECT_TRUE(win32::DialogMessage(browser_.hwnd(), key));
+    Pump();
+  }
   void DropOn(std::size_t i, const std::filesystem::path& file) override {
     // What the shell hands over: DROPFILES, then the names, each ended by a zero, and a zero.
     const std::wstring name = file.wstring();
@@ -332,10 +346,9 @@ class Win32WindowUnderTest : public WindowUnderTest {
     Pump();
   }
   void PressAccessKey(std::string_view letter) override {
-    const std::wstring wide = win32::Widen(letter);
-    ASSERT_EQ(wide.size(), 1u) << letter;
-    MSG key{GetFocus(), WM_SYSCHAR, wide[0], 1 << 29, 0, {}};  // bit 29: Alt is down
-    EXPECT_TRUE(IsDialogMessageW(w_.window.hwnd(), &key));
+    // As the message loop hands it to the window's dialog manager.
+    MSG key{GetFocus(), WM_SYSCHAR, LowerLetter(letter), 1 << 29, 0, {}};  // bit 29: Alt is down
+    EXPECT_TRUE(win32::DialogMessage(w_.window.hwnd(), key));
     Pump();
   }
   std::string Focused() override {
@@ -486,6 +499,34 @@ class Win32WindowUnderTest : public WindowUnderTest {
   bool ProgressShown() override { return IsWindowVisible(w_.Find("Progress")); }
   int ProgressValue() override {
     return static_cast<int>(SendMessageW(w_.Find("Progress"), PBM_GETPOS, 0, 0));
+  }
+  bool ProgressBusy() override {
+    return GetWindowLongPtrW(w_.Find("Progress"), GWL_STYLE) & PBS_MARQUEE;
+  }
+  // The bar drawn into a bitmap of its own as it would paint now.
+  std::vector<std::uint32_t> ProgressPicture() override {
+    const HWND bar = w_.Find("Progress");
+    RECT area{};
+    GetClientRect(bar, &area);
+    const HDC screen = GetDC(bar);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    const HGDIOBJ before = SelectObject(dc, bitmap);
+    SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    SelectObject(dc, before);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = area.right;
+    info.bmiHeader.biHeight = -area.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(area.right) * area.bottom);
+    GetDIBits(dc, bitmap, 0, area.bottom, pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(bar, screen);
+    return pixels;
   }
   front::CommandProgress& progress() override { return w_.window.progress(); }
   void OnStatusShown(std::function<void()> seen) override {
