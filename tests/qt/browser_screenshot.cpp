@@ -5,12 +5,19 @@
 //   browser_screenshot OUTPUT.png long    the main window during a long extraction, with the
 //                                         progress bar
 //   browser_screenshot OUTPUT.png model   the model dialog as it opens, its focus on E71
+//   browser_screenshot OUTPUT.png busy    the main window during work that gives no
+//                                         percentage, its bar moving: OUTPUT.png and, a few
+//                                         steps on, OUTPUT-2.png
+//   browser_screenshot OUTPUT.png refused the main window, with its frame (a window manager
+//                                         draws it), after a file too short for a fullflash
+//                                         was refused: the title names the one still open
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -18,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/file_io.h"
 #include "drawn_pictures.h"
 #include "fullflash_builder.h"
 #include "qt/model_dialog.h"
@@ -28,7 +36,7 @@
 int main(int argc, char** argv) {
   using namespace kestrel;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: browser_screenshot OUTPUT.png [zoom4|long|model]\n");
+    std::fprintf(stderr, "usage: browser_screenshot OUTPUT.png [zoom4|long|model|busy|refused]\n");
     return 2;
   }
   const QString output = QString::fromLocal8Bit(argv[1]);
@@ -51,6 +59,38 @@ int main(int argc, char** argv) {
     w.window.seam().SetStatus2("Picture:  682  File: 2AA.gpf");
     for (int i = 0; i < 20; ++i) app.processEvents();
     return w.window.grab().save(output) ? 0 : 1;
+  }
+  if (mode == "busy") {
+    // Work that reads its files and sets no status, past the time the bar waits for.
+    w.window.progress().SetBarAfter(std::chrono::milliseconds(0));
+    bool saved = true;
+    w.window.progress().Run([&] {
+      for (int i = 0; i < 12; ++i) {
+        QTest::qSleep(60);
+        ReadWholeFile(dir / "fullflash.bin");
+        if (i == 3) saved = saved && w.window.grab().save(output);
+        if (i == 11) {
+          QString second = output;
+          second.replace(".png", "-2.png");
+          saved = saved && w.window.grab().save(second);
+        }
+      }
+    });
+    return saved ? 0 : 1;
+  }
+  if (mode == "refused") {
+    const auto shortFile = dir / "short.bin";
+    testing::FullflashBuilder("C75").FileSize(0x8FC72).Write(shortFile);
+    w.script.AnswerOpen(shortFile);
+    w.window.findChild<QAction*>("mnuFileOpen")->trigger();
+    // Time for the window manager to frame the window.
+    for (int i = 0; i < 20; ++i) QTest::qWait(50);
+    const QRect frame = w.window.frameGeometry();
+    return w.window.screen()
+                   ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                   .save(output)
+               ? 0
+               : 1;
   }
   if (mode == "model") {
     bool saved = false;
