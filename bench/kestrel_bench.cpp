@@ -769,25 +769,22 @@ std::optional<std::pair<double, double>> RunProcess(std::vector<std::string> arg
 }
 #endif
 
-// kestrel-cli write --relayout, as RelayoutCase runs it.
-std::optional<ProcessResult> TimeCliRelayout(const fs::path& cli, const Fixtures& f,
-                                             const fs::path& work, const Options& options) {
+// kestrel-cli run with `args` as a process, `prepare` before each run (to clear its outputs):
+// the median time of the measured runs (one more runs first, unmeasured) and the peak resident
+// memory of all.
+std::optional<ProcessResult> TimeCli(const std::vector<std::string>& args,
+                                     const std::function<void()>& prepare, const fs::path& work,
+                                     const Options& options) {
 #ifdef _WIN32
-  (void)cli, (void)f, (void)work, (void)options;
+  (void)args, (void)prepare, (void)work, (void)options;
   return std::nullopt;
 #else
-  const fs::path out = work / "kestrel-cli write.bin";
   std::vector<double> times;
   ProcessResult result;
   for (int run = -1; run < options.runs; ++run) {
-    std::error_code ignored;
-    fs::remove(out, ignored);
-    fs::path patch = out;
-    fs::remove(patch.replace_extension(".vkp"), ignored);
+    prepare();
     if (options.flush) FlushFileSystem();
-    const auto measured = RunProcess({cli.string(), "write", f.e71Room.string(),
-                                      f.e71Grown.string(), out.string(), "--relayout"},
-                                     work / "peak.txt");
+    const auto measured = RunProcess(args, work / "peak.txt");
     if (!measured) return std::nullopt;
     if (run >= 0) times.push_back(measured->first);
     result.peakMiB = std::max(result.peakMiB, measured->second);
@@ -797,27 +794,27 @@ std::optional<ProcessResult> TimeCliRelayout(const fs::path& cli, const Fixtures
 #endif
 }
 
+// kestrel-cli write --relayout, as RelayoutCase runs it.
+std::optional<ProcessResult> TimeCliRelayout(const fs::path& cli, const Fixtures& f,
+                                             const fs::path& work, const Options& options) {
+  const fs::path out = work / "kestrel-cli write.bin";
+  fs::path patch = out;
+  patch.replace_extension(".vkp");
+  return TimeCli({cli.string(), "write", f.e71Room.string(), f.e71Grown.string(), out.string(),
+                  "--relayout"},
+                 [&] {
+                   std::error_code ignored;
+                   fs::remove(out, ignored);
+                   fs::remove(patch, ignored);
+                 },
+                 work, options);
+}
+
 std::optional<ProcessResult> TimeCliExtract(const fs::path& cli, const fs::path& fullflash,
                                             const fs::path& work, const Options& options) {
-#ifdef _WIN32
-  (void)cli, (void)fullflash, (void)work, (void)options;
-  return std::nullopt;
-#else
   const fs::path out = work / "kestrel-cli extract";
-  std::vector<double> times;
-  ProcessResult result;
-  for (int run = -1; run < options.runs; ++run) {
-    FreshFolder(out);
-    if (options.flush) FlushFileSystem();
-    const auto measured =
-        RunProcess({cli.string(), "extract", fullflash.string(), out.string()}, work / "peak.txt");
-    if (!measured) return std::nullopt;
-    if (run >= 0) times.push_back(measured->first);
-    result.peakMiB = std::max(result.peakMiB, measured->second);
-  }
-  result.medianMs = Median(times);
-  return result;
-#endif
+  return TimeCli({cli.string(), "extract", fullflash.string(), out.string()},
+                 [&] { FreshFolder(out); }, work, options);
 }
 
 // A patch of `count` pictures of 255 x 255 4-byte pixels in literal packets (260 KB each,
@@ -859,25 +856,9 @@ void WriteLargePatch(const fs::path& path, int count, int commentMiB) {
 // kestrel-cli spc3 of a patch into a fresh folder.
 std::optional<ProcessResult> TimeCliSpc3(const fs::path& cli, const fs::path& patch,
                                          const fs::path& work, const Options& options) {
-#ifdef _WIN32
-  (void)cli, (void)patch, (void)work, (void)options;
-  return std::nullopt;
-#else
   const fs::path out = work / "kestrel-cli spc3";
-  std::vector<double> times;
-  ProcessResult result;
-  for (int run = -1; run < options.runs; ++run) {
-    FreshFolder(out);
-    if (options.flush) FlushFileSystem();
-    const auto measured =
-        RunProcess({cli.string(), "spc3", patch.string(), out.string()}, work / "peak.txt");
-    if (!measured) return std::nullopt;
-    if (run >= 0) times.push_back(measured->first);
-    result.peakMiB = std::max(result.peakMiB, measured->second);
-  }
-  result.medianMs = Median(times);
-  return result;
-#endif
+  return TimeCli({cli.string(), "spc3", patch.string(), out.string()},
+                 [&] { FreshFolder(out); }, work, options);
 }
 
 // Time and peak memory of kestrel-cli spc3 against the patch's size: the peak stays within a
