@@ -6,6 +6,7 @@
 #include <string>
 
 #include "front/browser_commands.h"
+#include "front/commands.h"
 
 namespace kestrel {
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kWheelNotch = 120;
 constexpr int kLinesPerNotch = 3;
-constexpr std::string_view kCancelledStatus = "Отменено";
 
 }  // namespace
 
@@ -193,7 +193,7 @@ void BrowserController::Drop(int x, int y, const std::filesystem::path& file) {
   if (!selection_.IsSelected(*hit)) targets = {*hit};
   Run([&] {
     if (ReplacePicturesFrom(browser_, targets, file, *seam_) == Outcome::kCancelled) {
-      seam_->SetStatus(kCancelledStatus);
+      seam_->SetStatus(front::kCancelledStatus);
     }
   });
 }
@@ -205,7 +205,7 @@ bool BrowserController::Press(std::string_view name) {
     Run([&] {
       // A cancelled action leaves no earlier action's result on the status line.
       if (RunBrowserAction(button.action, browser_, selected, *seam_) == Outcome::kCancelled) {
-        seam_->SetStatus(kCancelledStatus);
+        seam_->SetStatus(front::kCancelledStatus);
       }
     });
     return true;

@@ -12,7 +12,6 @@ namespace kestrel::front {
 
 namespace {
 
-constexpr std::string_view kCancelledStatus = "Отменено";
 constexpr std::string_view kStoppedStatus = "Не выполнено";
 constexpr std::string_view kTitleSeparator = " - ";
 

@@ -62,6 +62,9 @@ std::span<const Binding> CommandTable();
 // The About box, through the seam.
 Outcome ShowAbout(AppContext& ctx);
 
+// What Status says after a command of either window was cancelled in its dialog.
+inline constexpr std::string_view kCancelledStatus = "Отменено";
+
 // Runs a command of the main window and leaves the status lines saying what is true after it,
 // whatever the command left there: Status shows this command's own progress, "Отменено" after a
 // cancel and "Не выполнено" after a failure or a refusal, never an earlier command's; Status2
