@@ -35,9 +35,10 @@ struct LimitedRun {
   std::string out;
 };
 
-// kestrel-cli with these arguments under `ulimit -v`, its stdout and stderr in one file.
-LimitedRun RunLimited(const std::vector<std::string>& arguments, const fs::path& log,
-                      int limitKiB = kLimitKiB) {
+// kestrel-cli with these arguments under `ulimit -v`, its stdout and stderr in one file. (This
+// and the fixture writers below go unused in a sanitized build, whose tests skip themselves.)
+[[maybe_unused]] LimitedRun RunLimited(const std::vector<std::string>& arguments,
+                                       const fs::path& log, int limitKiB = kLimitKiB) {
   std::string command = "ulimit -v " + std::to_string(limitKiB) + "; exec '" KESTREL_CLI_PATH "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
   command += " </dev/null >" + Quoted(log) + " 2>&1";
@@ -65,7 +66,7 @@ void Chunk(std::ofstream& out, const char* type, const Bytes& data) {
 
 // A 255 x 255 RGBA PNG whose data inflate to `inflated` bytes of zeros, deflated as it is
 // written so that neither the zeros nor the whole file are ever held.
-void WritePngBomb(const fs::path& path, std::uint64_t inflated) {
+[[maybe_unused]] void WritePngBomb(const fs::path& path, std::uint64_t inflated) {
   std::ofstream out(path, std::ios::binary);
   out.write("\x89PNG\r\n\x1a\n", 8);
   Chunk(out, "IHDR", {0, 0, 0, 255, 0, 0, 0, 255, 8, 6, 0, 0, 0});
@@ -94,7 +95,7 @@ void WritePngBomb(const fs::path& path, std::uint64_t inflated) {
 }
 
 // A file of `head` followed by zeros up to `size`, sparse: it takes no room on the disk.
-void WriteSparse(const fs::path& path, const Bytes& head, std::uint64_t size) {
+[[maybe_unused]] void WriteSparse(const fs::path& path, const Bytes& head, std::uint64_t size) {
   WriteFile(path, head);
   fs::resize_file(path, size);
 }
@@ -153,7 +154,8 @@ std::string Hex2(std::uint8_t byte) {
 // A patch that writes one picture of 255 x `rows` 4-byte pixels (260 KB for 255 rows) once,
 // then names it in `markers` markers, each with the entry line that points at it: all of them
 // picture 0, or pictures 1 to `markers` when `numbered` (the first, 1, twice).
-std::string OnePictureManyMarkers(int markers, std::uint8_t rows = 255, bool numbered = false) {
+[[maybe_unused]] std::string OnePictureManyMarkers(int markers, std::uint8_t rows = 255,
+                                                   bool numbered = false) {
   const std::string entry = "A0F80024: 0000000000000000 FF" + Hex2(rows) + "8A006C2BF8A0\r\n";
   std::string text =
       "; ##### Picture " + std::string(numbered ? "1" : "0") + " #####\r\n" + entry + "; data\r\n";

@@ -773,7 +773,9 @@ TEST_P(WriteAddedTest, ChangedPicturesStayInPlaceOrGoIntoFreeFlash) {
     e.file = e.grow ? PictureOfAtLeast(ff.magic(), header.pType[0], header.pType[1], header.sX + 3,
                                        slot + 1 + 37 * change.k % 900)
                     : Inverted(old, change.change == Change::kBlackEnd ? 3 : 0);
-    if (!e.grow) ASSERT_LE(e.file.size(), old.size()) << e.number;
+    if (!e.grow) {
+      ASSERT_LE(e.file.size(), old.size()) << e.number;
+    }
     WriteBytes(path, e.file);
     expected.push_back(std::move(e));
   }
@@ -877,8 +879,8 @@ TEST_P(WriteAddedTest, ChangedPicturesStayInPlaceOrGoIntoFreeFlash) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteAddedTest,
     ::testing::Values(
-        AddedCase{"CX70, its one picture the same size", "CX70", 1, {{0, Change::kInverted}}},
-        AddedCase{"CX70, its one picture grown", "CX70", 1, {{0, Change::kGrown}}},
+        AddedCase{"CX70, its one picture the same size", "CX70", 1, {{0, Change::kInverted}}, std::nullopt},
+        AddedCase{"CX70, its one picture grown", "CX70", 1, {{0, Change::kGrown}}, std::nullopt},
         AddedCase{"S65, 57 pictures, some the same size, some grown, one compressed",
                   "S65",
                   57,
@@ -887,7 +889,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {3, Change::kGrown},
                    {9, Change::kGrown},
                    {20, Change::kInverted},
-                   {56, Change::kInverted}}},
+                   {56, Change::kInverted}},
+                  std::nullopt},
         AddedCase{"CX75, 100 pictures and an own one",
                   "CX75",
                   100,
@@ -896,7 +899,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {14, Change::kGrown},
                    {50, Change::kInverted},
                    {98, Change::kGrown},
-                   {99, Change::kGrown}}},
+                   {99, Change::kGrown}},
+                  std::nullopt},
         AddedCase{"M75, a measured table",
                   "M75",
                   6,
