@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
   testing::ScriptedWindow w;
   w.script.AnswerOpen(dir / "fullflash.bin");
   w.window.show();
-  QTest::qWaitForWindowExposed(&w.window);
+  if (!QTest::qWaitForWindowExposed(&w.window)) {
+    std::fputs("browser_screenshot: the window was not shown\n", stderr);
+    return 1;
+  }
   w.window.findChild<QAction*>("mnuFileOpen")->trigger();
   if (mode == "long") {
     // The state a command shows once it has run past the time the bar waits for, through the

@@ -293,7 +293,9 @@ class QtWindowUnderTest : public WindowUnderTest {
     for (const QAction* top : w_.window.menuBar()->actions()) {
       const QMenu* menu = top->menu();
       // A submenu carries the name of its entry on the bar.
-      if (menu) EXPECT_EQ(menu->objectName(), top->objectName());
+      if (menu) {
+        EXPECT_EQ(menu->objectName(), top->objectName());
+      }
       items.push_back({"", top->text().toStdString(), top->objectName().toStdString(),
                        shortcut(top), menu != nullptr});
       if (!menu) continue;
