@@ -344,6 +344,8 @@ class QtWindowUnderTest : public WindowUnderTest {
   void Close() override { w_.window.close(); }
   bool Closed() override { return !w_.window.isVisible(); }
   void WatchPaints(std::string_view name) override {
+    // Only a window on the screen paints: on xcb the first exposure can come after show().
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w_.window));
     QApplication::processEvents();
     if (watched_) watched_->removeEventFilter(&paints_);
     watched_ = Label(name);
