@@ -185,17 +185,23 @@ void MenuBarShowsTheMenuTable(WindowUnderTest& w) {
   }
 }
 
+// Pressing `press` starts what the control or item `name` starts, each dialog answered.
+void PressStartsItsCommand(WindowUnderTest& w, std::string_view name,
+                           const std::function<void()>& press) {
+  SCOPED_TRACE(name);
+  const CommandStart& start = StartOf(name);
+  const std::size_t before = w.script().events().size();
+  CancelEach(w.script(), start.events);
+  press();
+  EXPECT_EQ(Seen(w.script(), before), start.events);
+  EXPECT_TRUE(w.script().AllAnswered());
+}
+
 // A menu item's shortcut runs what the item runs.
 void ShortcutsRunTheirMenuItems(WindowUnderTest& w) {
   for (const front::MenuItem& item : front::MenuBar()) {
     if (item.shortcut.empty()) continue;
-    SCOPED_TRACE(item.name);
-    const CommandStart& start = StartOf(item.name);
-    const std::size_t before = w.script().events().size();
-    CancelEach(w.script(), start.events);
-    w.PressKeys(item.shortcut);
-    EXPECT_EQ(Seen(w.script(), before), start.events);
-    EXPECT_TRUE(w.script().AllAnswered());
+    PressStartsItsCommand(w, item.name, [&] { w.PressKeys(item.shortcut); });
   }
 }
 
@@ -203,13 +209,7 @@ void ShortcutsRunTheirMenuItems(WindowUnderTest& w) {
 void AccessKeysPressTheirButtons(WindowUnderTest& w) {
   for (const front::Control& control : front::MainForm().controls) {
     if (control.accessKey.empty()) continue;
-    SCOPED_TRACE(control.name);
-    const CommandStart& start = StartOf(control.name);
-    const std::size_t before = w.script().events().size();
-    CancelEach(w.script(), start.events);
-    w.PressAccessKey(control.accessKey);
-    EXPECT_EQ(Seen(w.script(), before), start.events);
-    EXPECT_TRUE(w.script().AllAnswered());
+    PressStartsItsCommand(w, control.name, [&] { w.PressAccessKey(control.accessKey); });
   }
 }
 
